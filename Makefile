@@ -1,0 +1,22 @@
+# The two entry points of a fresh machine: `make run` and `make test`.
+.PHONY: setup run test build-dev build-release bench fuzz clean
+
+setup:
+	@bash scripts/setup.sh
+
+build-release: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+
+build-dev: setup
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+
+run: build-release
+	@bash scripts/run.sh
+
+test: build-dev
+	@ctest --preset dev
+
+clean:
+	rm -rf build

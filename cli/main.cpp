@@ -1,0 +1,23 @@
+#include "ConvertCommand.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The ADIF bytes go out exactly as written, CR LF included.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return static_cast<int>(ravenquay::ConvertCommand::run(
+        arguments, QCoreApplication::applicationDirPath(), stdout, stderr));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ConversionState.h"
+#include "LineList.h"
+#include "LineSink.h"
+#include "QsoFields.h"
+
+#include <QStringView>
+
+namespace ravenquay {
+
+class ModeTable;
+
+struct ConversionOptions {
+    bool listener = false;  // short-wave listener record layout
+    bool reference = false; // a canton or IOTA reference may follow the sent exchange
+};
+
+// Turns the lines of a Cabrillo log into the lines of an ADIF file: the six
+// header lines, then one record line per QSO line, in log order.
+class ConversionRun {
+public:
+    ConversionRun(ConversionState& state, const ModeTable& modes, ConversionOptions options);
+
+    // The whole conversion: clears output, then fills it. On failure (an invalid
+    // frequency) throws Failure; output keeps the lines made before the failing one.
+    static void run(const LineList& input, ConversionState& state, const ModeTable& modes,
+                    ConversionOptions options, LineList& output);
+
+    // First pass: the last "CALLSIGN:" and "CONTEST:" lines give call and contestname.
+    static void ScanHeader(const LineList& input, ConversionState& state);
+    static void scanHeaderLine(QStringView line, ConversionState& state);
+
+    static void WriteAdifHeader(LineSink& out);
+
+    // Second pass, one input line: a QSO line ("QSO:" or "X-QSO:") becomes one
+    // record line in out; other lines give nothing.
+    void convertLine(QStringView line, LineSink& out);
+
+    // Appends to state.adi (which holds the OPERATOR field) the fields of the
+    // current layout and "<EOR>".
+    void ComposeRecord(const QsoFields& fields);
+
+    static bool isQsoLine(QStringView line);
+
+private:
+    ConversionState& state_;
+    const ModeTable& modes_;
+    ConversionOptions options_;
+    QsoFields fields_;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace ravenquay {
+
+// What a conversion leaves behind for the next one. call and contestname carry
+// over to a later log that has no such header line; the other three only hold
+// the last line's work.
+struct ConversionState {
+    QString call;        // operator's call sign, from the last CALLSIGN: line
+    QString contestname; // from the last CONTEST: line
+    QString qslmsgham;   // QSL message of the current record, normal layout
+    QString qslmsgswl;   // QSL message of the current record, listener layout
+    QString adi;         // the record line being built
+};
+
+} // namespace ravenquay

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "LineList.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace ravenquay {
+
+// Translates Cabrillo mode codes into ADIF mode names through the lines of a
+// user-editable MODE.txt, each written as CODE=NAME and kept as read.
+class ModeTable {
+public:
+    ModeTable() = default;
+    explicit ModeTable(LineList lines) : modelist_(std::move(lines)) {}
+
+    const LineList& modelist() const noexcept { return modelist_; }
+    void setLines(LineList lines);
+    void clear() { setLines({}); }
+
+    // Every line containing mode (case-sensitive, anywhere in the line as
+    // stored) is a match; the last match wins and gives the text after the first
+    // '=' of the trimmed line (untrimmed), or the whole trimmed line when it has
+    // no '='. With no match, mode itself is the result (an empty mode matches no
+    // line).
+    QString Mode(QStringView mode) const;
+
+    // Fills the table from "MODE.txt" in folder when such a file exists; a
+    // missing file leaves the table empty. Throws Failure when the file exists
+    // but cannot be read (the table is then left empty).
+    void LoadModeTable(const QString& folder);
+
+    static constexpr QStringView kFileName = u"MODE.txt";
+
+private:
+    QString lookup(QStringView mode) const;
+
+    LineList modelist_;
+    // The table never changes while a log is converted and a log uses few
+    // codes: the last answer is kept.
+    mutable QString lastCode_;
+    mutable QString lastResult_;
+    mutable bool haveLast_ = false;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LineList.h"
+#include "LineSink.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <QStringEncoder>
+
+namespace ravenquay {
+
+// Writes a text the way the program saves ADIF files: in the system's 8-bit
+// code page, with a UTF-8 mark only when that code page is UTF-8 (always so on
+// Linux and macOS) and the text is not empty, CR LF after every line. A
+// character the code page cannot hold becomes U+FFFD (or the system's own
+// replacement). The target is replaced atomically: until commit() succeeds the
+// old file stays as it was, and no temporary file is left behind.
+class TextFileWriter final : public LineSink {
+public:
+    // Throws Failure "Cannot create file \"<full path>\". <reason>".
+    explicit TextFileWriter(const QString& path);
+    ~TextFileWriter() override;
+
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    void addLine(QStringView line) override;
+    // Makes the file visible under its name; throws Failure like the constructor.
+    void commit();
+
+    static void writeFile(const QString& path, const LineList& lines);
+
+    // The whole file's bytes for lines, for writers that are not files.
+    static QByteArray encode(const LineList& lines);
+    static bool systemCodePageIsUtf8();
+    static QString createFailureMessage(const QString& path, const QString& reason);
+
+private:
+    void flush();
+
+    QString path_;
+    QSaveFile file_;
+    QStringEncoder encoder_;
+    QByteArray buffer_;
+    bool markPending_;
+};
+
+} // namespace ravenquay

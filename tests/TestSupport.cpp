@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(QStringView s, std::ostream* os) { *os << '"' << s.toString().toStdString() << '"'; }
+void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+QT_END_NAMESPACE
+
+namespace ravenquay {
+void PrintTo(const LineList& lines, std::ostream* os) {
+    *os << "{";
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        *os << (i ? ", " : "") << '"' << lines.at(i).toString().toStdString() << '"';
+    *os << "}";
+}
+} // namespace ravenquay
+
+namespace testsupport {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QString fixture(const char* name) {
+    return QStringLiteral(RAVENQUAY_FIXTURES "/") + QString::fromUtf8(name);
+}
+
+ravenquay::LineList lines(const QStringList& list) {
+    ravenquay::LineList out;
+    for (const QString& s : list)
+        out.addLine(s);
+    return out;
+}
+
+} // namespace testsupport

@@ -1,0 +1,116 @@
+#include "Failure.h"
+#include "TestSupport.h"
+#include "TextFileReader.h"
+#include "TextFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravenquay;
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+class DecodeLines : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeLines, FollowsMarksLineEndsAndNul) {
+    EXPECT_EQ(TextFileReader::decodeLines(GetParam().bytes).toStringList(), GetParam().lines);
+}
+
+using BA = QByteArray;
+const QString kReplacement(QChar::ReplacementCharacter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeLines,
+    testing::Values(
+        DecodeCase{"empty", BA(), {}}, DecodeCase{"crlf", BA("a\r\nb\r\n"), {"a", "b"}},
+        DecodeCase{"lone_cr_and_lf", BA("a\rb\nc"), {"a", "b", "c"}},
+        DecodeCase{"lf_then_cr", BA("a\n\rb"), {"a", "", "b"}},
+        DecodeCase{"final_break_adds_nothing", BA("a\n"), {"a"}},
+        DecodeCase{"blank_lines_kept", BA("\n\r\n\n"), {"", "", ""}},
+        DecodeCase{"utf8_mark", BA("\xEF\xBB\xBF\xC3\xA4x\r\n"), {QString::fromUtf8("\xC3\xA4x")}},
+        DecodeCase{"second_mark_is_a_character", BA("\xEF\xBB\xBF\xEF\xBB\xBFx"),
+                   {QString(QChar(0xFEFF)) + "x"}},
+        DecodeCase{"utf16le", BA("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10), {"a", QString(QChar(0xE4))}},
+        DecodeCase{"utf16be", BA("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
+        DecodeCase{"utf16le_odd_byte", BA("\xFF\xFE" "a\0b", 5), {"a" + kReplacement}},
+        DecodeCase{"markless_utf8", BA("\xC3\xA4"), {QString(QChar(0xE4))}},
+        DecodeCase{"invalid_utf8_replaced", BA("a\xFF\xFE" "b"), {"a" + kReplacement + kReplacement + "b"}},
+        DecodeCase{"nul_ends_the_text", BA("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        DecodeCase{"only_nuls", BA(4, '\0'), {}},
+        DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
+    [](const testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+
+TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("none.cbr");
+    try {
+        TextFileReader::readFile(missing);
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.message(),
+                  "Cannot open file \"" + QDir::toNativeSeparators(missing) + "\". No such file or directory");
+    }
+    try {
+        TextFileReader::readFile(dir.path());
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().startsWith("Cannot open file \"" + QDir::toNativeSeparators(dir.path()) + "\". "));
+    }
+}
+
+TEST(TextFileWriter, WritesMarkCrLfAndReplacesLoneSurrogates) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.adi");
+    LineList text = testsupport::lines({"<EOH>", QString(QChar(0xE4)), QString(QChar(0xD800)), ""});
+    TextFileWriter::writeFile(path, text);
+    EXPECT_EQ(testsupport::readBytes(path),
+              BA("\xEF\xBB\xBF<EOH>\r\n\xC3\xA4\r\n\xEF\xBF\xBD\r\n\r\n"));
+    EXPECT_EQ(TextFileWriter::encode(text), testsupport::readBytes(path));
+
+    TextFileWriter::writeFile(path, LineList());
+    EXPECT_EQ(testsupport::readBytes(path), BA()); // an empty text: no mark either
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.adi"});
+}
+
+TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("plain-file");
+    testsupport::writeBytes(blocker, "x");
+    const QString impossible = blocker + "/out.adi"; // a file is no folder, even for root
+    try {
+        TextFileWriter::writeFile(impossible, testsupport::lines({"a"}));
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().startsWith("Cannot create file \"" + QDir::toNativeSeparators(impossible) + "\". "))
+            << f.what();
+    }
+
+    const QString good = dir.filePath("good.adi");
+    testsupport::writeBytes(good, "old contents");
+    {
+        TextFileWriter writer(good);
+        writer.addLine(u"half a file");
+        // destroyed without commit, as when a conversion fails midway
+    }
+    EXPECT_EQ(testsupport::readBytes(good), BA("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.txt");
+    const LineList text = testsupport::lines({"QSO: 14025", "", QString::fromUtf8("\xF0\x9F\x93\xBB")});
+    TextFileWriter::writeFile(path, text);
+    EXPECT_EQ(TextFileReader::readFile(path), text);
+}
+
+} // namespace
