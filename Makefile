@@ -18,5 +18,9 @@ run: build-release
 test: build-dev
 	@ctest --preset dev
 
+# Benchmarks run on the release build: every bench_* executable, then a summary.
+bench: build-release
+	@bash scripts/bench.sh
+
 clean:
 	rm -rf build
