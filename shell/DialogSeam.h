@@ -22,6 +22,7 @@ public:
         QString selectedFilter; // entry shown first; the one chosen afterwards
         QString directory;      // folder shown first; the chosen file's folder afterwards
         QString fileName;       // proposed name
+        QString objectName;     // the dialog's object name, so it can be found while shown
     };
 
     // The chosen file's path, or an empty string when the user cancelled.
