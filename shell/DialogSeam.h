@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,15 @@ public:
         QString directory;      // folder shown first; the chosen file's folder afterwards
         QString fileName;       // proposed name
         QString objectName;     // the dialog's object name, so it can be found while shown
+
+        // What a confirmed dialog leaves for the next opening.
+        void remember(const QString& chosenPath, const QString& chosenFilter) {
+            const QFileInfo chosen(chosenPath);
+            directory = chosen.absolutePath();
+            fileName = chosen.fileName();
+            if (!chosenFilter.isEmpty())
+                selectedFilter = chosenFilter;
+        }
     };
 
     // The chosen file's path, or an empty string when the user cancelled.

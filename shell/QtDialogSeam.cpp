@@ -1,7 +1,6 @@
 #include "QtDialogSeam.h"
 
 #include <QDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 
 namespace ravenquay {
@@ -30,9 +29,7 @@ QString QtDialogSeam::run(QWidget* parent, FileRequest& request, QFileDialog::Ac
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
     const QString path = dialog->selectedFiles().front();
-    request.selectedFilter = dialog->selectedNameFilter();
-    request.directory = QFileInfo(path).absolutePath();
-    request.fileName = QFileInfo(path).fileName();
+    request.remember(path, dialog->selectedNameFilter());
     return path;
 }
 
