@@ -71,11 +71,18 @@ const LineList& LineView::lines() const noexcept { return model_->lines(); }
 
 void LineView::setLines(LineList lines) {
     model_->setLines(std::move(lines));
-    copyAction_->setEnabled(false);
+    showFromTheStart();
 }
 
 void LineView::clear() {
     model_->clear();
+    showFromTheStart();
+}
+
+void LineView::showFromTheStart() {
+    // A new text is shown from its first column, wherever the old one was left.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     copyAction_->setEnabled(false);
 }
 

@@ -44,6 +44,7 @@ protected:
 
 private:
     void scrollToColumn(qsizetype column);
+    void showFromTheStart();
     void updateMetrics();
 
     LineListModel* model_;

@@ -41,13 +41,19 @@ QString QtDialogSeam::saveFileName(QWidget* parent, FileRequest& request) {
     return run(parent, request, QFileDialog::AcceptSave);
 }
 
+QString QtDialogSeam::boxText(const QString& text) {
+    if (text.size() <= kBoxTextLimit)
+        return text;
+    return text.first(kBoxTextLimit) + QChar(0x2026);
+}
+
 void QtDialogSeam::errorBox(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, caption, boxText(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
 void QtDialogSeam::closeBox(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Close, parent);
+    QMessageBox box(QMessageBox::Critical, caption, boxText(text), QMessageBox::Close, parent);
     box.exec();
 }
 

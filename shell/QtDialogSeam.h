@@ -23,6 +23,12 @@ public:
     static std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request,
                                                        QFileDialog::AcceptMode mode);
 
+    // What a message box shows of text: a message can quote a whole line of a
+    // log, and a box laying out megabytes would freeze the window, so a very
+    // long text is cut with an ellipsis.
+    static QString boxText(const QString& text);
+    static constexpr qsizetype kBoxTextLimit = 2000;
+
 private:
     static QString run(QWidget* parent, FileRequest& request, QFileDialog::AcceptMode mode);
 };

@@ -133,6 +133,10 @@ TEST_F(LineViewTest, LongestLineIsReachedWithTheScrollBarAndTheEndKey) {
     // Lines are never wrapped: every line is one row.
     EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).height(),
               view->visualRect(view->model()->index(0, 0)).height());
+
+    key(Qt::Key_End);
+    view->setLines(testsupport::lines({longLine}));
+    EXPECT_EQ(bar->value(), 0); // a new text starts at its first column
 }
 
 TEST_F(LineViewTest, ScreenReadersReadTheLines) {
