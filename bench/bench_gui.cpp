@@ -28,7 +28,7 @@ using ravenquay::TForm1;
 
 // Answers every file dialog with a fixed path; a failure box ends the run.
 class ScriptedDialogs final : public ravenquay::DialogSeam {
-public:
+  public:
     QString openPath;
     QString savePath;
     QString failure;
@@ -158,7 +158,9 @@ void ScrollStep(benchmark::State& state) {
 
 void registerAll() {
     const auto common = [](benchmark::internal::Benchmark* b, int repetitions) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions)
+        b->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(repetitions)
             ->DisplayAggregatesOnly(true);
     };
     for (const std::int64_t qsos : {20'000, 1'000'000}) {

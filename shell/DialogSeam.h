@@ -13,7 +13,7 @@ namespace ravenquay {
 // tests drive the handlers with scripted answers and never open a real modal
 // window. The program uses QtDialogSeam; tests use a fake.
 class DialogSeam {
-public:
+  public:
     virtual ~DialogSeam() = default;
 
     // What a file dialog is opened with, and what it hands back: the folder and

@@ -28,8 +28,7 @@ QString ErrorBox::applicationTitle(const QString& executablePath) {
 }
 
 void ErrorBox::show(DialogSeam& seam, QWidget* parent, const QString& message) {
-    seam.errorBox(parent, applicationTitle(QCoreApplication::applicationFilePath()),
-                  text(message));
+    seam.errorBox(parent, applicationTitle(QCoreApplication::applicationFilePath()), text(message));
 }
 
 } // namespace ravenquay

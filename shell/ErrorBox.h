@@ -11,7 +11,7 @@ class DialogSeam;
 // How a failed command is shown: the plain error box, titled with the
 // application's title, holding the failure's message as one sentence.
 class ErrorBox {
-public:
+  public:
     // The message, with a "." added when its last character's code is above
     // that of "." (a letter or digit gets one; ".", " ", "'" or ")" none).
     static QString text(const QString& message);

@@ -46,9 +46,9 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setFont(option.font);
         painter->setPen(selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
                                  : option.palette.color(QPalette::Text));
-        painter->drawText(QPointF(left + static_cast<qreal>(first) * charWidth_,
-                                  option.rect.y() + ascent_),
-                          line.sliced(first, last - first).toString());
+        painter->drawText(
+            QPointF(left + static_cast<qreal>(first) * charWidth_, option.rect.y() + ascent_),
+            line.sliced(first, last - first).toString());
     }
 
     if (option.state & QStyle::State_HasFocus && view && view->hasFocus()) {
@@ -57,7 +57,8 @@ void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         focus.rect = option.rect;
         focus.rect.setLeft(std::max(focus.rect.left(), 0));
         focus.rect.setRight(std::min(focus.rect.right(), visibleRight - 1));
-        focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        focus.backgroundColor =
+            option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
         view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
     }
 }

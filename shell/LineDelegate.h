@@ -9,7 +9,7 @@ namespace ravenquay {
 // Columns are placed on a fixed-pitch grid of the view's font.
 class LineDelegate final : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     explicit LineDelegate(QObject* parent = nullptr);
 
     // Takes the metrics of the font the rows are painted in.
@@ -21,13 +21,15 @@ public:
     static constexpr int kMargin = 2;
 
     // The x of column, counted from the row's left edge.
-    qreal columnX(qsizetype column) const { return kMargin + static_cast<qreal>(column) * charWidth_; }
+    qreal columnX(qsizetype column) const {
+        return kMargin + static_cast<qreal>(column) * charWidth_;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-private:
+  private:
     qreal charWidth_ = 8;
     int lineHeight_ = 14;
     int ascent_ = 11;

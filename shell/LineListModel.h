@@ -10,7 +10,7 @@ namespace ravenquay {
 // text; rows are built only for the lines a view asks for.
 class LineListModel final : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
 
     const LineList& lines() const noexcept { return lines_; }
@@ -21,7 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     LineList lines_;
 };
 

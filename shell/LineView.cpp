@@ -67,7 +67,9 @@ LineView::LineView(QWidget* parent)
     updateMetrics();
 }
 
-const LineList& LineView::lines() const noexcept { return model_->lines(); }
+const LineList& LineView::lines() const noexcept {
+    return model_->lines();
+}
 
 void LineView::setLines(LineList lines) {
     model_->setLines(std::move(lines));

@@ -19,7 +19,7 @@ class LineListModel;
 // Ctrl+C and the context menu copy the selected lines, Ctrl+A selects them all.
 class LineView final : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit LineView(QWidget* parent = nullptr);
 
     const LineList& lines() const noexcept;
@@ -35,14 +35,14 @@ public:
     // Typing does not jump to matching lines: this is a text, not a list.
     void keyboardSearch(const QString& search) override;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void copy();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void scrollToColumn(qsizetype column);
     void showFromTheStart();
     void updateMetrics();

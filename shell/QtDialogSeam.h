@@ -10,7 +10,7 @@ namespace ravenquay {
 
 // The seam as the user meets it: Qt's file dialogs and message boxes.
 class QtDialogSeam final : public DialogSeam {
-public:
+  public:
     QString openFileName(QWidget* parent, FileRequest& request) override;
     QString saveFileName(QWidget* parent, FileRequest& request) override;
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
@@ -29,7 +29,7 @@ public:
     static QString boxText(const QString& text);
     static constexpr qsizetype kBoxTextLimit = 2000;
 
-private:
+  private:
     static QString run(QWidget* parent, FileRequest& request, QFileDialog::AcceptMode mode);
 };
 

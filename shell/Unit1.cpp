@@ -64,8 +64,8 @@ QDialog* makePlaceholderInfo(QWidget* parent) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("frmInfo"));
     dialog->setWindowTitle(QStringLiteral("Info"));
-    auto* label = new QLabel(QStringLiteral("Ravenquay %1").arg(QLatin1StringView(kFileVersion)),
-                             dialog);
+    auto* label =
+        new QLabel(QStringLiteral("Ravenquay %1").arg(QLatin1StringView(kFileVersion)), dialog);
     label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(label);
@@ -82,8 +82,8 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
     // Fixed border, system menu and close button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(windowFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif,
-                       QFontDatabase::GeneralFont));
+    setFont(
+        windowFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, QFontDatabase::GeneralFont));
     setAcceptDrops(true);
 
     createControls();
@@ -94,7 +94,8 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
     infoWindow_ = placeholderInfo_;
 
     LoadCab.objectName = QStringLiteral("LoadCab");
-    LoadCab.filters = {QStringLiteral("Cabrillo (*.CBR *.cbr)"), QStringLiteral("Text file (*.txt)")};
+    LoadCab.filters = {QStringLiteral("Cabrillo (*.CBR *.cbr)"),
+                       QStringLiteral("Text file (*.txt)")};
     LoadCab.selectedFilter = LoadCab.filters.front();
     SaveADIF.objectName = QStringLiteral("SaveADIF");
     SaveADIF.filters = {QStringLiteral("ADIF (*.adi)")};
@@ -111,8 +112,8 @@ void TForm1::createControls() {
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    const QFont paneFont = windowFont(QStringLiteral("Courier New"), QFont::TypeWriter,
-                                      QFontDatabase::FixedFont);
+    const QFont paneFont =
+        windowFont(QStringLiteral("Courier New"), QFont::TypeWriter, QFontDatabase::FixedFont);
     const auto makePane = [&](const QString& frameName, const QString& caption, int left,
                               const QString& paneName) {
         auto* frame = new QGroupBox(caption, client);
@@ -126,17 +127,18 @@ void TForm1::createControls() {
         pane->setFocusPolicy(Qt::ClickFocus);
         return std::pair{frame, pane};
     };
-    std::tie(GroupBox1, MCab) = makePane(QStringLiteral("GroupBox1"), QStringLiteral("Cabrillo"),
-                                         8, QStringLiteral("MCab"));
-    std::tie(GroupBox2, MAdif) = makePane(QStringLiteral("GroupBox2"), QStringLiteral("ADIF"), 440,
-                                          QStringLiteral("MAdif"));
+    std::tie(GroupBox1, MCab) = makePane(QStringLiteral("GroupBox1"), QStringLiteral("Cabrillo"), 8,
+                                         QStringLiteral("MCab"));
+    std::tie(GroupBox2, MAdif) =
+        makePane(QStringLiteral("GroupBox2"), QStringLiteral("ADIF"), 440, QStringLiteral("MAdif"));
 
     Button1 = new QPushButton(QStringLiteral("Converting"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(400, 280, 75, 25);
     Button1->setFocusPolicy(Qt::ClickFocus);
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { runCommand([this] { Button1Click(Button1); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runCommand([this] { Button1Click(Button1); }); });
 
     CheckBox1 = new QCheckBox(QStringLiteral("SWL"), client);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -171,7 +173,8 @@ void TForm1::createMenu() {
 
     Info1 = MainMenu1->addAction(QStringLiteral("Info"));
     Info1->setObjectName(QStringLiteral("Info1"));
-    connect(Info1, &QAction::triggered, this, [this] { runCommand([this] { Info1Click(Info1); }); });
+    connect(Info1, &QAction::triggered, this,
+            [this] { runCommand([this] { Info1Click(Info1); }); });
 }
 
 void TForm1::runCommand(const std::function<void()>& command) {
@@ -227,17 +230,25 @@ void TForm1::SaveADIF1Click(QObject*) {
     TextFileWriter::writeFile(path, MAdif->lines());
 }
 
-void TForm1::Info1Click(QObject*) { dialogs_.execModal(infoWindow()); }
+void TForm1::Info1Click(QObject*) {
+    dialogs_.execModal(infoWindow());
+}
 
-void TForm1::FormClose(QObject*) { modelist.reset(); }
+void TForm1::FormClose(QObject*) {
+    modelist.reset();
+}
 
 QString TForm1::Mode(const QString& mode) const {
     return modelist ? modelist->Mode(mode) : ModeTable().Mode(mode);
 }
 
-void TForm1::setInfoWindow(QDialog* window) { infoWindow_ = window ? window : placeholderInfo_; }
+void TForm1::setInfoWindow(QDialog* window) {
+    infoWindow_ = window ? window : placeholderInfo_;
+}
 
-QDialog* TForm1::infoWindow() const { return infoWindow_ ? infoWindow_.data() : placeholderInfo_; }
+QDialog* TForm1::infoWindow() const {
+    return infoWindow_ ? infoWindow_.data() : placeholderInfo_;
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);

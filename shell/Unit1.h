@@ -28,7 +28,7 @@ class LineView;
 // for the next command.
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // programFolder is where MODE.txt is looked for; every dialog and message
     // box goes through dialogs. Runs FormCreate.
     TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent = nullptr);
@@ -91,12 +91,12 @@ public:
     static constexpr int kClientWidth = 876;
     static constexpr int kClientHeight = 311;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void createControls();
     void createMenu();
 

@@ -20,7 +20,8 @@ TEST(ErrorBoxTest, AddsAPeriodOnlyAfterCharactersAboveThePeriod) {
         {QStringLiteral("ends in a colon:"), QStringLiteral("ends in a colon:.")},
         {QStringLiteral("ends in \u00e4"), QStringLiteral("ends in \u00e4.")},
         {QStringLiteral("already a sentence."), QStringLiteral("already a sentence.")},
-        {QStringLiteral("ends in a hyphen-"), QStringLiteral("ends in a hyphen-")}, // '-' is '.' - 1
+        {QStringLiteral("ends in a hyphen-"),
+         QStringLiteral("ends in a hyphen-")}, // '-' is '.' - 1
         {QStringLiteral("ends in a space "), QStringLiteral("ends in a space ")},
         {QStringLiteral("quoted '2G'"), QStringLiteral("quoted '2G'")},
         {QStringLiteral("(in brackets)"), QStringLiteral("(in brackets)")},
@@ -35,7 +36,8 @@ TEST(ErrorBoxTest, TitleIsTheExecutableNameCutAtItsFirstDotWithTheRestInLowerCas
         QString path;
         QString title;
     } cases[] = {
-        {QStringLiteral("C:\\Program Files\\Ravenquay\\Ravenquay.exe"), QStringLiteral("Ravenquay")},
+        {QStringLiteral("C:\\Program Files\\Ravenquay\\Ravenquay.exe"),
+         QStringLiteral("Ravenquay")},
         {QStringLiteral("C:\\Tools\\RAVENQUAY.EXE"), QStringLiteral("Ravenquay")},
         {QStringLiteral("/usr/local/bin/ravenquay"), QStringLiteral("ravenquay")},
         {QStringLiteral("/opt/dotted.dir/My.App.bin"), QStringLiteral("My")},

@@ -28,4 +28,6 @@ void FakeDialogSeam::closeBox(QWidget*, const QString& caption, const QString& t
     closeBoxes.push_back({caption, text});
 }
 
-void FakeDialogSeam::execModal(QDialog* dialog) { modals.push_back(dialog); }
+void FakeDialogSeam::execModal(QDialog* dialog) {
+    modals.push_back(dialog);
+}

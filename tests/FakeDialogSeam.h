@@ -11,7 +11,7 @@
 // answer (an empty one, or none left, is a cancel); boxes and modal windows are
 // recorded, never shown.
 class FakeDialogSeam final : public ravenquay::DialogSeam {
-public:
+  public:
     struct Answer {
         QString path;   // empty: the user cancels
         QString filter; // the filter entry the user picks; empty: left as offered
@@ -35,7 +35,7 @@ public:
     void closeBox(QWidget* parent, const QString& caption, const QString& text) override;
     void execModal(QDialog* dialog) override;
 
-private:
+  private:
     static QString answer(std::deque<Answer>& answers, std::vector<FileRequest>& log,
                           FileRequest& request);
 };

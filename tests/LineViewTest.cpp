@@ -20,7 +20,7 @@ namespace {
 
 // A pane with a few lines beside a line edit that can take the focus away.
 class LineViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto* layout = new QVBoxLayout(&window);
         view = new LineView(&window);
@@ -121,7 +121,8 @@ TEST_F(LineViewTest, LongestLineIsReachedWithTheScrollBarAndTheEndKey) {
     QCoreApplication::processEvents();
     QScrollBar* bar = view->horizontalScrollBar();
     const QFontMetricsF metrics(view->font());
-    const qreal lineWidth = metrics.horizontalAdvance(QLatin1Char('M')) * static_cast<qreal>(longLine.size());
+    const qreal lineWidth =
+        metrics.horizontalAdvance(QLatin1Char('M')) * static_cast<qreal>(longLine.size());
     EXPECT_GE(bar->maximum() + view->viewport()->width(), lineWidth);
 
     click(1);
@@ -145,7 +146,8 @@ TEST_F(LineViewTest, ScreenReadersReadTheLines) {
     EXPECT_GE(pane->childCount(), 5);
     bool found = false;
     for (int i = 0; i < pane->childCount() && !found; ++i)
-        found = pane->child(i) && pane->child(i)->text(QAccessible::Name) == QStringLiteral("charlie");
+        found =
+            pane->child(i) && pane->child(i)->text(QAccessible::Name) == QStringLiteral("charlie");
     EXPECT_TRUE(found);
 }
 

@@ -53,8 +53,8 @@ TEST(QtDialogSeamTest, RequestRemembersTheChosenFolderNameAndFilter) {
 } // namespace
 
 TEST(QtDialogSeamTest, BoxesCutOnlyTextsTooLongToLayOut) {
-    const QString message = QStringLiteral("'%1' is not a valid floating point value.")
-                                .arg(QString(1 << 20, u'7'));
+    const QString message =
+        QStringLiteral("'%1' is not a valid floating point value.").arg(QString(1 << 20, u'7'));
     const QString shown = QtDialogSeam::boxText(message);
     EXPECT_EQ(shown.size(), QtDialogSeam::kBoxTextLimit + 1);
     EXPECT_TRUE(message.startsWith(shown.chopped(1)));

@@ -30,21 +30,24 @@
 using ravenquay::ErrorBox;
 using ravenquay::LineList;
 using ravenquay::LineView;
-using ravenquay::TForm1;
 using ravenquay::TextFileReader;
+using ravenquay::TForm1;
 using testsupport::fixture;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
 namespace {
 
-QString sample() { return QStringLiteral(RAVENQUAY_SAMPLE); }
+QString sample() {
+    return QStringLiteral(RAVENQUAY_SAMPLE);
+}
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(RAVENQUAY_MODE_TABLE), programDir.filePath("MODE.txt")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(RAVENQUAY_MODE_TABLE), programDir.filePath("MODE.txt")));
         form = std::make_unique<TForm1>(programDir.path(), dialogs);
     }
 
@@ -204,9 +207,8 @@ TEST_F(MainWindowTest, UnreadableLogsGiveTheErrorBoxAndAnEmptyPane) {
         load(c.path);
         EXPECT_TRUE(form->MCab->lines().isEmpty());
         ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
-        EXPECT_EQ(dialogs.errorBoxes[0].text,
-                  QStringLiteral("Cannot open file \"%1\". %2")
-                      .arg(QDir::toNativeSeparators(c.path), c.reason));
+        EXPECT_EQ(dialogs.errorBoxes[0].text, QStringLiteral("Cannot open file \"%1\". %2")
+                                                  .arg(QDir::toNativeSeparators(c.path), c.reason));
         EXPECT_EQ(dialogs.errorBoxes[0].caption,
                   ErrorBox::applicationTitle(QCoreApplication::applicationFilePath()));
     }
@@ -260,8 +262,9 @@ TEST_F(MainWindowTest, ConvertingTwiceGivesTheSameRecordsAndTheOptionChangesEver
 }
 
 TEST_F(MainWindowTest, ReferenceOptionComesFromTheSecondCheckBox) {
-    writeBytes(work.filePath("hb.cbr"),
-               "CALLSIGN: HB9AAA\r\nQSO: 14025 CW 2020-11-04 0712 HB9AAA 599 001 ZH DL1AAA 599 002\r\n");
+    writeBytes(
+        work.filePath("hb.cbr"),
+        "CALLSIGN: HB9AAA\r\nQSO: 14025 CW 2020-11-04 0712 HB9AAA 599 001 ZH DL1AAA 599 002\r\n");
     load(work.filePath("hb.cbr"));
     form->CheckBox2->setChecked(true);
     convert();
@@ -366,16 +369,17 @@ TEST_F(MainWindowTest, UnreadableModeTableGivesTheErrorBoxAndAnEmptyTable) {
 }
 
 TEST_F(MainWindowTest, DroppedLogLoadsAsLoadCabrilloWould) {
+    // Dropped on a pane, the log reaches the window all the same.
     const auto drop = [this](const QString& path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &enter);
+        QApplication::sendEvent(form->MCab->viewport(), &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
                            Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &dropped);
+        QApplication::sendEvent(form->MCab->viewport(), &dropped);
         QCoreApplication::processEvents();
     };
     load(fixture("worked-normal.cbr"));
