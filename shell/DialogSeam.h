@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ namespace ravenquay {
 // tests drive the handlers with scripted answers and never open a real modal
 // window. The program uses QtDialogSeam; tests use a fake.
 class DialogSeam {
-public:
+  public:
     virtual ~DialogSeam() = default;
 
     // What a file dialog is opened with, and what it hands back: the folder and
@@ -22,6 +23,16 @@ public:
         QString selectedFilter; // entry shown first; the one chosen afterwards
         QString directory;      // folder shown first; the chosen file's folder afterwards
         QString fileName;       // proposed name
+        QString objectName;     // the dialog's object name, so it can be found while shown
+
+        // What a confirmed dialog leaves for the next opening.
+        void remember(const QString& chosenPath, const QString& chosenFilter) {
+            const QFileInfo chosen(chosenPath);
+            directory = chosen.absolutePath();
+            fileName = chosen.fileName();
+            if (!chosenFilter.isEmpty())
+                selectedFilter = chosenFilter;
+        }
     };
 
     // The chosen file's path, or an empty string when the user cancelled.

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ConversionState.h"
+#include "DialogSeam.h"
+#include "ModeTable.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace ravenquay {
+
+class LineView;
+
+// The main window: the Cabrillo log on the left, its ADIF text on the right,
+// "Converting" and the two options below, File and Info in the menu bar. All
+// work happens in the command handlers, one at a time. A handler that fails
+// throws Failure; runCommand shows it in the error box and the window waits
+// for the next command.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // programFolder is where MODE.txt is looked for; every dialog and message
+    // box goes through dialogs. Runs FormCreate.
+    TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Creates the mode table and loads MODE.txt from the program folder.
+    void FormCreate(QObject* Sender);
+    // Clears MCab, asks for a log file and reads it into MCab.
+    void LoadCabrillo1Click(QObject* Sender);
+    // Converts MCab's lines into MAdif (cleared first).
+    void Button1Click(QObject* Sender);
+    // Asks where to save, proposing call + ".adi", and writes MAdif there.
+    void SaveADIF1Click(QObject* Sender);
+    // Shows the Info window modally.
+    void Info1Click(QObject* Sender);
+    // Releases the mode table; runs when the window closes.
+    void FormClose(QObject* Sender);
+
+    // The ADIF mode name for a Cabrillo mode code, from the mode table.
+    QString Mode(const QString& mode) const;
+
+    // Reads the log at path into MCab (cleared first), as Load Cabrillo does
+    // once a file is chosen.
+    void LoadLog(const QString& path);
+
+    // Runs one command: a failure ends it where it happened and is shown in
+    // the error box.
+    void runCommand(const std::function<void()>& command);
+
+    // The window Info shows; the form does not own it. Until one is set, a
+    // plain placeholder is shown.
+    void setInfoWindow(QDialog* window);
+    QDialog* infoWindow() const;
+
+    const QString& programFolder() const noexcept { return programFolder_; }
+    DialogSeam& dialogs() const noexcept { return dialogs_; }
+
+    // Controls, named as in the window's layout.
+    QGroupBox* GroupBox1;
+    LineView* MCab;
+    QGroupBox* GroupBox2;
+    LineView* MAdif;
+    QPushButton* Button1;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* LoadCabrillo1;
+    QAction* SaveADIF1;
+    QAction* Info1;
+    // What the two file dialogs remember between openings.
+    DialogSeam::FileRequest LoadCab;
+    DialogSeam::FileRequest SaveADIF;
+
+    // call and contestname carry over from one conversion to the next.
+    ConversionState state;
+    // Exists from FormCreate until FormClose.
+    std::unique_ptr<ModeTable> modelist;
+
+    static constexpr int kClientWidth = 876;
+    static constexpr int kClientHeight = 311;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void createControls();
+    void createMenu();
+
+    QString programFolder_;
+    DialogSeam& dialogs_;
+    QDialog* placeholderInfo_;
+    QPointer<QDialog> infoWindow_;
+};
+
+} // namespace ravenquay

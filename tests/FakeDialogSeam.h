@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DialogSeam.h"
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+// Scripted answers in place of the user: each file dialog takes the next
+// answer (an empty one, or none left, is a cancel); boxes and modal windows are
+// recorded, never shown.
+class FakeDialogSeam final : public ravenquay::DialogSeam {
+  public:
+    struct Answer {
+        QString path;   // empty: the user cancels
+        QString filter; // the filter entry the user picks; empty: left as offered
+    };
+    struct Box {
+        QString caption;
+        QString text;
+    };
+
+    std::deque<Answer> openAnswers;
+    std::deque<Answer> saveAnswers;
+    std::vector<FileRequest> openRequests; // as each dialog was opened
+    std::vector<FileRequest> saveRequests;
+    std::vector<Box> errorBoxes;
+    std::vector<Box> closeBoxes;
+    std::vector<QDialog*> modals;
+
+    QString openFileName(QWidget* parent, FileRequest& request) override;
+    QString saveFileName(QWidget* parent, FileRequest& request) override;
+    void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
+    void closeBox(QWidget* parent, const QString& caption, const QString& text) override;
+    void execModal(QDialog* dialog) override;
+
+  private:
+    static QString answer(std::deque<Answer>& answers, std::vector<FileRequest>& log,
+                          FileRequest& request);
+};

@@ -1,0 +1,406 @@
+#include "Unit1.h"
+
+#include "ErrorBox.h"
+#include "FakeDialogSeam.h"
+#include "LineView.h"
+#include "TestSupport.h"
+#include "TextFileReader.h"
+#include "TextFileWriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using ravenquay::ErrorBox;
+using ravenquay::LineList;
+using ravenquay::LineView;
+using ravenquay::TextFileReader;
+using ravenquay::TForm1;
+using testsupport::fixture;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+QString sample() {
+    return QStringLiteral(RAVENQUAY_SAMPLE);
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(programDir.isValid());
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(RAVENQUAY_MODE_TABLE), programDir.filePath("MODE.txt")));
+        form = std::make_unique<TForm1>(programDir.path(), dialogs);
+    }
+
+    void load(const QString& path) {
+        dialogs.openAnswers.push_back({path, {}});
+        form->LoadCabrillo1->trigger();
+    }
+    void convert(bool listener = false) {
+        form->CheckBox1->setChecked(listener);
+        form->Button1->click();
+    }
+    void save(const QString& path) {
+        dialogs.saveAnswers.push_back({path, {}});
+        form->SaveADIF1->trigger();
+    }
+    static QStringList text(const LineView* pane) { return pane->lines().toStringList(); }
+    QStringList errors() const {
+        QStringList out;
+        for (const auto& box : dialogs.errorBoxes)
+            out.append(box.text);
+        return out;
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir work;
+    FakeDialogSeam dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
+    const struct {
+        const char* name;
+        QWidget* member;
+        QRect geometry;
+        QString caption;
+    } controls[] = {
+        {"GroupBox1", form->GroupBox1, QRect(8, 8, 430, 265), QStringLiteral("Cabrillo")},
+        {"GroupBox2", form->GroupBox2, QRect(440, 8, 430, 265), QStringLiteral("ADIF")},
+        {"MCab", form->MCab, QRect(2, 15, 426, 248), QString()},
+        {"MAdif", form->MAdif, QRect(2, 15, 426, 248), QString()},
+        {"Button1", form->Button1, QRect(400, 280, 75, 25), QStringLiteral("Converting")},
+        {"CheckBox1", form->CheckBox1, QRect(8, 280, 57, 17), QStringLiteral("SWL")},
+        {"CheckBox2", form->CheckBox2, QRect(80, 280, 97, 17), QStringLiteral("Helvetia, IOTA ")},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(c.name)), c.member);
+        EXPECT_EQ(c.member->geometry(), c.geometry);
+        // Nothing in the window is reached with the Tab key.
+        EXPECT_FALSE(c.member->focusPolicy() & Qt::TabFocus);
+        if (auto* box = qobject_cast<QGroupBox*>(c.member)) {
+            EXPECT_EQ(box->title(), c.caption);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(c.member)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+    EXPECT_EQ(form->MCab->parentWidget(), form->GroupBox1);
+    EXPECT_EQ(form->MAdif->parentWidget(), form->GroupBox2);
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_FALSE(form->CheckBox2->isChecked());
+    for (LineView* pane : {form->MCab, form->MAdif}) {
+        EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(pane->font().pixelSize(), 11);
+        EXPECT_TRUE(QFontInfo(pane->font()).fixedPitch());
+    }
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(MainWindowTest, WindowHasAFixedClientAreaCaptionAndOnlyACloseButton) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Ravenquay 1.0.0.2"));
+    EXPECT_EQ(form->centralWidget()->size(), QSize(876, 311));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->size().height(), 311 + form->menuBar()->height());
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfo) {
+    EXPECT_EQ(form->findChild<QMenuBar*>("MainMenu1"), form->MainMenu1);
+    EXPECT_EQ(form->findChild<QMenu*>("File1"), form->File1);
+    const QList<QAction*> top = form->MainMenu1->actions();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top[0], form->File1->menuAction());
+    EXPECT_EQ(top[0]->text(), QStringLiteral("File"));
+    EXPECT_EQ(top[1], form->Info1);
+    EXPECT_EQ(form->Info1->text(), QStringLiteral("Info"));
+    EXPECT_EQ(form->Info1->menu(), nullptr);
+    EXPECT_EQ(form->File1->actions(), (QList<QAction*>{form->LoadCabrillo1, form->SaveADIF1}));
+    EXPECT_EQ(form->LoadCabrillo1->text(), QStringLiteral("Load Cabrillo"));
+    EXPECT_EQ(form->SaveADIF1->text(), QStringLiteral("Save ADIF"));
+    for (const char* name : {"LoadCabrillo1", "SaveADIF1", "Info1"})
+        EXPECT_NE(form->findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(form->LoadCabrillo1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(form->SaveADIF1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+}
+
+TEST_F(MainWindowTest, LoadShowsTheLogLineByLineAndLeavesTheRestAlone) {
+    load(fixture("worked-normal.cbr"));
+    convert();
+    const QStringList adif = text(form->MAdif);
+
+    load(sample());
+    EXPECT_EQ(form->MCab->lines(), TextFileReader::readFile(sample()));
+    EXPECT_EQ(text(form->MAdif), adif);
+    EXPECT_EQ(form->state.call, QStringLiteral("N0CALL"));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(MainWindowTest, CancelledLoadLeavesTheLogPaneEmpty) {
+    load(sample());
+    convert();
+    const QStringList adif = text(form->MAdif);
+    load(QString());
+    EXPECT_TRUE(form->MCab->lines().isEmpty());
+    EXPECT_EQ(text(form->MAdif), adif);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(MainWindowTest, LoadOffersTheLastFilterAndFolder) {
+    writeBytes(work.filePath("log.txt"), "CALLSIGN: N0CALL\r\n");
+    dialogs.openAnswers.push_back({work.filePath("log.txt"), QStringLiteral("Text file (*.txt)")});
+    form->LoadCabrillo1->trigger();
+    load(QString());
+
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);
+    const auto& first = dialogs.openRequests[0];
+    EXPECT_EQ(first.objectName, QStringLiteral("LoadCab"));
+    EXPECT_EQ(first.filters, (QStringList{QStringLiteral("Cabrillo (*.CBR *.cbr)"),
+                                          QStringLiteral("Text file (*.txt)")}));
+    EXPECT_EQ(first.selectedFilter, first.filters.front());
+    const auto& second = dialogs.openRequests[1];
+    EXPECT_EQ(second.selectedFilter, QStringLiteral("Text file (*.txt)"));
+    EXPECT_EQ(QDir(second.directory), QDir(work.path()));
+}
+
+TEST_F(MainWindowTest, UnreadableLogsGiveTheErrorBoxAndAnEmptyPane) {
+    QDir(work.path()).mkdir(QStringLiteral("folder"));
+    const QString missing = work.filePath("missing.cbr");
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {missing, QStringLiteral("No such file or directory.")},
+        {work.filePath("folder"), QStringLiteral("Is a directory.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        load(sample());
+        dialogs.errorBoxes.clear();
+        load(c.path);
+        EXPECT_TRUE(form->MCab->lines().isEmpty());
+        ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+        EXPECT_EQ(dialogs.errorBoxes[0].text, QStringLiteral("Cannot open file \"%1\". %2")
+                                                  .arg(QDir::toNativeSeparators(c.path), c.reason));
+        EXPECT_EQ(dialogs.errorBoxes[0].caption,
+                  ErrorBox::applicationTitle(QCoreApplication::applicationFilePath()));
+    }
+}
+
+TEST_F(MainWindowTest, BinaryAndSingleHugeLineLogsAreShown) {
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(static_cast<char>((i * 37 + 11) % 256 == 0 ? 1 : (i * 37 + 11) % 256));
+    writeBytes(work.filePath("binary.cbr"), binary);
+    writeBytes(work.filePath("oneline.cbr"), QByteArray(4 << 20, 'Q'));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const char* name : {"binary.cbr", "oneline.cbr"}) {
+        SCOPED_TRACE(name);
+        load(work.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(dialogs.errorBoxes.empty());
+        EXPECT_FALSE(form->MCab->lines().isEmpty());
+        form->MCab->horizontalScrollBar()->setValue(form->MCab->horizontalScrollBar()->maximum());
+        form->grab(); // paints both panes
+    }
+    EXPECT_GT(form->MCab->horizontalScrollBar()->maximum(), 4 << 20);
+}
+
+TEST_F(MainWindowTest, ConvertsInTheNormalAndTheListenerLayout) {
+    load(fixture("worked-normal.cbr"));
+    convert(false);
+    EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(fixture("worked-normal.adi")));
+
+    load(fixture("worked-listener.cbr"));
+    convert(true);
+    EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(fixture("worked-listener.adi")));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(MainWindowTest, ConvertingTwiceGivesTheSameRecordsAndTheOptionChangesEveryRecord) {
+    load(sample());
+    convert();
+    const QStringList once = text(form->MAdif);
+    convert();
+    EXPECT_EQ(text(form->MAdif), once);
+    ASSERT_EQ(once.size(), 6 + 4);
+
+    convert(true);
+    const QStringList listener = text(form->MAdif);
+    ASSERT_EQ(listener.size(), once.size());
+    for (qsizetype i = 6; i < once.size(); ++i) {
+        EXPECT_NE(listener[i], once[i]);
+        EXPECT_TRUE(listener[i].contains(QStringLiteral("<COMMENT:"))) << listener[i].toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ReferenceOptionComesFromTheSecondCheckBox) {
+    writeBytes(
+        work.filePath("hb.cbr"),
+        "CALLSIGN: HB9AAA\r\nQSO: 14025 CW 2020-11-04 0712 HB9AAA 599 001 ZH DL1AAA 599 002\r\n");
+    load(work.filePath("hb.cbr"));
+    form->CheckBox2->setChecked(true);
+    convert();
+    ASSERT_EQ(form->MAdif->lines().size(), 7);
+    EXPECT_TRUE(form->MAdif->lines().at(6).contains(u"<STX:6>001 ZH<"));
+}
+
+TEST_F(MainWindowTest, FailingConversionKeepsTheEarlierRecordsAndTheWindowGoesOn) {
+    load(fixture("bad-frequency.cbr"));
+    convert();
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("'2G' is not a valid floating point value.")});
+    const QStringList adif = text(form->MAdif);
+    ASSERT_EQ(adif.size(), 7);
+    EXPECT_TRUE(adif[6].contains(QStringLiteral("<CALL:4>AA1A<")));
+
+    load(sample());
+    convert();
+    EXPECT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_EQ(form->MAdif->lines().size(), 10);
+}
+
+TEST_F(MainWindowTest, SaveBeforeAnyConversionWritesAnEmptyFile) {
+    save(work.filePath("empty.adi"));
+    EXPECT_EQ(readBytes(work.filePath("empty.adi")), QByteArray());
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral(".adi"));
+    EXPECT_EQ(dialogs.saveRequests[0].objectName, QStringLiteral("SaveADIF"));
+    EXPECT_EQ(dialogs.saveRequests[0].filters, QStringList{QStringLiteral("ADIF (*.adi)")});
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(MainWindowTest, SaveProposesTheCallAndWritesThePane) {
+    load(fixture("worked-normal.cbr"));
+    convert();
+    save(work.filePath("chosen name"));
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral("N0CALL.adi"));
+    // Exactly the name typed, with no extension added.
+    EXPECT_EQ(readBytes(work.filePath("chosen name")), readBytes(fixture("worked-normal.adi")));
+}
+
+TEST_F(MainWindowTest, DeclinedReplacementLeavesTheExistingFileUntouched) {
+    writeBytes(work.filePath("N0CALL.adi"), "last contest\r\n");
+    load(sample());
+    convert();
+    save(QString()); // the user says no to replacing, and the dialog is cancelled
+    EXPECT_EQ(readBytes(work.filePath("N0CALL.adi")), QByteArray("last contest\r\n"));
+}
+
+TEST_F(MainWindowTest, SaveThatCannotCreateTheFileSaysSoAndWritesNothing) {
+    load(sample());
+    convert();
+    writeBytes(work.filePath("plain"), "not a folder");
+    const QString path = work.filePath("plain/N0CALL.adi");
+    save(path);
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_TRUE(dialogs.errorBoxes[0].text.startsWith(
+        QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path))))
+        << dialogs.errorBoxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.errorBoxes[0].text.endsWith(u'.'));
+    EXPECT_EQ(readBytes(work.filePath("plain")), QByteArray("not a folder"));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
+}
+
+TEST_F(MainWindowTest, InfoShowsThePlaceholderUntilTheInfoWindowIsSet) {
+    form->Info1->trigger();
+    ASSERT_EQ(dialogs.modals.size(), 1u);
+    ASSERT_NE(dialogs.modals[0], nullptr);
+    EXPECT_EQ(dialogs.modals[0]->windowTitle(), QStringLiteral("Info"));
+
+    QDialog info;
+    form->setInfoWindow(&info);
+    form->Info1->trigger();
+    ASSERT_EQ(dialogs.modals.size(), 2u);
+    EXPECT_EQ(dialogs.modals[1], &info);
+}
+
+TEST_F(MainWindowTest, ModeTableLivesFromCreationUntilTheWindowCloses) {
+    ASSERT_NE(form->modelist, nullptr);
+    EXPECT_EQ(form->Mode(QStringLiteral("PH")), QStringLiteral("SSB"));
+    EXPECT_EQ(form->Mode(QStringLiteral("RY")), QStringLiteral("RTTY"));
+    form->show();
+    form->close();
+    EXPECT_EQ(form->modelist, nullptr);
+}
+
+TEST_F(MainWindowTest, UnreadableModeTableGivesTheErrorBoxAndAnEmptyTable) {
+#ifdef Q_OS_LINUX
+    // A file that opens but refuses to be read, even for the superuser.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/clear_refs"), folder.filePath("MODE.txt")));
+    FakeDialogSeam seam;
+    TForm1 window(folder.path(), seam);
+    if (seam.errorBoxes.empty())
+        GTEST_SKIP() << "this system reads the file";
+    EXPECT_TRUE(seam.errorBoxes[0].text.startsWith(QStringLiteral("Cannot open file ")));
+    ASSERT_NE(window.modelist, nullptr);
+    EXPECT_TRUE(window.modelist->modelist().isEmpty());
+#else
+    GTEST_SKIP() << "needs a file that cannot be read";
+#endif
+}
+
+TEST_F(MainWindowTest, DroppedLogLoadsAsLoadCabrilloWould) {
+    // Dropped on a pane, the log reaches the window all the same.
+    const auto drop = [this](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form->MCab->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(form->MCab->viewport(), &dropped);
+        QCoreApplication::processEvents();
+    };
+    load(fixture("worked-normal.cbr"));
+    drop(sample());
+    EXPECT_EQ(form->MCab->lines(), TextFileReader::readFile(sample()));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+
+    drop(work.filePath("gone.cbr"));
+    EXPECT_TRUE(form->MCab->lines().isEmpty());
+    EXPECT_EQ(dialogs.errorBoxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, CtrlOAndCtrlSRunLoadAndSave) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    dialogs.openAnswers.push_back({sample(), {}});
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(form->MCab->lines().size(), TextFileReader::readFile(sample()).size());
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+}
+
+} // namespace
