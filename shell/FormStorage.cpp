@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QMargins>
+#include <QWindow>
 #include <QtDebug>
 
 #include <charconv>
@@ -136,7 +137,14 @@ bool FormStorage::restore() {
 
     // Both windows have fixed sizes: only the place is taken over.
     const std::array<int, 4> rect = parsePosition(normPos);
-    form_->move(rect[0], rect[1]);
+    const QPoint frameTopLeft(rect[0], rect[1]);
+    form_->move(frameTopLeft);
+    // A window shown for the first time has its native window already, but no
+    // frame yet, so QWidget::move() takes the point for the client area. Asking
+    // the native window for its frame position lets the window manager put the
+    // frame there when it maps the window.
+    if (QWindow* window = form_->windowHandle(); window && !window->isVisible())
+        window->setFramePosition(frameTopLeft);
     return true;
 }
 

@@ -46,7 +46,7 @@ TfrmInfo::TfrmInfo(QString programFolder, QWidget* parent)
 }
 
 QString TfrmInfo::infoText() {
-    return QStringLiteral("Made by the Ravenquay team\nHelp: info@example.org");
+    return QStringLiteral("Made by the Ravenquay team\nSupport: info@example.org");
 }
 
 void TfrmInfo::FormCreate(QObject*) {
