@@ -1,6 +1,8 @@
 #include "VisualStyle.h"
 #include "DialogSeam.h"
+#include "NumberFormat.h"
 #include "ShellResources.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -66,6 +68,14 @@ TEST_F(Style, UnknownNameShowsACloseBoxAndKeepsTheDefaultLook) {
     EXPECT_EQ(dialogs.boxes, QStringList{"close|Ravenquay|Style 'Amber Dawn' not found"});
     EXPECT_TRUE(app.styleSheet().isEmpty());
     EXPECT_EQ(app.style(), styleBefore);
+}
+
+TEST_F(Style, StartUpPreparesNumbersIconAndLook) {
+    StartUp::prepare(app, dialogs, QStringLiteral("Ravenquay"));
+    EXPECT_TRUE(NumberFormat::usesDecimalPoint());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(app.styleSheet().isEmpty());
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
 }
 
 TEST(ProgramResources, CarryTheIcon) {
