@@ -23,7 +23,7 @@ class DialogSeam;
 // the visual style; a missing style is reported in a box with a Close button
 // (caption: the application title) and the default look stays.
 class StartUp {
-public:
+  public:
     static void prepare(QApplication& app, DialogSeam& dialogs, const QString& caption,
                         QStringView styleName = VisualStyle::kCyanNight);
 };

@@ -35,6 +35,10 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
 cp "$program" "$work/"
 exe="$work/$(basename "$program")"
 ini="$work/Ravenquay.ini"
