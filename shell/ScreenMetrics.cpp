@@ -1,0 +1,17 @@
+#include "ScreenMetrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace ravenquay {
+
+ScreenMetrics ScreenMetrics::primary() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return {screen->geometry().size(), static_cast<int>(std::lround(screen->logicalDotsPerInch()))};
+}
+
+} // namespace ravenquay

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# Runs a program in a real X server (Xvfb) under a small window manager
+# (openbox), moves and closes its windows with the keyboard and mouse the way a
+# user would, and checks what the settings file beside the program remembers.
+#
+#   placement.sh info-probe PROGRAM   the Info window alone (a small test program)
+#   placement.sh program PROGRAM      the whole program: main window, then Info
+#
+# The program is copied into a folder of its own, because the settings file
+# lives beside the executable. Needs Xvfb, openbox, xdotool, xprop and xwininfo.
+set -euo pipefail
+
+mode=${1:?mode}
+program=${2:?program}
+here="$(cd "$(dirname "$0")" && pwd)"
+
+readonly screen_w=1280 screen_h=1024
+readonly main_title='^Ravenquay 1\.0\.0\.2$'
+readonly info_title='^Info$'
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local status=$?
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "$status" -ne 0 ] && [ -f "$work/Ravenquay.ini" ]; then
+    echo "--- settings file:"; tr -d '\r' <"$work/Ravenquay.ini"
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+cp "$program" "$work/"
+exe="$work/$(basename "$program")"
+ini="$work/Ravenquay.ini"
+[ -f "$(dirname "$program")/MODE.txt" ] && cp "$(dirname "$program")/MODE.txt" "$work/"
+
+# The sanitizers of the dev build stay on, the leak check too, less what the
+# system libraries behind Qt's X11 plugin keep until the process ends.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+unset QT_QPA_PLATFORM
+export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$work/runtime"
+
+# An X server on a display nobody uses, and the window manager on it.
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# --- helpers ---------------------------------------------------------------
+
+app_pid=""
+start() {
+  "$exe" >>"$work/program.log" 2>&1 &
+  app_pid=$!
+}
+
+# Waits for the visible window whose title matches $1; prints its id.
+window() {
+  local id
+  id="$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
+    fail "no window '$1' appeared; program output: $(cat "$work/program.log")"
+  echo "$id"
+}
+
+# The window's frame as Windows would store it: left top right bottom
+# (right and bottom one past the edge). xwininfo gives the client's place on
+# the screen (xdotool's getwindowgeometry counts the frame offset twice here),
+# the window manager the frame around it.
+frame() {
+  local id=$1 l r t b extents x y w h
+  for _ in $(seq 50); do
+    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')"
+    [ -n "$extents" ] && break
+    sleep 0.1
+  done
+  [ -n "$extents" ] || fail "window $id has no frame extents"
+  IFS=', ' read -r l r t b <<<"$extents"
+  read -r x y w h < <(xwininfo -id "$id" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }')
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+
+# Closes the window like a user: activate it, press Alt+F4.
+close_window() {
+  xdotool windowactivate --sync "$1" >/dev/null
+  xdotool key --clearmodifiers alt+F4
+}
+
+gone() {
+  local id=$1
+  for _ in $(seq 100); do
+    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+    xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal' || return 0
+    sleep 0.1
+  done
+  fail "window $id did not close"
+}
+
+finish() {
+  local status=0
+  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end; output: $(cat "$work/program.log")"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status; output: $(cat "$work/program.log")"
+}
+
+value() { # section key
+  tr -d '\r' <"$ini" | awk -v s="[$1]" -v k="$2" '
+    /^\[/ { inside = ($0 == s); next }
+    inside && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
+}
+has_section() { [ -f "$ini" ] && tr -d '\r' <"$ini" | grep -qx "\[$1\]"; }
+
+# Checks that SECTION remembers the frame given as "left top right bottom".
+remembers() {
+  local section=$1 l t r b expected
+  read -r l t r b <<<"$2"
+  expected="$l,$t,$r,$b"
+  [ "$(value "$section" NormPos)" = "$expected" ] ||
+    fail "[$section] NormPos is '$(value "$section" NormPos)', the window was at $expected"
+  [ "$(value "$section" "NormPos(${screen_w}x${screen_h})")" = "$expected" ] ||
+    fail "[$section] has no NormPos for this screen"
+  [ "$(value "$section" Visible)" = "0" ] || fail "[$section] Visible is not 0 after a close"
+}
+
+# Moves the window's frame near (x, y); prints where it ended up.
+move() {
+  local id=$1 x=$2 y=$3 before after
+  before="$(frame "$id")"
+  xdotool windowmove "$id" "$x" "$y"
+  for _ in $(seq 50); do
+    after="$(frame "$id")"
+    [ "$after" != "$before" ] && break
+    sleep 0.1
+  done
+  [ "$after" != "$before" ] || fail "window $id did not move"
+  sleep 0.3 # the program hears of the move through the X server
+  frame "$id"
+}
+
+same_place() { # what expected
+  local l t r b L T R B
+  read -r l t r b <<<"$1"
+  read -r L T R B <<<"$2"
+  [ "$l $t" = "$L $T" ] || fail "$3 came back at $l,$t instead of $L,$T"
+  [ "$((r - l))x$((b - t))" = "$((R - L))x$((B - T))" ] ||
+    fail "$3 came back $((r - l))x$((b - t)) instead of $((R - L))x$((B - T))"
+}
+
+# Opens the main window's Info menu entry with the mouse: the entry sits on
+# the menu bar after File, so the bar is tried from the left until the Info
+# window shows; a File menu opened on the way is closed with Escape.
+open_info() {
+  local main=$1 x
+  for x in $(seq 6 6 240); do
+    xdotool mousemove --window "$main" "$x" 9 click 1
+    sleep 0.4
+    if xdotool search --onlyvisible --name "$info_title" >/dev/null 2>&1; then
+      return 0
+    fi
+    xdotool key Escape
+    sleep 0.1
+  done
+  fail "no Info window from the menu bar"
+}
+
+# --- scenarios -------------------------------------------------------------
+
+info_probe() {
+  step "first opening: the Info window's section is written when it closes"
+  start
+  local w first moved
+  w="$(window "$info_title")"
+  first="$(frame "$w")"
+  close_window "$w"; gone "$w"; finish
+  has_section TfrmInfo || fail "no [TfrmInfo] section"
+  has_section TForm1 && fail "a [TForm1] section appeared"
+  remembers TfrmInfo "$first"
+  [ "$(value TfrmInfo PixelsPerInch)" -gt 0 ] || fail "no PixelsPerInch"
+
+  step "second opening: back at its place; moved, then closed"
+  start
+  w="$(window "$info_title")"
+  same_place "$(frame "$w")" "$first" "the Info window"
+  moved="$(move "$w" 211 157)"
+  close_window "$w"; gone "$w"; finish
+  remembers TfrmInfo "$moved"
+
+  step "third opening: at the new place with its own size"
+  start
+  w="$(window "$info_title")"
+  same_place "$(frame "$w")" "$moved" "the Info window"
+  close_window "$w"; gone "$w"; finish
+}
+
+whole_program() {
+  step "first start: closing writes [TForm1] and no [TfrmInfo]"
+  start
+  local w first moved info
+  w="$(window "$main_title")"
+  first="$(frame "$w")"
+  close_window "$w"; gone "$w"; finish
+  has_section TForm1 || fail "no [TForm1] section"
+  has_section TfrmInfo && fail "[TfrmInfo] written although Info was never opened"
+  remembers TForm1 "$first"
+
+  step "second start: back at its place; moved, then closed"
+  start
+  w="$(window "$main_title")"
+  same_place "$(frame "$w")" "$first" "the main window"
+  moved="$(move "$w" 173 119)"
+  close_window "$w"; gone "$w"; finish
+  remembers TForm1 "$moved"
+
+  step "third start: at the new place with its fixed size; Info opened and closed"
+  start
+  w="$(window "$main_title")"
+  same_place "$(frame "$w")" "$moved" "the main window"
+  open_info "$w"
+  info="$(window "$info_title")"
+  local info_frame
+  info_frame="$(frame "$info")"
+  close_window "$info"; gone "$info"
+  sleep 0.3
+  has_section TfrmInfo || fail "closing Info wrote no [TfrmInfo] section"
+  remembers TfrmInfo "$info_frame"
+  w="$(window "$main_title")"
+  close_window "$w"; gone "$w"; finish
+  remembers TForm1 "$moved"
+}
+
+case "$mode" in
+  info-probe) info_probe ;;
+  program) whole_program ;;
+  *) fail "unknown mode $mode" ;;
+esac
+echo "PASS: $mode"
