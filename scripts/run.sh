@@ -8,4 +8,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: converting resources/sample.cbr with ravenquay-convert instead of opening the window."
   exec "$bin/ravenquay-convert" "$here/../resources/sample.cbr"
 fi
-exec "$bin/ravenquay"
+exec "$bin/Ravenquay"

@@ -145,6 +145,10 @@ bool FormStorage::restore() {
     // frame there when it maps the window.
     if (QWindow* window = form_->windowHandle(); window && !window->isVisible())
         window->setFramePosition(frameTopLeft);
+    // Some windows get their native window before they are shown, and then the
+    // point is taken for the client area after all; the first event that finds
+    // the frame known corrects that (the window manager reports no move then).
+    pendingFrame_ = frameTopLeft;
     return true;
 }
 
@@ -211,11 +215,21 @@ void FormStorage::saveReporting(Visibility visibility) {
 bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
     // Spontaneous show and hide events come from minimising and restoring,
     // which neither open nor close the window.
+    if (watched == form_ && pendingFrame_ && form_->isVisible() &&
+        form_->frameGeometry() != form_->geometry()) {
+        const QPoint target = *pendingFrame_;
+        pendingFrame_.reset();
+        if (form_->frameGeometry().topLeft() != target)
+            form_->move(target);
+    }
     if (watched == form_ && !event->spontaneous()) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             restore();
-        else if (event->type() == QEvent::Hide && unsaved_)
-            saveReporting(Visibility::Closed);
+        } else if (event->type() == QEvent::Hide) {
+            pendingFrame_.reset();
+            if (unsaved_)
+                saveReporting(Visibility::Closed);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

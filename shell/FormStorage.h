@@ -99,6 +99,8 @@ class FormStorage final : public QObject {
     std::function<void(const Failure&)> failureHandler_;
     // Shown (restored) since the last save: destruction must still save.
     bool unsaved_ = false;
+    // Where the frame belongs until the window manager has framed the window.
+    std::optional<QPoint> pendingFrame_;
 };
 
 } // namespace ravenquay

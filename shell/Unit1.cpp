@@ -76,7 +76,8 @@ QDialog* makePlaceholderInfo(QWidget* parent) {
 } // namespace
 
 TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
-    : QMainWindow(parent), programFolder_(std::move(programFolder)), dialogs_(dialogs) {
+    : QMainWindow(parent), FormStorage1(*this, QStringLiteral("TForm1")),
+      programFolder_(std::move(programFolder)), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravenquay %1").arg(QLatin1StringView(kFileVersion)));
     // Fixed border, system menu and close button only.
@@ -149,6 +150,18 @@ void TForm1::createControls() {
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setGeometry(80, 280, 97, 17);
     CheckBox2->setFocusPolicy(Qt::ClickFocus);
+
+    // The layout was drawn for a narrower font than most systems have: a
+    // caption that does not fit widens its control to the right, never over
+    // the next one.
+    for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
+                             static_cast<QWidget*>(Button1)}) {
+        const int room = control == CheckBox1 ? 80 - 8 - 2 : control == CheckBox2 ? 400 - 80 - 2
+                                                                                   : kClientWidth - 400 - 8;
+        const int wanted = qMin(control->sizeHint().width(), room);
+        if (wanted > control->width())
+            control->resize(wanted, control->height());
+    }
 }
 
 void TForm1::createMenu() {
@@ -190,6 +203,9 @@ void TForm1::runCommand(const std::function<void()>& command) {
 }
 
 void TForm1::FormCreate(QObject*) {
+    FormStorage1.setIniFileName(FormStorage::settingsPath(programFolder_));
+    FormStorage1.setFailureHandler(
+        [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
     modelist = std::make_unique<ModeTable>();
     modelist->LoadModeTable(programFolder_);
 }

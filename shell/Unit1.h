@@ -2,6 +2,7 @@
 
 #include "ConversionState.h"
 #include "DialogSeam.h"
+#include "FormStorage.h"
 #include "ModeTable.h"
 
 #include <QMainWindow>
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow {
     ConversionState state;
     // Exists from FormCreate until FormClose.
     std::unique_ptr<ModeTable> modelist;
+    // Keeps the window's position in the settings file between runs.
+    FormStorage FormStorage1;
 
     static constexpr int kClientWidth = 876;
     static constexpr int kClientHeight = 311;

@@ -1,4 +1,8 @@
+#include "ErrorBox.h"
+#include "Failure.h"
+#include "Info.h"
 #include "QtDialogSeam.h"
+#include "StartUp.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -6,7 +10,19 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     ravenquay::QtDialogSeam dialogs;
-    ravenquay::TForm1 Form1(QCoreApplication::applicationDirPath(), dialogs);
+    // Decimal point, program icon and the visual style, before any window exists.
+    ravenquay::StartUp::prepare(application, dialogs,
+                                ravenquay::ErrorBox::applicationTitle(
+                                    QCoreApplication::applicationFilePath()));
+    const QString folder = QCoreApplication::applicationDirPath();
+
+    ravenquay::TForm1 Form1(folder, dialogs);
+    ravenquay::TfrmInfo frmInfo(folder, &Form1);
+    frmInfo.FormStorage1.setFailureHandler([&](const ravenquay::Failure& failure) {
+        ravenquay::ErrorBox::show(dialogs, &frmInfo, failure.message());
+    });
+    Form1.setInfoWindow(&frmInfo);
+
     Form1.show();
     return QApplication::exec();
 }

@@ -95,7 +95,15 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(c.name)), c.member);
-        EXPECT_EQ(c.member->geometry(), c.geometry);
+        if (qobject_cast<QAbstractButton*>(c.member)) {
+            // Place and height as laid out; wider only when the caption needs it.
+            EXPECT_EQ(c.member->pos(), c.geometry.topLeft());
+            EXPECT_EQ(c.member->height(), c.geometry.height());
+            EXPECT_EQ(c.member->width(),
+                      qMax(c.geometry.width(), c.member->sizeHint().width()));
+        } else {
+            EXPECT_EQ(c.member->geometry(), c.geometry);
+        }
         // Nothing in the window is reached with the Tab key.
         EXPECT_FALSE(c.member->focusPolicy() & Qt::TabFocus);
         if (auto* box = qobject_cast<QGroupBox*>(c.member)) {
