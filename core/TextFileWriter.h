@@ -2,11 +2,11 @@
 
 #include "LineList.h"
 #include "LineSink.h"
+#include "TextEncoder.h"
 
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
-#include <QStringEncoder>
 
 namespace ravenquay {
 
@@ -14,10 +14,11 @@ namespace ravenquay {
 // code page, with a UTF-8 mark only when that code page is UTF-8 (always so on
 // Linux and macOS) and the text is not empty, CR LF after every line. A
 // character the code page cannot hold becomes U+FFFD (or the system's own
-// replacement). The target is replaced atomically: until commit() succeeds the
-// old file stays as it was, and no temporary file is left behind.
+// replacement). The lines stream into the file through a small buffer. The
+// target is replaced atomically: until commit() succeeds the old file stays as
+// it was, and no temporary file is left behind.
 class TextFileWriter final : public LineSink {
-public:
+  public:
     // Throws Failure "Cannot create file \"<full path>\". <reason>".
     explicit TextFileWriter(const QString& path);
     ~TextFileWriter() override;
@@ -25,6 +26,7 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
+    // Throws Failure like the constructor when the file cannot take the bytes.
     void addLine(QStringView line) override;
     // Makes the file visible under its name; throws Failure like the constructor.
     void commit();
@@ -33,17 +35,15 @@ public:
 
     // The whole file's bytes for lines, for writers that are not files.
     static QByteArray encode(const LineList& lines);
-    static bool systemCodePageIsUtf8();
+    static bool systemCodePageIsUtf8() { return TextEncoder::systemCodePageIsUtf8(); }
     static QString createFailureMessage(const QString& path, const QString& reason);
 
-private:
-    void flush();
+  private:
+    void write(QByteArrayView bytes);
 
     QString path_;
     QSaveFile file_;
-    QStringEncoder encoder_;
-    QByteArray buffer_;
-    bool markPending_;
+    TextEncoder encoder_;
 };
 
 } // namespace ravenquay

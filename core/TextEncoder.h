@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LineSink.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringEncoder>
+
+#include <functional>
+
+namespace ravenquay {
+
+// Turns lines into the bytes of a saved text: the system's 8-bit code page, a
+// UTF-8 mark before the first line when that code page is UTF-8, CR LF after
+// every line, U+FFFD (or the system's own replacement) for a character the code
+// page cannot hold. The bytes go to output in blocks of about kBlockBytes, so a
+// text of any length needs one small buffer.
+class TextEncoder final : public LineSink {
+  public:
+    // output must take the whole block or throw.
+    using Output = std::function<void(QByteArrayView bytes)>;
+    explicit TextEncoder(Output output);
+
+    void addLine(QStringView line) override;
+    // Hands what is buffered to output.
+    void flush();
+
+    static bool systemCodePageIsUtf8();
+
+    static constexpr qsizetype kBlockBytes = qsizetype{1} << 20;
+
+  private:
+    char* encode(QStringView line, char* out);
+
+    Output output_;
+    QStringEncoder encoder_;
+    QByteArray buffer_;
+    qsizetype used_ = 0;
+    bool markPending_;
+    const bool utf8_;
+};
+
+} // namespace ravenquay

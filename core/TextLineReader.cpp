@@ -1,0 +1,169 @@
+#include "TextLineReader.h"
+
+#include "Failure.h"
+#include "TextFileReader.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ravenquay {
+
+namespace {
+
+constexpr bool isBreak(char16_t c) noexcept {
+    return c == u'\n' || c == u'\r' || c == u'\0';
+}
+
+// The first CR, LF or NUL in [p, end), or end.
+const char16_t* findBreak(const char16_t* p, const char16_t* end) noexcept {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, nul));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0)
+            return p + std::countr_zero(mask) / 2;
+    }
+#endif
+    for (; p < end; ++p)
+        if (isBreak(*p))
+            return p;
+    return end;
+}
+
+} // namespace
+
+TextLineReader::TextLineReader(const QString& path)
+    : path_(path), file_(path), chunkBytes_(kChunkBytes) {
+    // Opening a folder succeeds on some systems and fails only at the first read.
+    if (QFileInfo(path).isDir())
+        throw Failure(TextFileReader::openFailureMessage(path, QStringLiteral("Is a directory")));
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Failure(TextFileReader::openFailureMessage(path, file_.errorString()));
+    sizeHint_ = file_.size();
+    raw_.resize(chunkBytes_);
+    const QByteArrayView head = readChunk();
+    pending_ = head.sliced(start(head));
+}
+
+TextLineReader::TextLineReader(QByteArrayView bytes, qsizetype chunkBytes)
+    : memory_(bytes), chunkBytes_(std::max<qsizetype>(chunkBytes, 1)), sizeHint_(bytes.size()) {
+    memoryPos_ = start(bytes.first(std::min<qsizetype>(bytes.size(), 3)));
+}
+
+// head is the first piece of the source, or at least its first three bytes.
+// Returns the length of the mark to skip.
+qsizetype TextLineReader::start(QByteArrayView head) {
+    const TextFileReader::Mark mark = TextFileReader::detectMark(head);
+    utf16_ =
+        mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
+    // Marks are dealt with here: a second one is an ordinary character.
+    decoder_ = QStringDecoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
+    return mark.length;
+}
+
+QByteArrayView TextLineReader::readChunk() {
+    if (!file_.isOpen()) {
+        const qsizetype n = std::min(chunkBytes_, memory_.size() - memoryPos_);
+        const QByteArrayView chunk = memory_.sliced(memoryPos_, n);
+        memoryPos_ += n;
+        return chunk;
+    }
+    qsizetype got = 0;
+    while (got < chunkBytes_) {
+        const qint64 n = file_.read(raw_.data() + got, chunkBytes_ - got);
+        if (n < 0)
+            throw Failure(TextFileReader::openFailureMessage(path_, file_.errorString()));
+        if (n == 0)
+            break;
+        got += static_cast<qsizetype>(n);
+    }
+    return QByteArrayView(raw_.constData(), got);
+}
+
+void TextLineReader::ensureRoom(qsizetype units) {
+    if (end_ + units <= text_.size())
+        return;
+    text_.resize(std::max({end_ + units, text_.size() * 2, chunkBytes_ + 8}));
+    data_ = reinterpret_cast<char16_t*>(text_.data());
+}
+
+void TextLineReader::refill() {
+    // The unfinished line moves to the front; a line longer than the buffer
+    // stays there and the buffer grows, so each unit moves at most once per line.
+    if (begin_ > 0) {
+        std::memmove(data_, data_ + begin_, static_cast<size_t>(end_ - begin_) * sizeof(char16_t));
+        end_ -= begin_;
+        scanned_ -= begin_;
+        begin_ = 0;
+    }
+    QByteArrayView bytes = pending_;
+    pending_ = {};
+    if (bytes.isEmpty())
+        bytes = readChunk();
+    if (bytes.isEmpty()) {
+        exhausted_ = true;
+        // The decoder would keep a dangling odd byte as pending state and say
+        // nothing: it is a broken character, shown as one.
+        if (utf16_ && decodedBytes_ % 2 != 0) {
+            ensureRoom(1);
+            data_[end_++] = QChar::ReplacementCharacter;
+        }
+        return;
+    }
+    ensureRoom(decoder_.requiredSpace(bytes.size()));
+    QChar* const base = reinterpret_cast<QChar*>(data_);
+    end_ = decoder_.appendToBuffer(base + end_, bytes) - base;
+    decodedBytes_ += bytes.size();
+}
+
+bool TextLineReader::next(QStringView& line) {
+    while (!ended_) {
+        if (skipLf_ && begin_ < end_) {
+            if (data_[begin_] == u'\n')
+                scanned_ = std::max(scanned_, ++begin_);
+            skipLf_ = false;
+        }
+        const char16_t* const at = findBreak(data_ + std::max(begin_, scanned_), data_ + end_);
+        if (at != data_ + end_) {
+            const qsizetype p = at - data_;
+            line = QStringView(data_ + begin_, p - begin_);
+            if (*at == u'\0') {
+                ended_ = true; // whatever follows the NUL is not text
+                return p > begin_;
+            }
+            begin_ = scanned_ = p + 1;
+            if (*at == u'\r') {
+                if (begin_ < end_) {
+                    if (data_[begin_] == u'\n')
+                        scanned_ = ++begin_;
+                } else {
+                    skipLf_ = true;
+                }
+            }
+            return true;
+        }
+        scanned_ = end_;
+        if (exhausted_) {
+            ended_ = true;
+            // A final break adds no empty line; a last line without one counts.
+            line = QStringView(data_ + begin_, end_ - begin_);
+            return end_ > begin_;
+        }
+        refill();
+    }
+    return false;
+}
+
+} // namespace ravenquay
