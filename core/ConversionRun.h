@@ -3,6 +3,7 @@
 #include "ConversionState.h"
 #include "LineList.h"
 #include "LineSink.h"
+#include "QsoFieldViews.h"
 #include "QsoFields.h"
 
 #include <QStringView>
@@ -19,7 +20,7 @@ struct ConversionOptions {
 // Turns the lines of a Cabrillo log into the lines of an ADIF file: the six
 // header lines, then one record line per QSO line, in log order.
 class ConversionRun {
-public:
+  public:
     ConversionRun(ConversionState& state, const ModeTable& modes, ConversionOptions options);
 
     // The whole conversion: clears output, then fills it. On failure (an invalid
@@ -40,14 +41,19 @@ public:
     // Appends to state.adi (which holds the OPERATOR field) the fields of the
     // current layout and "<EOR>".
     void ComposeRecord(const QsoFields& fields);
+    void ComposeRecord(const QsoFieldViews& fields);
 
     static bool isQsoLine(QStringView line);
 
-private:
+    // Throws the Failure that convertLine would throw for line, and does nothing
+    // else: a log can be checked before the first of its records goes out.
+    static void checkLine(QStringView line);
+
+  private:
     ConversionState& state_;
     const ModeTable& modes_;
     ConversionOptions options_;
-    QsoFields fields_;
+    QsoFieldViews fields_;
 };
 
 } // namespace ravenquay

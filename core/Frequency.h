@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 namespace ravenquay {
 
 // The frequency column of a QSO line: a kHz number turned into MHz text.
 class Frequency {
-public:
+  public:
     // Appends khz / 1000 with exactly three decimals and "." as separator,
     // rounded on the exact decimal value, halves away from zero ("14074.5" gives
     // 14.075, "50" gives 0.050). Accepted: optional sign, digits with an
@@ -17,6 +18,13 @@ public:
     // "'<khz>' is not a valid floating point value" and appends nothing.
     static void appendMegahertz(QStringView khz, QString& out);
     static QString toMegahertz(QStringView khz);
+    // Whether appendMegahertz accepts khz, at less cost.
+    static bool isValid(QStringView khz);
+
+    // The same text as appendMegahertz, held in buffer: for a caller that
+    // converts many, ordinary frequencies then cost no allocation.
+    using Buffer = QVarLengthArray<char16_t, 32>;
+    static QStringView megahertz(QStringView khz, Buffer& buffer);
 
     static QString invalidMessage(QStringView text);
 };

@@ -27,7 +27,7 @@ class TextEncoder final : public LineSink {
 
     static bool systemCodePageIsUtf8();
 
-    static constexpr qsizetype kBlockBytes = qsizetype{1} << 20;
+    static constexpr qsizetype kBlockBytes = qsizetype{64} << 10;
 
   private:
     char* encode(QStringView line, char* out);

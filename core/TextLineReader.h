@@ -22,6 +22,8 @@ class TextLineReader {
     // Reads bytes that the caller keeps alive, chunkBytes at a time (small
     // pieces let tests put piece boundaries anywhere).
     explicit TextLineReader(QByteArrayView bytes, qsizetype chunkBytes = kChunkBytes);
+    explicit TextLineReader(const QByteArray& bytes, qsizetype chunkBytes = kChunkBytes)
+        : TextLineReader(QByteArrayView(bytes), chunkBytes) {}
 
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
@@ -33,7 +35,7 @@ class TextLineReader {
     // The size of the source in bytes, as known when it was opened.
     qint64 sizeHint() const noexcept { return sizeHint_; }
 
-    static constexpr qsizetype kChunkBytes = qsizetype{1} << 20;
+    static constexpr qsizetype kChunkBytes = qsizetype{64} << 10;
 
   private:
     qsizetype start(QByteArrayView head);
