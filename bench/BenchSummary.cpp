@@ -33,7 +33,7 @@ std::string megaPerSecond(double perSecond, const char* unit) {
 
 // Shows every run as usual and keeps the medians asked for.
 class MedianCollector final : public benchmark::ConsoleReporter {
-  public:
+public:
     explicit MedianCollector(std::string suffix) : suffix_(std::move(suffix)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -58,7 +58,7 @@ class MedianCollector final : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::string suffix_;
 };
 

@@ -9,7 +9,7 @@ namespace ravenquay {
 // scripts/bench.sh prints once all have run; without that variable the rows are
 // printed at the end of the executable's own output.
 class BenchSummary {
-  public:
+public:
     static void add(const std::string& what, const std::string& median, const std::string& detail);
 
     // Runs the registered Google Benchmark cases with the console reporter and

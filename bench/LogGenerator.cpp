@@ -9,7 +9,7 @@ namespace {
 
 // splitmix64: small, fast and the same everywhere.
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -19,13 +19,13 @@ class Random {
     }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 
-  private:
+private:
     std::uint64_t state_;
 };
 
-constexpr std::array kPrefixes = {"K",  "W",  "N",  "AA", "DL", "G",   "F",  "I",  "JA", "VK", "ZL",
-                                  "PY", "LU", "UA", "SP", "OK", "HB9", "EA", "ON", "PA", "SM", "OH",
-                                  "LA", "OZ", "VE", "XE", "ZS", "9A",  "S5", "YU", "4X"};
+constexpr std::array kPrefixes = {"K", "W", "N", "AA", "DL", "G", "F", "I", "JA", "VK", "ZL",
+                                  "PY", "LU", "UA", "SP", "OK", "HB9", "EA", "ON", "PA", "SM",
+                                  "OH", "LA", "OZ", "VE", "XE", "ZS", "9A", "S5", "YU", "4X"};
 constexpr std::array kBands = {1830, 3525, 7025, 14025, 21025, 28025};
 constexpr std::array kVhf = {50, 70, 144, 222, 432, 902};
 constexpr std::array kModes = {"CW", "CW", "CW", "PH", "PH", "RY", "DG"};

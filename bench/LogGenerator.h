@@ -10,7 +10,7 @@ namespace ravenquay {
 // CALLSIGN, CONTEST, CATEGORY, CLUB and SOAPBOX lines (one mentions QSOs), then
 // CQ-WW-like column-aligned QSO lines in mixed CW/PH/RY/DG, CR LF line ends.
 class LogGenerator {
-  public:
+public:
     struct Options {
         std::int64_t qsos = 1000;
         std::uint64_t seed = 1;

@@ -120,7 +120,7 @@ void BM_ParseQsoLine(benchmark::State& state) {
 }
 
 class NullSink final : public LineSink {
-  public:
+public:
     void addLine(QStringView line) override { benchmark::DoNotOptimize(line.data()); }
 };
 

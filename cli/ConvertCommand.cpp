@@ -62,7 +62,7 @@ void scanLog(const QString& log, ConversionState& state) {
 // Passes the records on and remembers whether the output failed, so that its
 // failure is reported under its own name rather than the log's.
 class OutputGuard final : public LineSink {
-  public:
+public:
     explicit OutputGuard(LineSink& target) : target_(target) {}
     void addLine(QStringView line) override {
         try {
@@ -74,7 +74,7 @@ class OutputGuard final : public LineSink {
     }
     bool failed() const noexcept { return failed_; }
 
-  private:
+private:
     LineSink& target_;
     bool failed_ = false;
 };

@@ -20,7 +20,7 @@ struct ConversionOptions {
 // Turns the lines of a Cabrillo log into the lines of an ADIF file: the six
 // header lines, then one record line per QSO line, in log order.
 class ConversionRun {
-  public:
+public:
     ConversionRun(ConversionState& state, const ModeTable& modes, ConversionOptions options);
 
     // The whole conversion: clears output, then fills it. On failure (an invalid
@@ -49,7 +49,7 @@ class ConversionRun {
     // else: a log can be checked before the first of its records goes out.
     static void checkLine(QStringView line);
 
-  private:
+private:
     ConversionState& state_;
     const ModeTable& modes_;
     ConversionOptions options_;

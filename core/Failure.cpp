@@ -6,8 +6,6 @@ namespace ravenquay {
 
 Failure::Failure(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 
-const char* Failure::what() const noexcept {
-    return utf8_.constData();
-}
+const char* Failure::what() const noexcept { return utf8_.constData(); }
 
 } // namespace ravenquay

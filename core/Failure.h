@@ -9,13 +9,13 @@ namespace ravenquay {
 // The one kind of error the program raises: a failure that ends the running
 // command, carrying the message the user reads.
 class Failure : public std::exception {
-  public:
+public:
     explicit Failure(QString message);
 
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override;
 
-  private:
+private:
     QString message_;
     QByteArray utf8_;
 };

@@ -8,7 +8,7 @@ namespace ravenquay {
 
 // The frequency column of a QSO line: a kHz number turned into MHz text.
 class Frequency {
-  public:
+public:
     // Appends khz / 1000 with exactly three decimals and "." as separator,
     // rounded on the exact decimal value, halves away from zero ("14074.5" gives
     // 14.075, "50" gives 0.050). Accepted: optional sign, digits with an

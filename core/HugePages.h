@@ -9,7 +9,7 @@ namespace ravenquay {
 // takes a few hundred times fewer. Only Linux can be asked; elsewhere, and for
 // small buffers, this does nothing.
 class HugePages {
-  public:
+public:
     // Advises the whole 2 MiB-aligned pages inside [data, data + bytes). Call it
     // after allocating and before filling; it never fails and never moves data.
     static void advise(const void* data, qsizetype bytes) noexcept;

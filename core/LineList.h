@@ -13,7 +13,7 @@ namespace ravenquay {
 // buffer with the start and length of each line. A million lines cost one
 // buffer and one array instead of a million strings.
 class LineList final : public LineSink {
-  public:
+public:
     LineList() = default;
     LineList(std::initializer_list<QStringView> lines);
 
@@ -45,7 +45,7 @@ class LineList final : public LineSink {
 
     bool operator==(const LineList& other) const;
 
-  private:
+private:
     QString buffer_;
     std::vector<Span> spans_;
     qsizetype maxLength_ = 0;

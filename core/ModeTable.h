@@ -12,7 +12,7 @@ namespace ravenquay {
 // Translates Cabrillo mode codes into ADIF mode names through the lines of a
 // user-editable MODE.txt, each written as CODE=NAME and kept as read.
 class ModeTable {
-  public:
+public:
     ModeTable() = default;
     explicit ModeTable(LineList lines) : modelist_(std::move(lines)) {}
 
@@ -36,7 +36,7 @@ class ModeTable {
 
     static constexpr QStringView kFileName = u"MODE.txt";
 
-  private:
+private:
     QString lookup(QStringView mode) const;
 
     LineList modelist_;

@@ -7,10 +7,10 @@ namespace ravenquay {
 // The ten fields taken from one Cabrillo QSO line; empty when the line runs out
 // of tokens.
 struct QsoFields {
-    QString freq; // MHz, three decimals
-    QString mode; // ADIF mode name from the mode table
-    QString date; // yyyymmdd
-    QString time; // hhmm
+    QString freq;     // MHz, three decimals
+    QString mode;     // ADIF mode name from the mode table
+    QString date;     // yyyymmdd
+    QString time;     // hhmm
     QString sentcall;
     QString sentrst;
     QString sentexch; // with the canton or IOTA reference when one was taken

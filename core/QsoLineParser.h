@@ -19,7 +19,7 @@ enum class TailRule {
 // Splits a Cabrillo QSO line into its fields, by position: fields are separated
 // by runs of spaces; nothing but the frequency is checked.
 class QsoLineParser {
-  public:
+public:
     // Throws Failure when the frequency is not a number; nothing is delivered then.
     static QsoFields ParseQsoLine(QStringView line, TailRule tail, bool reference,
                                   const ModeTable& modes);

@@ -16,7 +16,7 @@ namespace ravenquay {
 // page cannot hold. The bytes go to output in blocks of about kBlockBytes, so a
 // text of any length needs one small buffer.
 class TextEncoder final : public LineSink {
-  public:
+public:
     // output must take the whole block or throw.
     using Output = std::function<void(QByteArrayView bytes)>;
     explicit TextEncoder(Output output);
@@ -29,7 +29,7 @@ class TextEncoder final : public LineSink {
 
     static constexpr qsizetype kBlockBytes = qsizetype{64} << 10;
 
-  private:
+private:
     char* encode(QStringView line, char* out);
 
     Output output_;

@@ -15,7 +15,7 @@ namespace ravenquay {
 // at CR LF, lone CR or lone LF; a final break adds no empty line; the text ends
 // at its first NUL character.
 class TextFileReader {
-  public:
+public:
     // Throws Failure "Cannot open file \"<full path>\". <reason>" when the file
     // cannot be opened or read. Reads, decodes and splits in one pass (see
     // TextLineReader) into one buffer.

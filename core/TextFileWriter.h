@@ -18,7 +18,7 @@ namespace ravenquay {
 // target is replaced atomically: until commit() succeeds the old file stays as
 // it was, and no temporary file is left behind.
 class TextFileWriter final : public LineSink {
-  public:
+public:
     // Throws Failure "Cannot create file \"<full path>\". <reason>".
     explicit TextFileWriter(const QString& path);
     ~TextFileWriter() override;
@@ -38,7 +38,7 @@ class TextFileWriter final : public LineSink {
     static bool systemCodePageIsUtf8() { return TextEncoder::systemCodePageIsUtf8(); }
     static QString createFailureMessage(const QString& path, const QString& reason);
 
-  private:
+private:
     void write(QByteArrayView bytes);
 
     QString path_;

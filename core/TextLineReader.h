@@ -15,7 +15,7 @@ namespace ravenquay {
 // CR LF, lone CR and lone LF, no empty line after a final break, the text
 // ending at its first NUL.
 class TextLineReader {
-  public:
+public:
     // Opens path; throws Failure (TextFileReader::openFailureMessage) when it
     // cannot be opened or its first piece cannot be read.
     explicit TextLineReader(const QString& path);
@@ -37,7 +37,7 @@ class TextLineReader {
 
     static constexpr qsizetype kChunkBytes = qsizetype{64} << 10;
 
-  private:
+private:
     qsizetype start(QByteArrayView head);
     QByteArrayView readChunk();
     void refill();
