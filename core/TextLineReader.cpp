@@ -52,13 +52,15 @@ TextLineReader::TextLineReader(const QString& path)
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Failure(TextFileReader::openFailureMessage(path, file_.errorString()));
     sizeHint_ = file_.size();
-    raw_.resize(chunkBytes_);
-    const QByteArrayView head = readChunk();
-    pending_ = head.sliced(start(head));
+    atEnd_ = fill() == 0;
+    const qsizetype mark = start(QByteArrayView(raw_.constData(), rawUsed_));
+    consumeRaw(mark);
 }
 
 TextLineReader::TextLineReader(QByteArrayView bytes, qsizetype chunkBytes)
-    : memory_(bytes), chunkBytes_(std::max<qsizetype>(chunkBytes, 1)), sizeHint_(bytes.size()) {
+    : memory_(bytes),
+      chunkBytes_(std::clamp<qsizetype>(chunkBytes, 1, std::max<qsizetype>(bytes.size(), 1))),
+      sizeHint_(bytes.size()) {
     memoryPos_ = start(bytes.first(std::min<qsizetype>(bytes.size(), 3)));
 }
 
@@ -73,23 +75,49 @@ qsizetype TextLineReader::start(QByteArrayView head) {
     return mark.length;
 }
 
-QByteArrayView TextLineReader::readChunk() {
-    if (!file_.isOpen()) {
-        const qsizetype n = std::min(chunkBytes_, memory_.size() - memoryPos_);
-        const QByteArrayView chunk = memory_.sliced(memoryPos_, n);
-        memoryPos_ += n;
-        return chunk;
-    }
+qsizetype TextLineReader::fill() {
+    if (raw_.size() < rawUsed_ + chunkBytes_)
+        raw_.resize(std::max(rawUsed_ + chunkBytes_, raw_.size() * 2));
+    char* const out = raw_.data() + rawUsed_;
     qsizetype got = 0;
-    while (got < chunkBytes_) {
-        const qint64 n = file_.read(raw_.data() + got, chunkBytes_ - got);
-        if (n < 0)
-            throw Failure(TextFileReader::openFailureMessage(path_, file_.errorString()));
-        if (n == 0)
-            break;
-        got += static_cast<qsizetype>(n);
+    if (!file_.isOpen()) {
+        got = std::min(chunkBytes_, memory_.size() - memoryPos_);
+        if (got > 0)
+            std::memcpy(out, memory_.data() + memoryPos_, static_cast<size_t>(got));
+        memoryPos_ += got;
+    } else {
+        while (got < chunkBytes_) {
+            const qint64 n = file_.read(out + got, chunkBytes_ - got);
+            if (n < 0)
+                throw Failure(TextFileReader::openFailureMessage(path_, file_.errorString()));
+            if (n == 0)
+                break;
+            got += static_cast<qsizetype>(n);
+        }
     }
-    return QByteArrayView(raw_.constData(), got);
+    rawUsed_ += got;
+    return got;
+}
+
+void TextLineReader::consumeRaw(qsizetype n) {
+    std::memmove(raw_.data(), raw_.constData() + n, static_cast<size_t>(rawUsed_ - n));
+    rawUsed_ -= n;
+}
+
+// How many of the raw bytes can be decoded now. Qt's decoders keep an
+// unfinished character as state between calls, but lose or garble text when
+// that character turns out to be broken: a piece must end where no character
+// can be unfinished. In UTF-8 and the 8-bit code pages (multi-byte ones
+// included) that is after a CR, LF or NUL byte, in UTF-16 after an even count.
+qsizetype TextLineReader::safeCut() const noexcept {
+    if (utf16_)
+        return rawUsed_ & ~qsizetype{1};
+    for (qsizetype i = rawUsed_; i > 0; --i) {
+        const char c = raw_[i - 1];
+        if (c == '\n' || c == '\r' || c == '\0')
+            return i;
+    }
+    return 0;
 }
 
 void TextLineReader::ensureRoom(qsizetype units) {
@@ -108,11 +136,20 @@ void TextLineReader::refill() {
         scanned_ -= begin_;
         begin_ = 0;
     }
-    QByteArrayView bytes = pending_;
-    pending_ = {};
-    if (bytes.isEmpty())
-        bytes = readChunk();
-    if (bytes.isEmpty()) {
+    // Read until a piece can be cut off, or to the end, where everything goes.
+    qsizetype cut = atEnd_ ? rawUsed_ : safeCut();
+    while (cut == 0 && !atEnd_) {
+        atEnd_ = fill() == 0;
+        cut = atEnd_ ? rawUsed_ : safeCut();
+    }
+    if (cut > 0) {
+        ensureRoom(decoder_.requiredSpace(cut));
+        QChar* const base = reinterpret_cast<QChar*>(data_);
+        end_ = decoder_.appendToBuffer(base + end_, QByteArrayView(raw_.constData(), cut)) - base;
+        decodedBytes_ += cut;
+        consumeRaw(cut);
+    }
+    if (atEnd_ && rawUsed_ == 0) {
         exhausted_ = true;
         // The decoder would keep a dangling odd byte as pending state and say
         // nothing: it is a broken character, shown as one.
@@ -120,12 +157,7 @@ void TextLineReader::refill() {
             ensureRoom(1);
             data_[end_++] = QChar::ReplacementCharacter;
         }
-        return;
     }
-    ensureRoom(decoder_.requiredSpace(bytes.size()));
-    QChar* const base = reinterpret_cast<QChar*>(data_);
-    end_ = decoder_.appendToBuffer(base + end_, bytes) - base;
-    decodedBytes_ += bytes.size();
 }
 
 bool TextLineReader::next(QStringView& line) {

@@ -39,7 +39,9 @@ public:
 
 private:
     qsizetype start(QByteArrayView head);
-    QByteArrayView readChunk();
+    qsizetype fill();
+    void consumeRaw(qsizetype n);
+    qsizetype safeCut() const noexcept;
     void refill();
     void ensureRoom(qsizetype units);
 
@@ -50,8 +52,9 @@ private:
     qsizetype chunkBytes_;
     qint64 sizeHint_ = 0;
 
-    QByteArray raw_;
-    QByteArrayView pending_; // read but not decoded yet
+    QByteArray raw_; // [0, rawUsed_) read but not decoded yet
+    qsizetype rawUsed_ = 0;
+    bool atEnd_ = false; // the source has no more bytes
     QStringDecoder decoder_;
     bool utf16_ = false;
     qint64 decodedBytes_ = 0;
