@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "Frequency.h"
+#include "HugePages.h"
 #include "ModeTable.h"
 #include "QsoLineParser.h"
 #include "Text.h"
@@ -36,6 +37,7 @@ void appendFields(QString& adi, std::initializer_list<Field> fields, QStringView
         total += f.tag.size() + text::decimalLength(f.value.size()) + f.value.size() + 3;
     const qsizetype used = adi.size();
     adi.resize(used + total);
+    HugePages::advise(adi.constData() + used, total * qsizetype{sizeof(QChar)});
     char16_t* out = reinterpret_cast<char16_t*>(adi.data()) + used;
     for (const Field& f : fields) {
         *out++ = u'<';

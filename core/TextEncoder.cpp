@@ -68,25 +68,30 @@ void TextEncoder::addLine(QStringView line) {
         used_ = 3;
         markPending_ = false;
     }
-    const qsizetype worst = encoder_.requiredSpace(line.size()) + 2;
-    if (used_ + worst > buffer_.size()) {
-        flush();
-        if (worst > buffer_.size()) {
-            // A line longer than the buffer goes out on its own.
-            QByteArray single(worst, Qt::Uninitialized);
-            char* end = encode(line, single.data());
-            *end++ = '\r';
-            *end++ = '\n';
-            output_(QByteArrayView(single.constData(), end - single.constData()));
-            return;
-        }
+    // A line longer than a block goes in pieces; a piece never ends between the
+    // two halves of a surrogate pair, which the encoder takes only together.
+    constexpr qsizetype kPieceUnits = kBlockBytes / 4;
+    while (line.size() > kPieceUnits) {
+        qsizetype n = kPieceUnits;
+        if (line[n - 1].isHighSurrogate())
+            --n;
+        append(line.first(n));
+        line = line.sliced(n);
     }
-    char* end = encode(line, buffer_.data() + used_);
+    append(line);
+    char* end = buffer_.data() + used_;
     *end++ = '\r';
     *end++ = '\n';
-    used_ = end - buffer_.constData();
+    used_ += 2;
     if (used_ >= kBlockBytes)
         flush();
+}
+
+// Encodes text, at most kBlockBytes / 4 characters, after what is buffered.
+void TextEncoder::append(QStringView text) {
+    if (used_ + encoder_.requiredSpace(text.size()) + 2 > buffer_.size())
+        flush();
+    used_ = encode(text, buffer_.data() + used_) - buffer_.constData();
 }
 
 void TextEncoder::flush() {

@@ -31,6 +31,7 @@ public:
 
 private:
     char* encode(QStringView line, char* out);
+    void append(QStringView text);
 
     Output output_;
     QStringEncoder encoder_;

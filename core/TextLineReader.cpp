@@ -1,6 +1,8 @@
 #include "TextLineReader.h"
 
 #include "Failure.h"
+#include "HugePages.h"
+#include "TextEncoder.h"
 #include "TextFileReader.h"
 
 #include <QFileInfo>
@@ -70,14 +72,21 @@ qsizetype TextLineReader::start(QByteArrayView head) {
     const TextFileReader::Mark mark = TextFileReader::detectMark(head);
     utf16_ =
         mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
+    utf8_ = mark.encoding == QStringConverter::Utf8 ||
+            (mark.encoding == QStringConverter::System && TextEncoder::systemCodePageIsUtf8());
     // Marks are dealt with here: a second one is an ordinary character.
     decoder_ = QStringDecoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
     return mark.length;
 }
 
 qsizetype TextLineReader::fill() {
-    if (raw_.size() < rawUsed_ + chunkBytes_)
-        raw_.resize(std::max(rawUsed_ + chunkBytes_, raw_.size() * 2));
+    if (raw_.size() < rawUsed_ + chunkBytes_) {
+        QByteArray bigger(std::max(rawUsed_ + chunkBytes_, raw_.size() * 2), Qt::Uninitialized);
+        HugePages::advise(bigger.constData(), bigger.size());
+        if (rawUsed_ > 0)
+            std::memcpy(bigger.data(), raw_.constData(), static_cast<size_t>(rawUsed_));
+        raw_.swap(bigger);
+    }
     char* const out = raw_.data() + rawUsed_;
     qsizetype got = 0;
     if (!file_.isOpen()) {
@@ -102,28 +111,39 @@ qsizetype TextLineReader::fill() {
 void TextLineReader::consumeRaw(qsizetype n) {
     std::memmove(raw_.data(), raw_.constData() + n, static_cast<size_t>(rawUsed_ - n));
     rawUsed_ -= n;
+    rawScanned_ = 0;
 }
 
 // How many of the raw bytes can be decoded now. Qt's decoders keep an
 // unfinished character as state between calls, but lose or garble text when
 // that character turns out to be broken: a piece must end where no character
-// can be unfinished. In UTF-8 and the 8-bit code pages (multi-byte ones
-// included) that is after a CR, LF or NUL byte, in UTF-16 after an even count.
-qsizetype TextLineReader::safeCut() const noexcept {
+// can be unfinished. In UTF-8 that is after any ASCII byte, in the other 8-bit
+// code pages (multi-byte ones included) after a CR, LF or NUL byte, in UTF-16
+// after an even count.
+qsizetype TextLineReader::safeCut() noexcept {
     if (utf16_)
         return rawUsed_ & ~qsizetype{1};
-    for (qsizetype i = rawUsed_; i > 0; --i) {
-        const char c = raw_[i - 1];
-        if (c == '\n' || c == '\r' || c == '\0')
+    // Bytes looked at before hold no cut: a line of many pieces is scanned once.
+    for (qsizetype i = rawUsed_; i > rawScanned_; --i) {
+        const auto c = static_cast<unsigned char>(raw_[i - 1]);
+        if (utf8_ ? c < 0x80 : c == '\n' || c == '\r' || c == '\0')
             return i;
     }
+    rawScanned_ = rawUsed_;
     return 0;
 }
 
 void TextLineReader::ensureRoom(qsizetype units) {
     if (end_ + units <= text_.size())
         return;
-    text_.resize(std::max({end_ + units, text_.size() * 2, chunkBytes_ + 8}));
+    // Not realloc: it would copy into fresh small pages; a line of many
+    // megabytes grows into huge ones.
+    QString bigger(std::max({end_ + units, text_.size() * 2, chunkBytes_ + 8}), Qt::Uninitialized);
+    HugePages::advise(bigger.constData(), bigger.size() * qsizetype{sizeof(char16_t)});
+    if (end_ > 0)
+        std::memcpy(static_cast<void*>(bigger.data()), data_,
+                    static_cast<size_t>(end_) * sizeof(char16_t));
+    text_.swap(bigger);
     data_ = reinterpret_cast<char16_t*>(text_.data());
 }
 

@@ -41,7 +41,7 @@ private:
     qsizetype start(QByteArrayView head);
     qsizetype fill();
     void consumeRaw(qsizetype n);
-    qsizetype safeCut() const noexcept;
+    qsizetype safeCut() noexcept;
     void refill();
     void ensureRoom(qsizetype units);
 
@@ -54,9 +54,11 @@ private:
 
     QByteArray raw_; // [0, rawUsed_) read but not decoded yet
     qsizetype rawUsed_ = 0;
+    qsizetype rawScanned_ = 0; // [0, rawScanned_) of raw_ holds no break
     bool atEnd_ = false; // the source has no more bytes
     QStringDecoder decoder_;
     bool utf16_ = false;
+    bool utf8_ = false;
     qint64 decodedBytes_ = 0;
 
     QString text_; // decoded text; [begin_, end_) not handed out yet

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
+#include "TextLineReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"only_nuls", BA(4, '\0'), {}},
         DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
     [](const testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+
+// Pieces may end anywhere, inside broken characters too: the lines are always
+// those of the whole text decoded at once. Qt's decoders lose text when a piece
+// ends inside a broken UTF-8 character (found by fuzzing).
+TEST(TextLineReader, PiecesEndingAnywhereGiveTheLinesOfTheWholeText) {
+    const QByteArray texts[] = {
+        BA("a\xF0\x9F\x93 x\r\n\xED\xA0\x80x\rb\xFF\xFE" "c\xC3" "a\n\xE2\x82 x\r\xC3"),
+        BA("\xEF\xBB\xBF\xEF\xBB\xBFx\r\ny\xE4\n"),
+        BA("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x3B\xDC\xFF\xFE" "b\0\r", 17),
+        BA("\xFE\xFF\0a\xD8\x3D\0\r\0\0\0b", 12),
+        BA("QSO: 1\r\n\r\rX\n\nQ\0tail\r\n", 21),
+    };
+    for (const QByteArray& text : texts) {
+        const LineList whole = TextFileReader::splitLines(TextFileReader::decode(text));
+        for (qsizetype piece = 1; piece <= text.size() + 1; ++piece) {
+            TextLineReader reader(text, piece);
+            LineList lines;
+            QStringView line;
+            while (reader.next(line))
+                lines.addLine(line);
+            EXPECT_EQ(lines, whole) << "pieces of " << piece << " bytes of " << text.toHex(' ').toStdString();
+        }
+    }
+}
 
 TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
     QTemporaryDir dir;
