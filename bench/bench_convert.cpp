@@ -3,7 +3,6 @@
 // minimal awk script doing the same job. The runs take turns, so that the
 // load of a shared machine falls on all of them alike; medians are reported.
 #include "BenchSummary.h"
-#include "LogGenerator.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -84,14 +83,15 @@ struct Case {
     }
 };
 
-std::string writeLog(const QTemporaryDir& dir, const char* name, std::int64_t qsos, qint64& size) {
-    const QByteArray log = ravenquay::LogGenerator::generate({qsos, 1, true, false});
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    size = log.size();
-    return path.toStdString();
+// Made by ravenquay-genlog, not in this process: a child's peak memory as the
+// system reports it includes what its parent held when it started.
+std::string writeLog(const std::string& genlog, const QTemporaryDir& dir, const char* name,
+                     const char* qsos, qint64& size) {
+    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+    if (!run({genlog, qsos, "1", "--tx"}, path).ok)
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    size = QFileInfo(QString::fromStdString(path)).size();
+    return path;
 }
 
 } // namespace
@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qint64 size1m = 0;
     qint64 size20k = 0;
-    const std::string log1m = writeLog(dir, "1m.cbr", 1'000'000, size1m);
-    const std::string log20k = writeLog(dir, "20k.cbr", 20'000, size20k);
+    const std::string genlog = bin + "/ravenquay-genlog";
+    const std::string log1m = writeLog(genlog, dir, "1m.cbr", "1000000", size1m);
+    const std::string log20k = writeLog(genlog, dir, "20k.cbr", "20000", size20k);
     const std::string out = dir.filePath(QStringLiteral("out.adi")).toStdString();
     const std::string devNull = "/dev/null";
 

@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "BlockConversion.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "LineList.h"
@@ -46,17 +47,29 @@ void writeTo(std::FILE* out, QByteArrayView bytes) {
         throw Failure(standardOutputFailure());
 }
 
+struct LogShape {
+    QStringConverter::Encoding encoding;
+    qsizetype markLength;
+    qint64 size;
+};
+
 // The first of the two passes over the log: the header values, and the
 // frequency of every QSO line, the one thing a conversion can fail on. A log
 // that fails is thus reported before any output is touched, and standard
 // output, which cannot be taken back, gets all of a conversion or nothing.
-void scanLog(const QString& log, ConversionState& state) {
+LogShape scanLog(const QString& log, ConversionState& state) {
     TextLineReader reader(log);
+    const LogShape shape{reader.encoding(), reader.markLength(), reader.sizeHint()};
+    if (BlockConversion::suits(shape.encoding, shape.size)) {
+        BlockConversion::scan(log, shape.encoding, shape.markLength, state);
+        return shape;
+    }
     QStringView line;
     while (reader.next(line)) {
         ConversionRun::scanHeaderLine(line, state);
         ConversionRun::checkLine(line);
     }
+    return shape;
 }
 
 // Passes the records on and remembers whether the output failed, so that its
@@ -162,8 +175,9 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     }
 
     ConversionState state;
+    LogShape shape{};
     try {
-        scanLog(options.log, state);
+        shape = scanLog(options.log, state);
     } catch (const Failure& failure) {
         fail(err, options.log, failure.message());
         return ExitStatus::Failure;
@@ -181,16 +195,33 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         else
             file.emplace(options.output);
         OutputGuard output(toStdout ? static_cast<LineSink&>(*stream) : *file);
+        bool blockOutputFailed = false;
+        const auto writeBlock = [&](QByteArrayView bytes) {
+            try {
+                if (toStdout)
+                    writeTo(out, bytes);
+                else
+                    file->addEncoded(bytes);
+            } catch (const Failure&) {
+                blockOutputFailed = true;
+                throw;
+            }
+        };
+        const ConversionOptions conversionOptions{options.listener, options.reference};
         try {
-            TextLineReader reader(options.log);
-            ConversionRun::WriteAdifHeader(output);
-            ConversionRun conversion(state, modes,
-                                     ConversionOptions{options.listener, options.reference});
-            QStringView line;
-            while (reader.next(line))
-                conversion.convertLine(line, output);
+            if (BlockConversion::suits(shape.encoding, shape.size)) {
+                BlockConversion::run(options.log, shape.encoding, shape.markLength, state, modes,
+                                     conversionOptions, writeBlock);
+            } else {
+                TextLineReader reader(options.log);
+                ConversionRun::WriteAdifHeader(output);
+                ConversionRun conversion(state, modes, conversionOptions);
+                QStringView line;
+                while (reader.next(line))
+                    conversion.convertLine(line, output);
+            }
         } catch (const Failure& failure) {
-            if (output.failed())
+            if (output.failed() || blockOutputFailed)
                 throw;
             // Only a log changed since the first pass gets here.
             fail(err, options.log, failure.message());

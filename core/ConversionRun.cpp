@@ -161,6 +161,10 @@ void ConversionRun::ComposeRecord(const QsoFieldViews& f) {
 void ConversionRun::run(const LineList& input, ConversionState& state, const ModeTable& modes,
                         ConversionOptions options, LineList& output) {
     output.clear();
+    // A record is about two and a half times its QSO line: reserved once (and
+    // on huge pages) the list never moves while it fills.
+    constexpr qsizetype kRecordOverhead = 64;
+    output.reserve(input.size() + 6, 3 * input.characters() + kRecordOverhead * input.size());
     ScanHeader(input, state);
     WriteAdifHeader(output);
     ConversionRun conversion(state, modes, options);

@@ -49,10 +49,10 @@ bool TextEncoder::systemCodePageIsUtf8() {
 #endif
 }
 
-TextEncoder::TextEncoder(Output output)
+TextEncoder::TextEncoder(Output output, Start start)
     : output_(std::move(output)),
       encoder_(QStringConverter::System, QStringConverter::Flag::Stateless),
-      markPending_(systemCodePageIsUtf8()), utf8_(markPending_) {}
+      markPending_(start == Start::Text && systemCodePageIsUtf8()), utf8_(systemCodePageIsUtf8()) {}
 
 char* TextEncoder::encode(QStringView line, char* out) {
     if (!(utf8_ && narrowAscii(line, out)))

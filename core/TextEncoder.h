@@ -19,7 +19,9 @@ class TextEncoder final : public LineSink {
 public:
     // output must take the whole block or throw.
     using Output = std::function<void(QByteArrayView bytes)>;
-    explicit TextEncoder(Output output);
+    // A text that continues one begun by another encoder takes no mark.
+    enum class Start { Text, Continuation };
+    explicit TextEncoder(Output output, Start start = Start::Text);
 
     void addLine(QStringView line) override;
     // Hands what is buffered to output.

@@ -51,6 +51,11 @@ void TextFileWriter::write(QByteArrayView bytes) {
 #endif
 }
 
+void TextFileWriter::addEncoded(QByteArrayView bytes) {
+    encoder_.flush();
+    write(bytes);
+}
+
 void TextFileWriter::commit() {
     encoder_.flush();
     if (!file_.commit())

@@ -28,6 +28,9 @@ public:
 
     // Throws Failure like the constructor when the file cannot take the bytes.
     void addLine(QStringView line) override;
+    // Appends bytes that TextEncoders made for this file (the first of them with
+    // the mark), after the lines added so far. Throws like addLine.
+    void addEncoded(QByteArrayView bytes);
     // Makes the file visible under its name; throws Failure like the constructor.
     void commit();
 

@@ -70,13 +70,26 @@ TextLineReader::TextLineReader(QByteArrayView bytes, qsizetype chunkBytes)
 // Returns the length of the mark to skip.
 qsizetype TextLineReader::start(QByteArrayView head) {
     const TextFileReader::Mark mark = TextFileReader::detectMark(head);
-    utf16_ =
-        mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
-    utf8_ = mark.encoding == QStringConverter::Utf8 ||
-            (mark.encoding == QStringConverter::System && TextEncoder::systemCodePageIsUtf8());
-    // Marks are dealt with here: a second one is an ordinary character.
-    decoder_ = QStringDecoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
+    useEncoding(mark.encoding);
+    markLength_ = mark.length;
     return mark.length;
+}
+
+TextLineReader::TextLineReader(QStringConverter::Encoding encoding, QByteArrayView bytes,
+                               qsizetype chunkBytes)
+    : memory_(bytes),
+      chunkBytes_(std::clamp<qsizetype>(chunkBytes, 1, std::max<qsizetype>(bytes.size(), 1))),
+      sizeHint_(bytes.size()) {
+    useEncoding(encoding);
+}
+
+void TextLineReader::useEncoding(QStringConverter::Encoding encoding) {
+    encoding_ = encoding;
+    utf16_ = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE;
+    utf8_ = encoding == QStringConverter::Utf8 ||
+            (encoding == QStringConverter::System && TextEncoder::systemCodePageIsUtf8());
+    // Marks are dealt with before: a second one is an ordinary character.
+    decoder_ = QStringDecoder(encoding, QStringConverter::Flag::ConvertInitialBom);
 }
 
 qsizetype TextLineReader::fill() {
@@ -192,7 +205,7 @@ bool TextLineReader::next(QStringView& line) {
             const qsizetype p = at - data_;
             line = QStringView(data_ + begin_, p - begin_);
             if (*at == u'\0') {
-                ended_ = true; // whatever follows the NUL is not text
+                ended_ = endedAtNul_ = true; // whatever follows the NUL is not text
                 return p > begin_;
             }
             begin_ = scanned_ = p + 1;

@@ -24,6 +24,10 @@ public:
     explicit TextLineReader(QByteArrayView bytes, qsizetype chunkBytes = kChunkBytes);
     explicit TextLineReader(const QByteArray& bytes, qsizetype chunkBytes = kChunkBytes)
         : TextLineReader(QByteArrayView(bytes), chunkBytes) {}
+    // Reads bytes in a known encoding, with no mark: a block of whole lines cut
+    // out of a longer text after an LF byte (8-bit encodings only).
+    TextLineReader(QStringConverter::Encoding encoding, QByteArrayView bytes,
+                   qsizetype chunkBytes = kChunkBytes);
 
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
@@ -34,11 +38,17 @@ public:
 
     // The size of the source in bytes, as known when it was opened.
     qint64 sizeHint() const noexcept { return sizeHint_; }
+    // What the mark selected, and how many bytes it took.
+    QStringConverter::Encoding encoding() const noexcept { return encoding_; }
+    qsizetype markLength() const noexcept { return markLength_; }
+    // Whether a NUL ended the text before the end of the bytes.
+    bool endedAtNul() const noexcept { return endedAtNul_; }
 
     static constexpr qsizetype kChunkBytes = qsizetype{64} << 10;
 
 private:
     qsizetype start(QByteArrayView head);
+    void useEncoding(QStringConverter::Encoding encoding);
     qsizetype fill();
     void consumeRaw(qsizetype n);
     qsizetype safeCut() noexcept;
@@ -55,8 +65,11 @@ private:
     QByteArray raw_; // [0, rawUsed_) read but not decoded yet
     qsizetype rawUsed_ = 0;
     qsizetype rawScanned_ = 0; // [0, rawScanned_) of raw_ holds no break
-    bool atEnd_ = false; // the source has no more bytes
+    bool atEnd_ = false;       // the source has no more bytes
     QStringDecoder decoder_;
+    QStringConverter::Encoding encoding_ = QStringConverter::System;
+    qsizetype markLength_ = 0;
+    bool endedAtNul_ = false;
     bool utf16_ = false;
     bool utf8_ = false;
     qint64 decodedBytes_ = 0;

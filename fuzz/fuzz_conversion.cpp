@@ -1,5 +1,5 @@
 // Bytes -> text reading -> conversion. The input holds, in this order: a byte
-// of flags (listener, reference), a byte choosing the reader's piece size, a
+// of flags (listener, reference, how to cut blocks), the reader's piece size, a
 // byte giving the length of the mode table, the mode table, and the log.
 // Besides finding crashes it holds the fast paths to their plain yardsticks:
 // the one-pass reader to decoding and splitting the whole text, the encoder's
@@ -63,6 +63,31 @@ std::optional<QString> failureOf(const auto& action) {
     return std::nullopt;
 }
 
+// The converter's blocks: an 8-bit log cut after LF bytes (here after every
+// cutEvery-th one), each block read on its own, up to a NUL.
+LineList readInBlocks(QByteArrayView bytes, int cutEvery) {
+    TextLineReader whole(bytes);
+    const QStringConverter::Encoding encoding = whole.encoding();
+    bytes = bytes.sliced(whole.markLength());
+    LineList lines;
+    int breaks = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        const bool cut = i == bytes.size() || (bytes[i] == '\n' && ++breaks % cutEvery == 0);
+        if (!cut)
+            continue;
+        const qsizetype end = i == bytes.size() ? i : i + 1;
+        TextLineReader reader(encoding, bytes.sliced(start, end - start));
+        QStringView line;
+        while (reader.next(line))
+            lines.addLine(line);
+        if (reader.endedAtNul())
+            break;
+        start = end;
+    }
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList log = TextFileReader::decodeLines(logBytes);
     require(log == TextFileReader::splitLines(TextFileReader::decode(logBytes)), "reader");
     require(log == readInPieces(logBytes, pieceBytes), "reader in pieces");
+    if (TextLineReader probe(logBytes); probe.encoding() != QStringConverter::Utf16LE &&
+                                        probe.encoding() != QStringConverter::Utf16BE)
+        require(log == readInBlocks(logBytes, 1 + flags / 4 % 4), "reader in blocks");
     const ModeTable modes(TextFileReader::decodeLines(modeBytes));
 
     // The conversion into a list, as the desktop program runs it.

@@ -144,6 +144,44 @@ INSTANTIATE_TEST_SUITE_P(
                  1, "'2G' is not a valid floating point value"}),
     [](const testing::TestParamInfo<BadInput>& p) { return p.param.name; });
 
+// Logs of several megabytes are converted in blocks on every core: header
+// lines in a late block, a NUL in the middle and the options must come out as
+// the core has them, byte for byte.
+TEST(LargeLog, GivesTheCoreResultByteForByte) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("large.cbr"));
+    const QString modes = dir.filePath(QStringLiteral("modes.txt"));
+    const QString out = dir.filePath(QStringLiteral("large.adi"));
+    writeBytes(modes, kModes);
+    const QByteArray qsos = LogGenerator::generate({110000, 7, true, false});
+    const QByteArray late =
+        "CALLSIGN: LATE1\r\nCONTEST: LATE-TEST\r\nX-QSO: 7012 PH 2020-11-05 0000 A 59 1 "
+        "HB9X 59 2\r\n";
+    struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList options;
+        ConversionOptions conversion;
+    } const cases[] = {
+        {"late header lines", qsos + late + qsos.sliced(qsos.size() / 2), {}, {}},
+        {"NUL in the middle",
+         qsos.first(qsos.size() / 2) + '\0' + late + qsos,
+         {"--swl"},
+         {true, false}},
+        {"mark and options", "\xEF\xBB\xBF" + late + qsos, {"--swl", "--reference"}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        writeBytes(log, c.bytes);
+        ConversionState state;
+        LineList records;
+        ConversionRun::run(TextFileReader::decodeLines(c.bytes), state,
+                           ModeTable(TextFileReader::decodeLines(kModes)), c.conversion, records);
+        const Result r = convert(c.options + QStringList{"--modes", modes, "-o", out, log});
+        EXPECT_EQ(r.status, 0) << c.name << r.err.toStdString();
+        EXPECT_TRUE(readBytes(out) == TextFileWriter::encode(records)) << c.name;
+    }
+}
+
 // Built at run time: a single line of 50 MB with no break, a QSO line whose
 // received exchange is nearly all of it.
 TEST(BadInput, FiftyMegabyteLineIsOneRecord) {
