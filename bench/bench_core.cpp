@@ -10,6 +10,8 @@
 #include "TextFileWriter.h"
 #include "TextLineReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -87,7 +89,6 @@ void BM_TextLineReader(benchmark::State& state) {
 void BM_ReadFile(benchmark::State& state) {
     const QByteArray& log = generatedLog(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("read.cbr"));
-    TextFileWriter::writeFile(path, {}); // replaced below, atomically as everywhere
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())

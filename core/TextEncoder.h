@@ -29,7 +29,7 @@ public:
 
     static bool systemCodePageIsUtf8();
 
-    static constexpr qsizetype kBlockBytes = qsizetype{64} << 10;
+    static constexpr qsizetype kBlockBytes = qsizetype{32} << 10;
 
 private:
     char* encode(QStringView line, char* out);

@@ -54,6 +54,8 @@ TextLineReader::TextLineReader(const QString& path)
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Failure(TextFileReader::openFailureMessage(path, file_.errorString()));
     sizeHint_ = file_.size();
+    // A small file (a mode table) needs no buffer of a full piece.
+    chunkBytes_ = static_cast<qsizetype>(std::clamp<qint64>(sizeHint_ + 1, 64, kChunkBytes));
     atEnd_ = fill() == 0;
     const qsizetype mark = start(QByteArrayView(raw_.constData(), rawUsed_));
     consumeRaw(mark);

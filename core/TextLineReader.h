@@ -44,7 +44,7 @@ public:
     // Whether a NUL ended the text before the end of the bytes.
     bool endedAtNul() const noexcept { return endedAtNul_; }
 
-    static constexpr qsizetype kChunkBytes = qsizetype{64} << 10;
+    static constexpr qsizetype kChunkBytes = qsizetype{32} << 10;
 
 private:
     qsizetype start(QByteArrayView head);
