@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ravenquay {
@@ -34,15 +36,13 @@ std::string megaPerSecond(double perSecond, const char* unit) {
 // Shows every run as usual and keeps the medians asked for.
 class MedianCollector final : public benchmark::ConsoleReporter {
 public:
-    explicit MedianCollector(std::string suffix) : suffix_(std::move(suffix)) {}
+    explicit MedianCollector(std::string args) : args_(std::move(args)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            const bool wanted =
-                name.size() >= suffix_.size() &&
-                name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const bool wanted = run.run_name.args == args_;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!wanted || !median || run.error_occurred)
                 continue;
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    std::string suffix_;
+    std::string args_;
 };
 
 } // namespace
@@ -89,11 +89,11 @@ void BenchSummary::add(const std::string& what, const std::string& median,
     pendingRows().push_back({what, median, detail});
 }
 
-int BenchSummary::runBenchmarks(int argc, char** argv, const std::string& rowSuffix) {
+int BenchSummary::runBenchmarks(int argc, char** argv, const std::string& rowArgs) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    MedianCollector reporter(rowSuffix);
+    MedianCollector reporter(rowArgs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

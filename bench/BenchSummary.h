@@ -13,8 +13,8 @@ public:
     static void add(const std::string& what, const std::string& median, const std::string& detail);
 
     // Runs the registered Google Benchmark cases with the console reporter and
-    // adds a row for the median of every case whose name ends in rowSuffix.
-    static int runBenchmarks(int argc, char** argv, const std::string& rowSuffix);
+    // adds a row for the median of every case whose arguments are rowArgs.
+    static int runBenchmarks(int argc, char** argv, const std::string& rowArgs);
 
     static std::string formatSeconds(double seconds);
 };

@@ -175,5 +175,5 @@ BENCHMARK(BM_TextFileWriter)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    return ravenquay::BenchSummary::runBenchmarks(argc, argv, "/1000000");
+    return ravenquay::BenchSummary::runBenchmarks(argc, argv, "1000000");
 }
