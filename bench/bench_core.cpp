@@ -1,5 +1,6 @@
 // The conversion's parts at 10k, 100k and 1M QSO lines: reading, parsing,
-// the conversion run and the writer, in MB/s of their input and lines/s.
+// the conversion run and the writer, in lines/s and MB/s of the log's text
+// (the ADIF file's for the writer).
 #include "BenchSummary.h"
 #include "ConversionRun.h"
 #include "LineList.h"
@@ -117,7 +118,7 @@ void BM_ParseQsoLine(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(fields.rcvdexch);
     }
-    report(state, characters(lines) * 2, parsed);
+    report(state, characters(lines), parsed);
 }
 
 class NullSink final : public LineSink {
@@ -137,7 +138,7 @@ void BM_ConversionRun(benchmark::State& state) {
         for (qsizetype i = 0; i < lines.size(); ++i)
             run.convertLine(lines.at(i), sink);
     }
-    report(state, characters(lines) * 2, lines.size());
+    report(state, characters(lines), lines.size());
 }
 
 // The same into a LineList, as the desktop program fills its ADIF pane.
@@ -149,7 +150,7 @@ void BM_ConversionRunToList(benchmark::State& state) {
         ConversionRun::run(lines, conversion, modeTable(), {}, out);
         benchmark::DoNotOptimize(out.size());
     }
-    report(state, characters(lines) * 2, lines.size());
+    report(state, characters(lines), lines.size());
 }
 
 void BM_TextFileWriter(benchmark::State& state) {
