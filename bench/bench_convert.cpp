@@ -1,5 +1,5 @@
 // ravenquay-convert end to end, as a user runs it, with its peak memory, and
-// beside it in the same session: cat (the floor: reading the log) and a
+// beside it in the same run: cat (the floor: reading the log) and a
 // minimal awk script doing the same job. The runs take turns, so that the
 // load of a shared machine falls on all of them alike; medians are reported.
 #include "BenchSummary.h"
