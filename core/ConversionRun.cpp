@@ -22,13 +22,6 @@ struct Field {
     QStringView value;
 };
 
-char16_t* copy(char16_t* out, QStringView text) noexcept {
-    if (text.isEmpty()) // may be null, which memcpy must not see
-        return out;
-    std::memcpy(out, text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
-    return out + text.size();
-}
-
 // Appends "<TAG:length>value" for every field, then end: the size is worked
 // out first, so that the record grows once and is written in place.
 void appendFields(QString& adi, std::initializer_list<Field> fields, QStringView end = {}) {
@@ -41,13 +34,13 @@ void appendFields(QString& adi, std::initializer_list<Field> fields, QStringView
     char16_t* out = reinterpret_cast<char16_t*>(adi.data()) + used;
     for (const Field& f : fields) {
         *out++ = u'<';
-        out = copy(out, f.tag);
+        out = text::copyUnits(out, f.tag);
         *out++ = u':';
         out = text::writeDecimal(out, f.value.size());
         *out++ = u'>';
-        out = copy(out, f.value);
+        out = text::copyUnits(out, f.value);
     }
-    copy(out, end);
+    text::copyUnits(out, end);
 }
 
 } // namespace

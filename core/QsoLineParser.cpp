@@ -116,9 +116,17 @@ void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference
 
     f.date = TakeField(r);
     if (text::indexOf(f.date, u'-') >= 0) {
-        f.dateBuffer.clear();
-        appendWithoutTwoDashes(f.dateBuffer, f.date);
-        f.date = QStringView(f.dateBuffer.constData(), f.dateBuffer.size());
+        // RemoveDashes, written straight into the buffer.
+        f.dateBuffer.resize(f.date.size());
+        char16_t* out = f.dateBuffer.data();
+        int removed = 0;
+        for (const QChar c : f.date) {
+            if (c == u'-' && removed < 2)
+                ++removed;
+            else
+                *out++ = c.unicode();
+        }
+        f.date = QStringView(f.dateBuffer.data(), out);
     }
     f.time = TakeField(r);
     f.sentcall = TakeField(r);

@@ -5,8 +5,13 @@
 namespace ravenquay::text {
 
 void assign(QString& dst, QStringView src) {
-    dst.resize(0);
-    dst.append(src);
+    const QChar* const own = dst.constData();
+    if (src.data() >= own && src.data() < own + dst.capacity()) { // a piece of dst itself
+        dst = src.toString();
+        return;
+    }
+    dst.resize(src.size());
+    copyUnits(reinterpret_cast<char16_t*>(dst.data()), src);
 }
 
 void assign(QString& dst, std::initializer_list<QStringView> parts) {
@@ -14,13 +19,9 @@ void assign(QString& dst, std::initializer_list<QStringView> parts) {
     for (QStringView part : parts)
         total += part.size();
     dst.resize(total);
-    QChar* out = dst.data();
-    for (QStringView part : parts) {
-        if (part.isEmpty()) // may be null, which memcpy must not see
-            continue;
-        std::memcpy(out, part.data(), static_cast<size_t>(part.size()) * sizeof(QChar));
-        out += part.size();
-    }
+    auto* out = reinterpret_cast<char16_t*>(dst.data());
+    for (QStringView part : parts)
+        out = copyUnits(out, part);
 }
 
 char16_t* writeLongDecimal(char16_t* out, qsizetype n) noexcept {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <initializer_list>
 
 // Text rules shared by the whole program: lengths in UTF-16 units, trimming of
@@ -60,6 +61,27 @@ inline QStringView tagOf(QStringView line) noexcept {
 inline QStringView valueOf(QStringView line) noexcept {
     const qsizetype colon = indexOf(line, u':');
     return colon < 0 ? QStringView() : trim(line.sliced(colon + 1));
+}
+
+// Copies text to out and returns the end. Records are made of a few dozen
+// pieces of a few characters each: those are moved inline, in two overlapping
+// moves of a fixed size, never reading or writing outside the pieces.
+inline char16_t* copyUnits(char16_t* out, QStringView text) noexcept {
+    const qsizetype n = text.size();
+    const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
+    if (n > 16) {
+        std::memcpy(out, s, static_cast<size_t>(n) * sizeof(char16_t));
+    } else if (n >= 8) {
+        std::memcpy(out, s, 8 * sizeof(char16_t));
+        std::memcpy(out + n - 8, s + n - 8, 8 * sizeof(char16_t));
+    } else if (n >= 4) {
+        std::memcpy(out, s, 4 * sizeof(char16_t));
+        std::memcpy(out + n - 4, s + n - 4, 4 * sizeof(char16_t));
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = s[i];
+    }
+    return out + n;
 }
 
 // Replaces dst's contents with src, keeping dst's buffer when it is large enough.
