@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release bench fuzz clean
+.PHONY: setup run test build-dev build-release build-fuzz bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +21,14 @@ test: build-dev
 # Benchmarks run on the release build: every bench_* executable, then a summary.
 bench: build-release
 	@bash scripts/bench.sh
+
+# libFuzzer targets (clang, ASan + UBSan), FUZZ_SECONDS each (default 300).
+build-fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+
+fuzz: build-fuzz
+	@bash scripts/fuzz.sh
 
 clean:
 	rm -rf build

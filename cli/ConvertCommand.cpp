@@ -1,11 +1,14 @@
 #include "ConvertCommand.h"
 
+#include "BlockConversion.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "LineList.h"
 #include "ModeTable.h"
+#include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
+#include "TextLineReader.h"
 #include "Version.h"
 
 #include <optional>
@@ -33,6 +36,61 @@ void print(std::FILE* stream, const QString& text) {
 void fail(std::FILE* err, const QString& subject, const QString& message) {
     print(err, QStringLiteral("%1: %2: %3\n").arg(QLatin1StringView(kProgram), subject, message));
 }
+
+QString standardOutputFailure() {
+    return QStringLiteral("Cannot write to standard output");
+}
+
+void writeTo(std::FILE* out, QByteArrayView bytes) {
+    if (std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), out) !=
+        static_cast<size_t>(bytes.size()))
+        throw Failure(standardOutputFailure());
+}
+
+struct LogShape {
+    QStringConverter::Encoding encoding;
+    qsizetype markLength;
+    qint64 size;
+};
+
+// The first of the two passes over the log: the header values, and the
+// frequency of every QSO line, the one thing a conversion can fail on. A log
+// that fails is thus reported before any output is touched, and standard
+// output, which cannot be taken back, gets all of a conversion or nothing.
+LogShape scanLog(const QString& log, ConversionState& state) {
+    TextLineReader reader(log);
+    const LogShape shape{reader.encoding(), reader.markLength(), reader.sizeHint()};
+    if (BlockConversion::suits(shape.encoding, shape.size)) {
+        BlockConversion::scan(log, shape.encoding, shape.markLength, state);
+        return shape;
+    }
+    QStringView line;
+    while (reader.next(line)) {
+        ConversionRun::scanHeaderLine(line, state);
+        ConversionRun::checkLine(line);
+    }
+    return shape;
+}
+
+// Passes the records on and remembers whether the output failed, so that its
+// failure is reported under its own name rather than the log's.
+class OutputGuard final : public LineSink {
+public:
+    explicit OutputGuard(LineSink& target) : target_(target) {}
+    void addLine(QStringView line) override {
+        try {
+            target_.addLine(line);
+        } catch (const Failure&) {
+            failed_ = true;
+            throw;
+        }
+    }
+    bool failed() const noexcept { return failed_; }
+
+private:
+    LineSink& target_;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -109,36 +167,75 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         else
             modes.LoadModeTable(programDir);
     } catch (const Failure& failure) {
-        fail(err, options.modes.value_or(QString::fromUtf16(ModeTable::kFileName.utf16(),
-                                                            ModeTable::kFileName.size())),
+        fail(err,
+             options.modes.value_or(
+                 QString::fromUtf16(ModeTable::kFileName.utf16(), ModeTable::kFileName.size())),
              failure.message());
         return ExitStatus::Failure;
     }
 
-    LineList adif;
+    ConversionState state;
+    LogShape shape{};
     try {
-        const LineList log = TextFileReader::readFile(options.log);
-        ConversionState state;
-        ConversionRun::run(log, state, modes,
-                           ConversionOptions{options.listener, options.reference}, adif);
+        shape = scanLog(options.log, state);
     } catch (const Failure& failure) {
         fail(err, options.log, failure.message());
         return ExitStatus::Failure;
     }
 
+    // The second pass streams the records into the output: the file is
+    // replaced only at commit, standard output is written as they come.
     const bool toStdout = options.output.isEmpty() || options.output == u"-";
+    const QString outputName = toStdout ? QStringLiteral("-") : options.output;
+    std::optional<TextFileWriter> file;
+    std::optional<TextEncoder> stream;
     try {
+        if (toStdout)
+            stream.emplace([out](QByteArrayView bytes) { writeTo(out, bytes); });
+        else
+            file.emplace(options.output);
+        OutputGuard output(toStdout ? static_cast<LineSink&>(*stream) : *file);
+        bool blockOutputFailed = false;
+        const auto writeBlock = [&](QByteArrayView bytes) {
+            try {
+                if (toStdout)
+                    writeTo(out, bytes);
+                else
+                    file->addEncoded(bytes);
+            } catch (const Failure&) {
+                blockOutputFailed = true;
+                throw;
+            }
+        };
+        const ConversionOptions conversionOptions{options.listener, options.reference};
+        try {
+            if (BlockConversion::suits(shape.encoding, shape.size)) {
+                BlockConversion::run(options.log, shape.encoding, shape.markLength, state, modes,
+                                     conversionOptions, writeBlock);
+            } else {
+                TextLineReader reader(options.log);
+                ConversionRun::WriteAdifHeader(output);
+                ConversionRun conversion(state, modes, conversionOptions);
+                QStringView line;
+                while (reader.next(line))
+                    conversion.convertLine(line, output);
+            }
+        } catch (const Failure& failure) {
+            if (output.failed() || blockOutputFailed)
+                throw;
+            // Only a log changed since the first pass gets here.
+            fail(err, options.log, failure.message());
+            return ExitStatus::Failure;
+        }
         if (toStdout) {
-            const QByteArray bytes = TextFileWriter::encode(adif);
-            if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
-                    static_cast<size_t>(bytes.size()) ||
-                std::fflush(out) != 0)
-                throw Failure(QStringLiteral("Cannot write to standard output"));
+            stream->flush();
+            if (std::fflush(out) != 0)
+                throw Failure(standardOutputFailure());
         } else {
-            TextFileWriter::writeFile(options.output, adif);
+            file->commit();
         }
     } catch (const Failure& failure) {
-        fail(err, toStdout ? QStringLiteral("-") : options.output, failure.message());
+        fail(err, outputName, failure.message());
         return ExitStatus::Failure;
     }
     return ExitStatus::Success;

@@ -1,8 +1,13 @@
 #include "ConversionRun.h"
 
+#include "Failure.h"
+#include "Frequency.h"
+#include "HugePages.h"
 #include "ModeTable.h"
 #include "QsoLineParser.h"
 #include "Text.h"
+
+#include <cstring>
 
 namespace ravenquay {
 
@@ -12,13 +17,30 @@ constexpr QStringView kHamMessage = u"TNX For QSO TU 73!.";
 constexpr QStringView kSwlMessageHead = u"You WKD with ";
 constexpr QStringView kSwlMessageTail = u". PSE QSL TU 73!.";
 
-void appendField(QString& adi, QStringView tag, QStringView value) {
-    adi.append(u'<');
-    adi.append(tag);
-    adi.append(u':');
-    text::appendDecimal(adi, value.size());
-    adi.append(u'>');
-    adi.append(value);
+struct Field {
+    QStringView tag;
+    QStringView value;
+};
+
+// Appends "<TAG:length>value" for every field, then end: the size is worked
+// out first, so that the record grows once and is written in place.
+void appendFields(QString& adi, std::initializer_list<Field> fields, QStringView end = {}) {
+    qsizetype total = end.size();
+    for (const Field& f : fields)
+        total += f.tag.size() + text::decimalLength(f.value.size()) + f.value.size() + 3;
+    const qsizetype used = adi.size();
+    adi.resize(used + total);
+    HugePages::advise(adi.constData() + used, total * qsizetype{sizeof(QChar)});
+    char16_t* out = reinterpret_cast<char16_t*>(adi.data()) + used;
+    for (const Field& f : fields) {
+        *out++ = u'<';
+        out = text::copyUnits(out, f.tag);
+        *out++ = u':';
+        out = text::writeDecimal(out, f.value.size());
+        *out++ = u'>';
+        out = text::copyUnits(out, f.value);
+    }
+    text::copyUnits(out, end);
 }
 
 } // namespace
@@ -29,9 +51,9 @@ ConversionRun::ConversionRun(ConversionState& state, const ModeTable& modes,
 
 void ConversionRun::scanHeaderLine(QStringView line, ConversionState& state) {
     const QStringView tag = text::tagOf(line);
-    if (tag == u"CALLSIGN")
+    if (text::equals(tag, u"CALLSIGN"))
         text::assign(state.call, text::valueOf(line));
-    else if (tag == u"CONTEST")
+    else if (text::equals(tag, u"CONTEST"))
         text::assign(state.contestname, text::valueOf(line));
 }
 
@@ -51,7 +73,15 @@ void ConversionRun::WriteAdifHeader(LineSink& out) {
 
 bool ConversionRun::isQsoLine(QStringView line) {
     const QStringView tag = text::tagOf(line);
-    return tag == u"QSO" || tag == u"X-QSO";
+    return text::equals(tag, u"QSO") || text::equals(tag, u"X-QSO");
+}
+
+void ConversionRun::checkLine(QStringView line) {
+    if (!isQsoLine(line))
+        return;
+    const QStringView khz = QsoLineParser::frequencyText(line);
+    if (!Frequency::isValid(khz))
+        throw Failure(Frequency::invalidMessage(khz));
 }
 
 void ConversionRun::convertLine(QStringView line, LineSink& out) {
@@ -62,55 +92,72 @@ void ConversionRun::convertLine(QStringView line, LineSink& out) {
     else
         text::assign(state_.qslmsgham, kHamMessage);
     state_.adi.resize(0);
-    appendField(state_.adi, u"OPERATOR", state_.call);
+    appendFields(state_.adi, {{u"OPERATOR", state_.call}});
 
     if (!isQsoLine(line))
         return;
     QsoLineParser::ParseQsoLine(line, options_.listener ? TailRule::Listener : TailRule::Normal,
                                 options_.reference, modes_, fields_);
-    if (options_.listener) {
-        state_.qslmsgswl.append(fields_.rcvdcall);
-        state_.qslmsgswl.append(kSwlMessageTail);
-    } else {
-        state_.qslmsgham.prepend(u'.');
-        state_.qslmsgham.prepend(state_.contestname);
-    }
+    if (options_.listener)
+        text::assign(state_.qslmsgswl, {kSwlMessageHead, fields_.rcvdcall, kSwlMessageTail});
+    else
+        text::assign(state_.qslmsgham, {state_.contestname, u".", kHamMessage});
     ComposeRecord(fields_);
     out.addLine(state_.adi);
 }
 
 void ConversionRun::ComposeRecord(const QsoFields& f) {
-    QString& adi = state_.adi;
-    if (options_.listener) {
-        appendField(adi, u"CALL", f.sentcall);
-        appendField(adi, u"QSO_DATE", f.date);
-        appendField(adi, u"TIME_ON", f.time);
-        appendField(adi, u"FREQ", f.freq);
-        appendField(adi, u"MODE", f.mode);
-        appendField(adi, u"RST_SENT", f.rcvdrst);
-        appendField(adi, u"STX", f.rcvdexch);
-        appendField(adi, u"RST_RCVD", f.sentrst);
-        appendField(adi, u"SRX", f.sentexch);
-        appendField(adi, u"COMMENT", f.rcvdcall);
-        appendField(adi, u"QSLMSG", state_.qslmsgswl);
-    } else {
-        appendField(adi, u"CALL", f.rcvdcall);
-        appendField(adi, u"QSO_DATE", f.date);
-        appendField(adi, u"TIME_ON", f.time);
-        appendField(adi, u"FREQ", f.freq);
-        appendField(adi, u"MODE", f.mode);
-        appendField(adi, u"RST_SENT", f.sentrst);
-        appendField(adi, u"STX", f.sentexch);
-        appendField(adi, u"RST_RCVD", f.rcvdrst);
-        appendField(adi, u"SRX", f.rcvdexch);
-        appendField(adi, u"QSLMSG", state_.qslmsgham);
-    }
-    adi.append(u"<EOR>");
+    QsoFieldViews v;
+    v.freq = f.freq;
+    v.mode = f.mode;
+    v.date = f.date;
+    v.time = f.time;
+    v.sentcall = f.sentcall;
+    v.sentrst = f.sentrst;
+    v.sentexch = f.sentexch;
+    v.rcvdcall = f.rcvdcall;
+    v.rcvdrst = f.rcvdrst;
+    v.rcvdexch = f.rcvdexch;
+    ComposeRecord(v);
+}
+
+void ConversionRun::ComposeRecord(const QsoFieldViews& f) {
+    if (options_.listener)
+        appendFields(state_.adi,
+                     {{u"CALL", f.sentcall},
+                      {u"QSO_DATE", f.date},
+                      {u"TIME_ON", f.time},
+                      {u"FREQ", f.freq},
+                      {u"MODE", f.mode},
+                      {u"RST_SENT", f.rcvdrst},
+                      {u"STX", f.rcvdexch},
+                      {u"RST_RCVD", f.sentrst},
+                      {u"SRX", f.sentexch},
+                      {u"COMMENT", f.rcvdcall},
+                      {u"QSLMSG", state_.qslmsgswl}},
+                     u"<EOR>");
+    else
+        appendFields(state_.adi,
+                     {{u"CALL", f.rcvdcall},
+                      {u"QSO_DATE", f.date},
+                      {u"TIME_ON", f.time},
+                      {u"FREQ", f.freq},
+                      {u"MODE", f.mode},
+                      {u"RST_SENT", f.sentrst},
+                      {u"STX", f.sentexch},
+                      {u"RST_RCVD", f.rcvdrst},
+                      {u"SRX", f.rcvdexch},
+                      {u"QSLMSG", state_.qslmsgham}},
+                     u"<EOR>");
 }
 
 void ConversionRun::run(const LineList& input, ConversionState& state, const ModeTable& modes,
                         ConversionOptions options, LineList& output) {
     output.clear();
+    // A record is about two and a half times its QSO line: reserved once (and
+    // on huge pages) the list never moves while it fills.
+    constexpr qsizetype kRecordOverhead = 64;
+    output.reserve(input.size() + 6, 3 * input.characters() + kRecordOverhead * input.size());
     ScanHeader(input, state);
     WriteAdifHeader(output);
     ConversionRun conversion(state, modes, options);

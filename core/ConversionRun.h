@@ -3,6 +3,7 @@
 #include "ConversionState.h"
 #include "LineList.h"
 #include "LineSink.h"
+#include "QsoFieldViews.h"
 #include "QsoFields.h"
 
 #include <QStringView>
@@ -40,14 +41,19 @@ public:
     // Appends to state.adi (which holds the OPERATOR field) the fields of the
     // current layout and "<EOR>".
     void ComposeRecord(const QsoFields& fields);
+    void ComposeRecord(const QsoFieldViews& fields);
 
     static bool isQsoLine(QStringView line);
+
+    // Throws the Failure that convertLine would throw for line, and does nothing
+    // else: a log can be checked before the first of its records goes out.
+    static void checkLine(QStringView line);
 
 private:
     ConversionState& state_;
     const ModeTable& modes_;
     ConversionOptions options_;
-    QsoFields fields_;
+    QsoFieldViews fields_;
 };
 
 } // namespace ravenquay

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 namespace ravenquay {
 
@@ -17,6 +18,13 @@ public:
     // "'<khz>' is not a valid floating point value" and appends nothing.
     static void appendMegahertz(QStringView khz, QString& out);
     static QString toMegahertz(QStringView khz);
+    // Whether appendMegahertz accepts khz, at less cost.
+    static bool isValid(QStringView khz);
+
+    // The same text as appendMegahertz, held in buffer: for a caller that
+    // converts many, ordinary frequencies then cost no allocation.
+    using Buffer = QVarLengthArray<char16_t, 32>;
+    static QStringView megahertz(QStringView khz, Buffer& buffer);
 
     static QString invalidMessage(QStringView text);
 };

@@ -1,5 +1,7 @@
 #include "LineList.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -23,8 +25,12 @@ void LineList::clear() {
 }
 
 void LineList::reserve(qsizetype lines, qsizetype characters) {
+    // Both buffers are filled right after this: a log of a million lines is
+    // over a hundred megabytes, cheap only on huge pages.
     spans_.reserve(static_cast<size_t>(lines));
+    HugePages::advise(spans_.data(), static_cast<qsizetype>(spans_.capacity() * sizeof(Span)));
     buffer_.reserve(characters);
+    HugePages::advise(buffer_.constData(), buffer_.capacity() * qsizetype{sizeof(QChar)});
 }
 
 void LineList::addLine(QStringView line) {

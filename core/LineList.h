@@ -34,6 +34,8 @@ public:
 
     // Length of the longest line, in UTF-16 units.
     qsizetype maxLineLength() const noexcept { return maxLength_; }
+    // Length of all lines together, in UTF-16 units.
+    qsizetype characters() const noexcept { return buffer_.size(); }
 
     void clear();
     void reserve(qsizetype lines, qsizetype characters);

@@ -6,22 +6,36 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace ravenquay {
 
 void ModeTable::setLines(LineList lines) {
     modelist_ = std::move(lines);
-    haveLast_ = false;
+    answers_ = {};
+    answerCount_ = 0;
+    nextAnswer_ = 0;
 }
 
 QString ModeTable::Mode(QStringView mode) const {
-    if (haveLast_ && mode == lastCode_)
-        return lastResult_;
-    lastResult_ = lookup(mode);
-    lastCode_ = mode.toString();
-    haveLast_ = true;
-    return lastResult_;
+    return answer(mode);
+}
+
+QStringView ModeTable::modeView(QStringView mode) const {
+    return answer(mode);
+}
+
+const QString& ModeTable::answer(QStringView mode) const {
+    for (int i = 0; i < answerCount_; ++i)
+        if (text::equals(answers_[static_cast<size_t>(i)].code, mode))
+            return answers_[static_cast<size_t>(i)].result;
+    Answer& slot = answers_[static_cast<size_t>(nextAnswer_)];
+    nextAnswer_ = (nextAnswer_ + 1) % kKeptAnswers;
+    answerCount_ = std::max(answerCount_, nextAnswer_ == 0 ? kKeptAnswers : nextAnswer_);
+    slot.code = mode.toString();
+    slot.result = lookup(mode);
+    return slot.result;
 }
 
 QString ModeTable::lookup(QStringView mode) const {

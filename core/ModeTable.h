@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 namespace ravenquay {
 
 // Translates Cabrillo mode codes into ADIF mode names through the lines of a
@@ -24,6 +26,8 @@ public:
     // no '='. With no match, mode itself is the result (an empty mode matches no
     // line).
     QString Mode(QStringView mode) const;
+    // The same, without a copy: the view lasts until the next lookup.
+    QStringView modeView(QStringView mode) const;
 
     // Fills the table from "MODE.txt" in folder when such a file exists; a
     // missing file leaves the table empty. Throws Failure when the file exists
@@ -37,10 +41,16 @@ private:
 
     LineList modelist_;
     // The table never changes while a log is converted and a log uses few
-    // codes: the last answer is kept.
-    mutable QString lastCode_;
-    mutable QString lastResult_;
-    mutable bool haveLast_ = false;
+    // codes, mixed line by line: the answers for the last few codes are kept.
+    struct Answer {
+        QString code;
+        QString result;
+    };
+    static constexpr int kKeptAnswers = 8;
+    mutable std::array<Answer, kKeptAnswers> answers_;
+    mutable int answerCount_ = 0;
+    mutable int nextAnswer_ = 0;
+    const QString& answer(QStringView mode) const;
 };
 
 } // namespace ravenquay

@@ -22,23 +22,52 @@ bool listed(QStringView list, QStringView code) {
     }
 }
 
-void appendWithoutTwoDashes(QString& out, QStringView text) {
+template <typename Buffer> void appendView(Buffer& out, QStringView text) {
+    out.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
+void appendView(QString& out, QStringView text) {
+    out.append(text);
+}
+
+template <typename Buffer> void appendWithoutTwoDashes(Buffer& out, QStringView text) {
     int removed = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size() && removed < 2; ++i) {
         if (text[i] == u'-') {
-            out.append(text.sliced(start, i - start));
+            appendView(out, text.sliced(start, i - start));
             start = i + 1;
             ++removed;
         }
     }
-    out.append(text.sliced(start));
+    appendView(out, text.sliced(start));
+}
+
+// The frequency column, read as it stands (untrimmed); rest becomes what
+// follows it, trimmed.
+QStringView splitFrequency(QStringView line, QStringView& rest) {
+    QStringView r = line;
+    const qsizetype colon = text::indexOf(r, u':');
+    if (colon >= 0)
+        r = r.sliced(colon + 1);
+    r = text::trim(r);
+    const qsizetype space = text::indexOfSpace(r);
+    if (space < 0) {
+        rest = r;
+        return {};
+    }
+    rest = text::trim(r.sliced(space + 1));
+    return r.first(space);
 }
 
 } // namespace
 
+QStringView QsoLineParser::frequencyText(QStringView line) {
+    QStringView rest;
+    return splitFrequency(line, rest);
+}
+
 QStringView QsoLineParser::TakeField(QStringView& r) {
-    const qsizetype space = r.indexOf(u' ');
+    const qsizetype space = text::indexOfSpace(r);
     if (space < 0)
         return {};
     const QStringView field = text::trim(r.first(space));
@@ -61,49 +90,70 @@ QsoFields QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool refe
 
 void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference,
                                  const ModeTable& modes, QsoFields& f) {
+    // Parsed aside first: a failure leaves f as it was.
+    QsoFieldViews v;
+    ParseQsoLine(line, tail, reference, modes, v);
     using text::assign;
-    QStringView r = line;
-    const qsizetype colon = r.indexOf(u':');
-    if (colon >= 0)
-        r = r.sliced(colon + 1);
-    r = text::trim(r);
+    assign(f.freq, v.freq);
+    assign(f.mode, v.mode);
+    assign(f.date, v.date);
+    assign(f.time, v.time);
+    assign(f.sentcall, v.sentcall);
+    assign(f.sentrst, v.sentrst);
+    assign(f.sentexch, v.sentexch);
+    assign(f.rcvdcall, v.rcvdcall);
+    assign(f.rcvdrst, v.rcvdrst);
+    assign(f.rcvdexch, v.rcvdexch);
+}
 
-    // The frequency is read as it stands, untrimmed; it is the only checked field.
-    const qsizetype space = r.indexOf(u' ');
-    const QStringView freqText = space < 0 ? QStringView() : r.first(space);
-    // Appended after the old value, which goes only once the new one is there:
-    // a failure leaves f as it was.
-    const qsizetype oldLength = f.freq.size();
-    Frequency::appendMegahertz(freqText, f.freq);
-    f.freq.remove(0, oldLength);
-    if (space >= 0)
-        r = text::trim(r.sliced(space + 1));
+void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference,
+                                 const ModeTable& modes, QsoFieldViews& f) {
+    QStringView r;
+    // The frequency is the only checked field.
+    const QStringView freqText = splitFrequency(line, r);
+    f.freq = Frequency::megahertz(freqText, f.freqBuffer);
+    f.mode = modes.modeView(TakeField(r));
 
-    f.mode = modes.Mode(TakeField(r));
-    f.date.resize(0);
-    appendWithoutTwoDashes(f.date, TakeField(r));
-    assign(f.time, TakeField(r));
-    assign(f.sentcall, TakeField(r));
-    assign(f.sentrst, TakeField(r));
-    assign(f.sentexch, TakeField(r));
+    f.date = TakeField(r);
+    if (text::indexOf(f.date, u'-') >= 0) {
+        // RemoveDashes, written straight into the buffer.
+        f.dateBuffer.resize(f.date.size());
+        char16_t* out = f.dateBuffer.data();
+        int removed = 0;
+        for (const QChar c : f.date) {
+            if (c == u'-' && removed < 2)
+                ++removed;
+            else
+                *out++ = c.unicode();
+        }
+        f.date = QStringView(f.dateBuffer.data(), out);
+    }
+    f.time = TakeField(r);
+    f.sentcall = TakeField(r);
+    f.sentrst = TakeField(r);
+    f.sentexch = TakeField(r);
 
     if (reference) {
-        const qsizetype p = r.indexOf(u' ');
+        const qsizetype p = text::indexOfSpace(r);
         const QStringView e = p < 0 ? QStringView() : text::trim(r.first(p));
-        if (!e.isEmpty() && (listed(kCantons, e) || listed(kContinents, e.first(qMin<qsizetype>(2, e.size()))))) {
-            f.sentexch.append(u' ');
-            f.sentexch.append(e);
+        if (!e.isEmpty() &&
+            (listed(kCantons, e) || listed(kContinents, e.first(qMin<qsizetype>(2, e.size()))))) {
+            f.sentexchBuffer.clear();
+            appendView(f.sentexchBuffer, f.sentexch);
+            f.sentexchBuffer.append(u' ');
+            appendView(f.sentexchBuffer, e);
+            f.sentexch = QStringView(f.sentexchBuffer.constData(), f.sentexchBuffer.size());
             r = text::trim(r.sliced(p + 1));
         }
     }
 
-    assign(f.rcvdcall, TakeField(r));
-    if (tail == TailRule::Listener && r.indexOf(u' ') < 0) {
-        assign(f.rcvdrst, text::trim(r));
-        f.rcvdexch.resize(0);
+    f.rcvdcall = TakeField(r);
+    if (tail == TailRule::Listener && text::indexOfSpace(r) < 0) {
+        f.rcvdrst = text::trim(r);
+        f.rcvdexch = QStringView();
     } else {
-        assign(f.rcvdrst, TakeField(r));
-        assign(f.rcvdexch, text::trim(r));
+        f.rcvdrst = TakeField(r);
+        f.rcvdexch = text::trim(r);
     }
 }
 

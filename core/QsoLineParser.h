@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QsoFieldViews.h"
 #include "QsoFields.h"
 
 #include <QString>
@@ -26,6 +27,14 @@ public:
     // reuses their buffers.
     static void ParseQsoLine(QStringView line, TailRule tail, bool reference,
                              const ModeTable& modes, QsoFields& fields);
+
+    // The same into views, allocating nothing once the buffers of f have grown;
+    // after a failure f holds nothing useful.
+    static void ParseQsoLine(QStringView line, TailRule tail, bool reference,
+                             const ModeTable& modes, QsoFieldViews& f);
+
+    // The frequency column as ParseQsoLine reads it: after the tag, untrimmed.
+    static QStringView frequencyText(QStringView line);
 
     // The trimmed text before the first space of r, which then loses that text
     // and the space and is trimmed; with no space the field is empty and r stays.

@@ -1,40 +1,33 @@
 #include "Text.h"
 
+#include <cstring>
+
 namespace ravenquay::text {
 
-QStringView trim(QStringView s) noexcept {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isTrimmed(s[b]))
-        ++b;
-    while (e > b && isTrimmed(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
-QStringView tagOf(QStringView line) noexcept {
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0)
-        return {};
-    return trim(line.first(colon));
-}
-
-QStringView valueOf(QStringView line) noexcept {
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0)
-        return {};
-    return trim(line.sliced(colon + 1));
-}
-
 void assign(QString& dst, QStringView src) {
-    dst.resize(0);
-    dst.append(src);
+    const QChar* const own = dst.constData();
+    if (src.data() >= own && src.data() < own + dst.capacity()) { // a piece of dst itself
+        dst = src.toString();
+        return;
+    }
+    dst.resize(src.size());
+    copyUnits(reinterpret_cast<char16_t*>(dst.data()), src);
 }
 
-void appendDecimal(QString& dst, qsizetype n) {
+void assign(QString& dst, std::initializer_list<QStringView> parts) {
+    qsizetype total = 0;
+    for (QStringView part : parts)
+        total += part.size();
+    dst.resize(total);
+    auto* out = reinterpret_cast<char16_t*>(dst.data());
+    for (QStringView part : parts)
+        out = copyUnits(out, part);
+}
+
+char16_t* writeLongDecimal(char16_t* out, qsizetype n) noexcept {
     char16_t digits[24];
     int count = 0;
-    bool negative = n < 0;
+    const bool negative = n < 0;
     // Work on the negative range so that the most negative value needs no special case.
     qsizetype v = negative ? n : -n;
     do {
@@ -42,9 +35,15 @@ void appendDecimal(QString& dst, qsizetype n) {
         v /= 10;
     } while (v != 0);
     if (negative)
-        dst.append(u'-');
+        *out++ = u'-';
     while (count > 0)
-        dst.append(QChar(digits[--count]));
+        *out++ = digits[--count];
+    return out;
+}
+
+void appendDecimal(QString& dst, qsizetype n) {
+    char16_t text[kMaxDecimalLength];
+    dst.append(QStringView(text, writeDecimal(text, n)));
 }
 
 } // namespace ravenquay::text

@@ -1,6 +1,7 @@
 #include "TextFileReader.h"
 
 #include "Failure.h"
+#include "TextLineReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,20 @@ bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
     return true;
 }
 
+// Every line goes straight into one buffer, reserved up front: never more
+// characters than bytes, and about one line per few dozen bytes in a log.
+LineList collect(TextLineReader& reader) {
+    constexpr qint64 kTypicalLineBytes = 32;
+    const qint64 size = reader.sizeHint();
+    LineList lines;
+    lines.reserve(static_cast<qsizetype>(size / kTypicalLineBytes + 16),
+                  static_cast<qsizetype>(size + 1));
+    QStringView line;
+    while (reader.next(line))
+        lines.addLine(line);
+    return lines;
+}
+
 } // namespace
 
 QString TextFileReader::openFailureMessage(const QString& path, const QString& reason) {
@@ -47,14 +62,22 @@ QString TextFileReader::openFailureMessage(const QString& path, const QString& r
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
 }
 
+TextFileReader::Mark TextFileReader::detectMark(QByteArrayView head) noexcept {
+    if (startsWith(head, {0xEF, 0xBB, 0xBF}))
+        return {QStringConverter::Utf8, 3};
+    if (startsWith(head, {0xFF, 0xFE}))
+        return {QStringConverter::Utf16LE, 2};
+    if (startsWith(head, {0xFE, 0xFF}))
+        return {QStringConverter::Utf16BE, 2};
+    return {QStringConverter::System, 0};
+}
+
 QString TextFileReader::decode(QByteArrayView bytes) {
-    if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
-        return decodeWith(QStringConverter::Utf8, bytes.sliced(3));
-    if (startsWith(bytes, {0xFF, 0xFE}))
-        return decodeUtf16(QStringConverter::Utf16LE, bytes.sliced(2));
-    if (startsWith(bytes, {0xFE, 0xFF}))
-        return decodeUtf16(QStringConverter::Utf16BE, bytes.sliced(2));
-    return decodeWith(QStringConverter::System, bytes);
+    const Mark mark = detectMark(bytes);
+    bytes = bytes.sliced(mark.length);
+    if (mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE)
+        return decodeUtf16(mark.encoding, bytes);
+    return decodeWith(mark.encoding, bytes);
 }
 
 LineList TextFileReader::splitLines(QString text) {
@@ -83,15 +106,13 @@ LineList TextFileReader::splitLines(QString text) {
 }
 
 LineList TextFileReader::readFile(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        throw Failure(openFailureMessage(path, QStringLiteral("Is a directory")));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(openFailureMessage(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(openFailureMessage(path, file.errorString()));
-    return decodeLines(bytes);
+    TextLineReader reader(path);
+    return collect(reader);
+}
+
+LineList TextFileReader::decodeLines(QByteArrayView bytes) {
+    TextLineReader reader(bytes);
+    return collect(reader);
 }
 
 } // namespace ravenquay

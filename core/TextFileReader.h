@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringConverter>
 
 namespace ravenquay {
 
@@ -16,12 +17,22 @@ namespace ravenquay {
 class TextFileReader {
 public:
     // Throws Failure "Cannot open file \"<full path>\". <reason>" when the file
-    // cannot be opened or read.
+    // cannot be opened or read. Reads, decodes and splits in one pass (see
+    // TextLineReader) into one buffer.
     static LineList readFile(const QString& path);
+    static LineList decodeLines(QByteArrayView bytes);
 
+    // The same rules in two plain steps, the whole text at once: slower, and kept
+    // as the yardstick the one-pass reading is checked against.
     static QString decode(QByteArrayView bytes);
     static LineList splitLines(QString text);
-    static LineList decodeLines(QByteArrayView bytes) { return splitLines(decode(bytes)); }
+
+    // The encoding that the first bytes select, and the length of their mark.
+    struct Mark {
+        QStringConverter::Encoding encoding;
+        qsizetype length;
+    };
+    static Mark detectMark(QByteArrayView head) noexcept;
 
     // The message of a file that cannot be opened, shared with the other readers.
     static QString openFailureMessage(const QString& path, const QString& reason);

@@ -5,34 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
 #endif
 
 namespace ravenquay {
-
-namespace {
-
-constexpr qsizetype kFlushSize = 1 << 20;
-
-void appendEncoded(QStringEncoder& encoder, QByteArray& buffer, QStringView line) {
-    const qsizetype used = buffer.size();
-    buffer.resize(used + encoder.requiredSpace(line.size()) + 2);
-    char* end = encoder.appendToBuffer(buffer.data() + used, line);
-    *end++ = '\r';
-    *end++ = '\n';
-    buffer.resize(end - buffer.constData());
-}
-
-} // namespace
-
-bool TextFileWriter::systemCodePageIsUtf8() {
-#ifdef Q_OS_WIN
-    return GetACP() == CP_UTF8;
-#else
-    return true;
-#endif
-}
 
 QString TextFileWriter::createFailureMessage(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot create file \"%1\". %2")
@@ -40,12 +17,11 @@ QString TextFileWriter::createFailureMessage(const QString& path, const QString&
 }
 
 TextFileWriter::TextFileWriter(const QString& path)
-    : path_(path), file_(path),
-      encoder_(QStringConverter::System, QStringConverter::Flag::Stateless),
-      markPending_(systemCodePageIsUtf8()) {
+    : path_(path), file_(path), encoder_([this](QByteArrayView bytes) { write(bytes); }) {
     if (QFileInfo(path).isDir())
         throw Failure(createFailureMessage(path, QStringLiteral("Is a directory")));
-    if (!file_.open(QIODevice::WriteOnly))
+    // The encoder hands over blocks of a megabyte: a second buffer would only copy them.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Failure(createFailureMessage(path, file_.errorString()));
 }
 
@@ -56,25 +32,32 @@ TextFileWriter::~TextFileWriter() {
 }
 
 void TextFileWriter::addLine(QStringView line) {
-    if (markPending_) {
-        buffer_.append("\xEF\xBB\xBF");
-        markPending_ = false;
-    }
-    appendEncoded(encoder_, buffer_, line);
-    if (buffer_.size() >= kFlushSize)
-        flush();
+    encoder_.addLine(line);
 }
 
-void TextFileWriter::flush() {
-    if (buffer_.isEmpty())
-        return;
-    if (file_.write(buffer_) != buffer_.size())
+void TextFileWriter::write(QByteArrayView bytes) {
+    if (file_.write(bytes.data(), bytes.size()) != bytes.size())
         throw Failure(createFailureMessage(path_, file_.errorString()));
-    buffer_.resize(0);
+    written_ += bytes.size();
+#if defined(Q_OS_LINUX) && defined(SYNC_FILE_RANGE_WRITE)
+    // commit() waits until the whole file is on disk: the disk starts on each
+    // few megabytes at once, in parallel with the conversion, and the wait at
+    // the end shrinks to the last piece. Advice only: errors show at commit.
+    if (written_ - writebackStart_ >= kWritebackBytes) {
+        (void)sync_file_range(file_.handle(), writebackStart_, written_ - writebackStart_,
+                              SYNC_FILE_RANGE_WRITE);
+        writebackStart_ = written_;
+    }
+#endif
+}
+
+void TextFileWriter::addEncoded(QByteArrayView bytes) {
+    encoder_.flush();
+    write(bytes);
 }
 
 void TextFileWriter::commit() {
-    flush();
+    encoder_.flush();
     if (!file_.commit())
         throw Failure(createFailureMessage(path_, file_.errorString()));
 }
@@ -88,13 +71,10 @@ void TextFileWriter::writeFile(const QString& path, const LineList& lines) {
 
 QByteArray TextFileWriter::encode(const LineList& lines) {
     QByteArray out;
-    if (lines.isEmpty())
-        return out;
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    if (systemCodePageIsUtf8())
-        out.append("\xEF\xBB\xBF");
+    TextEncoder encoder([&out](QByteArrayView bytes) { out.append(bytes); });
     for (qsizetype i = 0; i < lines.size(); ++i)
-        appendEncoded(encoder, out, lines.at(i));
+        encoder.addLine(lines.at(i));
+    encoder.flush();
     return out;
 }
 

@@ -2,11 +2,11 @@
 
 #include "LineList.h"
 #include "LineSink.h"
+#include "TextEncoder.h"
 
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
-#include <QStringEncoder>
 
 namespace ravenquay {
 
@@ -14,8 +14,9 @@ namespace ravenquay {
 // code page, with a UTF-8 mark only when that code page is UTF-8 (always so on
 // Linux and macOS) and the text is not empty, CR LF after every line. A
 // character the code page cannot hold becomes U+FFFD (or the system's own
-// replacement). The target is replaced atomically: until commit() succeeds the
-// old file stays as it was, and no temporary file is left behind.
+// replacement). The lines stream into the file through a small buffer. The
+// target is replaced atomically: until commit() succeeds the old file stays as
+// it was, and no temporary file is left behind.
 class TextFileWriter final : public LineSink {
 public:
     // Throws Failure "Cannot create file \"<full path>\". <reason>".
@@ -25,7 +26,11 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
+    // Throws Failure like the constructor when the file cannot take the bytes.
     void addLine(QStringView line) override;
+    // Appends bytes that TextEncoders made for this file (the first of them with
+    // the mark), after the lines added so far. Throws like addLine.
+    void addEncoded(QByteArrayView bytes);
     // Makes the file visible under its name; throws Failure like the constructor.
     void commit();
 
@@ -33,17 +38,18 @@ public:
 
     // The whole file's bytes for lines, for writers that are not files.
     static QByteArray encode(const LineList& lines);
-    static bool systemCodePageIsUtf8();
+    static bool systemCodePageIsUtf8() { return TextEncoder::systemCodePageIsUtf8(); }
     static QString createFailureMessage(const QString& path, const QString& reason);
 
 private:
-    void flush();
+    void write(QByteArrayView bytes);
 
     QString path_;
     QSaveFile file_;
-    QStringEncoder encoder_;
-    QByteArray buffer_;
-    bool markPending_;
+    TextEncoder encoder_;
+    qint64 written_ = 0;
+    qint64 writebackStart_ = 0;
+    static constexpr qint64 kWritebackBytes = qint64{2} << 20;
 };
 
 } // namespace ravenquay

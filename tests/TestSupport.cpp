@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <stdexcept>
 
@@ -43,6 +44,16 @@ ravenquay::LineList lines(const QStringList& list) {
     for (const QString& s : list)
         out.addLine(s);
     return out;
+}
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 } // namespace testsupport

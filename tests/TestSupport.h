@@ -24,4 +24,13 @@ QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 QString fixture(const char* name);
 ravenquay::LineList lines(const QStringList& list);
+
+// Runs a program to its end, as a script would: exit status (-1 when it
+// crashed or hung), standard output and standard error.
+struct ProcessResult {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProcessResult runProcess(const QString& program, const QStringList& arguments);
 } // namespace testsupport

@@ -1,10 +1,13 @@
 #include "Failure.h"
 #include "TestSupport.h"
+#include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
+#include "TextLineReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,17 +40,59 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"final_break_adds_nothing", BA("a\n"), {"a"}},
         DecodeCase{"blank_lines_kept", BA("\n\r\n\n"), {"", "", ""}},
         DecodeCase{"utf8_mark", BA("\xEF\xBB\xBF\xC3\xA4x\r\n"), {QString::fromUtf8("\xC3\xA4x")}},
-        DecodeCase{"second_mark_is_a_character", BA("\xEF\xBB\xBF\xEF\xBB\xBFx"),
+        DecodeCase{"second_mark_is_a_character",
+                   BA("\xEF\xBB\xBF\xEF\xBB\xBFx"),
                    {QString(QChar(0xFEFF)) + "x"}},
-        DecodeCase{"utf16le", BA("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10), {"a", QString(QChar(0xE4))}},
+        DecodeCase{"utf16le",
+                   BA("\xFF\xFE"
+                      "a\0\r\0\n\0\xE4\0",
+                      10),
+                   {"a", QString(QChar(0xE4))}},
         DecodeCase{"utf16be", BA("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
-        DecodeCase{"utf16le_odd_byte", BA("\xFF\xFE" "a\0b", 5), {"a" + kReplacement}},
+        DecodeCase{"utf16le_odd_byte",
+                   BA("\xFF\xFE"
+                      "a\0b",
+                      5),
+                   {"a" + kReplacement}},
         DecodeCase{"markless_utf8", BA("\xC3\xA4"), {QString(QChar(0xE4))}},
-        DecodeCase{"invalid_utf8_replaced", BA("a\xFF\xFE" "b"), {"a" + kReplacement + kReplacement + "b"}},
+        DecodeCase{"invalid_utf8_replaced",
+                   BA("a\xFF\xFE"
+                      "b"),
+                   {"a" + kReplacement + kReplacement + "b"}},
         DecodeCase{"nul_ends_the_text", BA("a\r\nb\0c\r\nd", 9), {"a", "b"}},
         DecodeCase{"only_nuls", BA(4, '\0'), {}},
         DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
     [](const testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+
+// Pieces may end anywhere, inside broken characters too: the lines are always
+// those of the whole text decoded at once. Qt's decoders lose text when a piece
+// ends inside a broken UTF-8 character (found by fuzzing).
+TEST(TextLineReader, PiecesEndingAnywhereGiveTheLinesOfTheWholeText) {
+    const QByteArray texts[] = {
+        BA("a\xF0\x9F\x93 x\r\n\xED\xA0\x80x\rb\xFF\xFE"
+           "c\xC3"
+           "a\n\xE2\x82 x\r\xC3"),
+        BA("\xEF\xBB\xBF\xEF\xBB\xBFx\r\ny\xE4\n"),
+        BA("\xFF\xFE"
+           "a\0\r\0\n\0\x3D\xD8\x3B\xDC\xFF\xFE"
+           "b\0\r",
+           17),
+        BA("\xFE\xFF\0a\xD8\x3D\0\r\0\0\0b", 12),
+        BA("QSO: 1\r\n\r\rX\n\nQ\0tail\r\n", 21),
+    };
+    for (const QByteArray& text : texts) {
+        const LineList whole = TextFileReader::splitLines(TextFileReader::decode(text));
+        for (qsizetype piece = 1; piece <= text.size() + 1; ++piece) {
+            TextLineReader reader(text, piece);
+            LineList lines;
+            QStringView line;
+            while (reader.next(line))
+                lines.addLine(line);
+            EXPECT_EQ(lines, whole)
+                << "pieces of " << piece << " bytes of " << text.toHex(' ').toStdString();
+        }
+    }
+}
 
 TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
     QTemporaryDir dir;
@@ -56,14 +101,15 @@ TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
         TextFileReader::readFile(missing);
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.message(),
-                  "Cannot open file \"" + QDir::toNativeSeparators(missing) + "\". No such file or directory");
+        EXPECT_EQ(f.message(), "Cannot open file \"" + QDir::toNativeSeparators(missing) +
+                                   "\". No such file or directory");
     }
     try {
         TextFileReader::readFile(dir.path());
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().startsWith("Cannot open file \"" + QDir::toNativeSeparators(dir.path()) + "\". "));
+        EXPECT_TRUE(f.message().startsWith("Cannot open file \"" +
+                                           QDir::toNativeSeparators(dir.path()) + "\". "));
     }
 }
 
@@ -81,6 +127,20 @@ TEST(TextFileWriter, WritesMarkCrLfAndReplacesLoneSurrogates) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.adi"});
 }
 
+// A line longer than the encoder's block goes out in pieces, which must never
+// split a surrogate pair: the bytes are those of the whole line.
+TEST(TextEncoder, LongLinesInPiecesEncodeAsAWhole) {
+    for (int shift = 0; shift < 3; ++shift) {
+        QString line(shift, u'a');
+        while (line.size() < 3 * TextEncoder::kBlockBytes)
+            line += QString::fromUtf16(u"\U0001F4FB\u00E4x") + QChar(0xD800) + u'y';
+        QStringEncoder plain(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        EXPECT_EQ(TextFileWriter::encode(testsupport::lines({line})),
+                  "\xEF\xBB\xBF" + QByteArray(plain.encode(line)) + "\r\n")
+            << "shifted by " << shift;
+    }
+}
+
 TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
     QTemporaryDir dir;
     const QString blocker = dir.filePath("plain-file");
@@ -90,7 +150,8 @@ TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
         TextFileWriter::writeFile(impossible, testsupport::lines({"a"}));
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().startsWith("Cannot create file \"" + QDir::toNativeSeparators(impossible) + "\". "))
+        EXPECT_TRUE(f.message().startsWith("Cannot create file \"" +
+                                           QDir::toNativeSeparators(impossible) + "\". "))
             << f.what();
     }
 
@@ -108,7 +169,8 @@ TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
 TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {
     QTemporaryDir dir;
     const QString path = dir.filePath("x.txt");
-    const LineList text = testsupport::lines({"QSO: 14025", "", QString::fromUtf8("\xF0\x9F\x93\xBB")});
+    const LineList text =
+        testsupport::lines({"QSO: 14025", "", QString::fromUtf8("\xF0\x9F\x93\xBB")});
     TextFileWriter::writeFile(path, text);
     EXPECT_EQ(TextFileReader::readFile(path), text);
 }

@@ -1,0 +1,172 @@
+// ravenquay-convert end to end, as a user runs it, with its peak memory, and
+// beside it in the same run: cat (the floor: reading the log) and a
+// minimal awk script doing the same job. The runs take turns, so that the
+// load of a shared machine falls on all of them alike; medians are reported.
+#include "BenchSummary.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using ravenquay::BenchSummary;
+
+struct Sample {
+    double seconds = 0;
+    double peakKiB = 0;
+    bool ok = false;
+};
+
+// Runs argv with standard output sent to outPath, as a shell would.
+Sample run(const std::vector<std::string>& args, const std::string& outPath) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    Sample s;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            s.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            s.peakKiB = static_cast<double>(usage.ru_maxrss);
+            s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return s;
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string stdoutPath;
+    std::string removeBefore; // the output of the last run, removed untimed
+    qint64 inputBytes = 0;
+    int runs = 5;
+    std::vector<Sample> samples;
+
+    double median() const {
+        std::vector<double> t;
+        for (const Sample& s : samples)
+            t.push_back(s.seconds);
+        std::sort(t.begin(), t.end());
+        return t.empty() ? 0 : t[t.size() / 2];
+    }
+    double peak() const {
+        double p = 0;
+        for (const Sample& s : samples)
+            p = std::max(p, s.peakKiB);
+        return p;
+    }
+};
+
+// Made by ravenquay-genlog, not in this process: a child's peak memory as the
+// system reports it includes what its parent held when it started.
+std::string writeLog(const std::string& genlog, const QTemporaryDir& dir, const char* name,
+                     const char* qsos, qint64& size) {
+    const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+    if (!run({genlog, qsos, "1", "--tx"}, path).ok)
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    size = QFileInfo(QString::fromStdString(path)).size();
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string bin = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString();
+    const std::string convert = bin + "/ravenquay-convert";
+    const std::string awkScript = RAVENQUAY_BENCH_DIR "/adif.awk";
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+    QTemporaryDir dir;
+    qint64 size1m = 0;
+    qint64 size20k = 0;
+    const std::string genlog = bin + "/ravenquay-genlog";
+    const std::string log1m = writeLog(genlog, dir, "1m.cbr", "1000000", size1m);
+    const std::string log20k = writeLog(genlog, dir, "20k.cbr", "20000", size20k);
+    const std::string out = dir.filePath(QStringLiteral("out.adi")).toStdString();
+    const std::string devNull = "/dev/null";
+
+    std::vector<Case> cases = {
+        {"ravenquay-convert -o FILE, 20k QSOs",
+         {convert, "-o", out, log20k},
+         devNull,
+         out,
+         size20k,
+         rounds * 3,
+         {}},
+        {"ravenquay-convert -o FILE, 1M QSOs",
+         {convert, "-o", out, log1m},
+         devNull,
+         out,
+         size1m,
+         rounds,
+         {}},
+        {"ravenquay-convert > FILE, 1M QSOs", {convert, log1m}, out, out, size1m, rounds, {}},
+        {"awk -f adif.awk > FILE, 1M QSOs",
+         {"awk", "-f", awkScript, log1m},
+         out,
+         out,
+         size1m,
+         std::max(1, rounds / 2),
+         {}},
+        {"cat > /dev/null, 1M QSOs", {"cat", log1m}, devNull, "", size1m, rounds, {}},
+    };
+
+    std::printf("%-40s %8s %10s %10s\n", "run", "round", "wall", "peak");
+    const int maxRuns =
+        std::max_element(cases.begin(), cases.end(), [](const Case& a, const Case& b) {
+            return a.runs < b.runs;
+        })->runs;
+    for (int round = 0; round < maxRuns; ++round) {
+        for (Case& c : cases) {
+            if (round >= c.runs)
+                continue;
+            if (!c.removeBefore.empty())
+                std::remove(c.removeBefore.c_str());
+            const Sample s = run(c.args, c.stdoutPath);
+            c.samples.push_back(s);
+            std::printf("%-40s %8d %8.3f s %7.1f MB%s\n", c.name.c_str(), round + 1, s.seconds,
+                        s.peakKiB / 1024.0, s.ok ? "" : "  FAILED");
+            std::fflush(stdout);
+        }
+    }
+
+    const Case& awk = cases[3];
+    for (const Case& c : cases) {
+        char detail[160];
+        int n =
+            std::snprintf(detail, sizeof detail, "peak %.1f MB = %.2fx the %.1f MB log",
+                          c.peak() / 1024.0, c.peak() * 1024.0 / static_cast<double>(c.inputBytes),
+                          static_cast<double>(c.inputBytes) / 1e6);
+        if (&c != &awk && c.inputBytes == awk.inputBytes && c.median() > 0)
+            std::snprintf(detail + n, sizeof detail - static_cast<size_t>(n),
+                          ", awk takes %.1fx as long", awk.median() / c.median());
+        BenchSummary::add(c.name, BenchSummary::formatSeconds(c.median()), detail);
+    }
+    return 0;
+}

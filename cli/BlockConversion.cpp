@@ -1,0 +1,236 @@
+#include "BlockConversion.h"
+
+#include "Failure.h"
+#include "HugePages.h"
+#include "TextEncoder.h"
+#include "TextFileReader.h"
+#include "TextLineReader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ravenquay {
+
+namespace {
+
+struct Block {
+    QByteArray bytes;   // whole lines of the log
+    QByteArray records; // their records, encoded
+    bool first = false;
+    bool endedText = false; // a NUL in the block ended the text
+    // The first pass's findings: header values (kUnset when the block has no
+    // such line) and the failure of the first line that fails.
+    QString call;
+    QString contestname;
+    std::optional<QString> failure;
+};
+
+// No line holds an LF, so no header value can be this.
+const QString kUnset = QStringLiteral("\n");
+
+Block scan(Block block, QStringConverter::Encoding encoding) {
+    ConversionState state;
+    state.call = kUnset;
+    state.contestname = kUnset;
+    TextLineReader reader(encoding, block.bytes);
+    QStringView line;
+    try {
+        while (reader.next(line)) {
+            ConversionRun::scanHeaderLine(line, state);
+            ConversionRun::checkLine(line);
+        }
+    } catch (const Failure& failure) {
+        block.failure = failure.message();
+    }
+    block.call = state.call;
+    block.contestname = state.contestname;
+    block.endedText = reader.endedAtNul();
+    return block;
+}
+
+// Runs on a thread of its own, with its own copies of all it changes: the
+// mode table remembers answers, the state holds the record being built.
+Block convert(Block block, QStringConverter::Encoding encoding, ConversionState state,
+              ModeTable modes, ConversionOptions options) {
+    block.records.resize(0);
+    TextEncoder encoder([&block](QByteArrayView bytes) { block.records.append(bytes); },
+                        block.first ? TextEncoder::Start::Text : TextEncoder::Start::Continuation);
+    if (block.first)
+        ConversionRun::WriteAdifHeader(encoder);
+    ConversionRun conversion(state, modes, options);
+    TextLineReader reader(encoding, block.bytes);
+    QStringView line;
+    while (reader.next(line))
+        conversion.convertLine(line, encoder);
+    encoder.flush();
+    block.endedText = reader.endedAtNul();
+    return block;
+}
+
+// Reads the log a block at a time, each block ending after an LF byte (or at
+// the end of the log), the rest carried into the next.
+class BlockReader {
+public:
+    BlockReader(const QString& path, qsizetype markLength) : path_(path), file_(path) {
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file_.seek(markLength))
+            throw Failure(TextFileReader::openFailureMessage(path, file_.errorString()));
+        // A few blocks per core even in a small log, none beyond the largest size.
+        const auto cores = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
+        blockBytes_ = static_cast<qsizetype>(std::clamp<qint64>(file_.size() / (4 * cores),
+                                                                BlockConversion::kMinimumBlockBytes,
+                                                                BlockConversion::kBlockBytes));
+    }
+
+    qsizetype blockBytes() const noexcept { return blockBytes_; }
+
+    bool next(QByteArray& block) {
+        block.resize(0);
+        block.append(carry_);
+        carry_.resize(0);
+        while (!atEnd_) {
+            const qsizetype old = block.size();
+            block.resize(old + blockBytes_);
+            const qsizetype got = readFully(block.data() + old, blockBytes_);
+            block.resize(old + got);
+            atEnd_ = got < blockBytes_;
+            for (qsizetype i = block.size(); !atEnd_ && i > old; --i) {
+                if (block[i - 1] == '\n') {
+                    carry_ = block.sliced(i);
+                    block.resize(i);
+                    return true;
+                }
+            }
+        }
+        return !block.isEmpty();
+    }
+
+private:
+    qsizetype readFully(char* out, qsizetype size) {
+        qsizetype got = 0;
+        while (got < size) {
+            const qint64 n = file_.read(out + got, size - got);
+            if (n < 0)
+                throw Failure(TextFileReader::openFailureMessage(path_, file_.errorString()));
+            if (n == 0)
+                break;
+            got += static_cast<qsizetype>(n);
+        }
+        return got;
+    }
+
+    QString path_;
+    QFile file_;
+    QByteArray carry_;
+    qsizetype blockBytes_;
+    bool atEnd_ = false;
+};
+
+// Buffers go round: fresh memory costs a page fault per 4 KiB, so each
+// buffer is made once, on huge pages, and used for block after block.
+QByteArray recycled(std::vector<QByteArray>& spare, qsizetype capacity) {
+    if (!spare.empty()) {
+        QByteArray buffer = std::move(spare.back());
+        spare.pop_back();
+        return buffer;
+    }
+    QByteArray buffer;
+    buffer.reserve(capacity);
+    HugePages::advise(buffer.constData(), buffer.capacity());
+    return buffer;
+}
+
+// Runs task on every block, each on a thread of its own, a few at a time, and
+// hands the finished blocks to take in log order until take says stop.
+template <typename Task, typename Take>
+void inBlocks(BlockReader& reader, bool withRecords, const Task& task, const Take& take) {
+    // One block converting per core and one more read ahead.
+    const size_t inFlight = std::max(2u, std::thread::hardware_concurrency()) + 1;
+    const qsizetype recordsPerBlock = 3 * reader.blockBytes(); // records are ~2.3x their lines
+    std::vector<QByteArray> spareBytes;
+    std::vector<QByteArray> spareRecords;
+    std::deque<std::future<Block>> running;
+    bool first = true;
+    bool more = true;
+    while (true) {
+        while (more && running.size() < inFlight) {
+            Block block;
+            block.bytes = recycled(spareBytes, reader.blockBytes() + (64 << 10));
+            if (withRecords)
+                block.records = recycled(spareRecords, recordsPerBlock);
+            more = reader.next(block.bytes);
+            if (!more && !first)
+                break;
+            block.first = std::exchange(first, false);
+            running.push_back(std::async(std::launch::async, task, std::move(block)));
+        }
+        if (running.empty())
+            return;
+        Block done = running.front().get();
+        running.pop_front();
+        if (!take(done) || done.endedText) {
+            // What follows is not wanted (after a NUL it is not even text):
+            // blocks still running go unused.
+            for (std::future<Block>& f : running)
+                f.wait();
+            return;
+        }
+        spareBytes.push_back(std::move(done.bytes));
+        if (withRecords)
+            spareRecords.push_back(std::move(done.records));
+    }
+}
+
+} // namespace
+
+bool BlockConversion::suits(QStringConverter::Encoding encoding, qint64 size) {
+    const bool eightBit =
+        encoding != QStringConverter::Utf16LE && encoding != QStringConverter::Utf16BE;
+    return eightBit && size >= 2 * kBlockBytes && std::thread::hardware_concurrency() > 1;
+}
+
+void BlockConversion::scan(const QString& path, QStringConverter::Encoding encoding,
+                           qsizetype markLength, ConversionState& state) {
+    BlockReader reader(path, markLength);
+    std::optional<QString> failure;
+    inBlocks(
+        reader, false,
+        [encoding](Block block) { return ravenquay::scan(std::move(block), encoding); },
+        [&](const Block& block) {
+            if (block.call != kUnset)
+                state.call = block.call;
+            if (block.contestname != kUnset)
+                state.contestname = block.contestname;
+            failure = block.failure;
+            return !failure;
+        });
+    if (failure)
+        throw Failure(*failure);
+}
+
+void BlockConversion::run(const QString& path, QStringConverter::Encoding encoding,
+                          qsizetype markLength, const ConversionState& header,
+                          const ModeTable& modes, ConversionOptions options, const Output& output) {
+    BlockReader reader(path, markLength);
+    ConversionState values;
+    values.call = header.call;
+    values.contestname = header.contestname;
+    inBlocks(
+        reader, true,
+        [&](Block block) {
+            return convert(std::move(block), encoding, values, ModeTable(modes.modelist()),
+                           options);
+        },
+        [&](const Block& block) {
+            output(block.records);
+            return true;
+        });
+}
+
+} // namespace ravenquay

@@ -1,0 +1,29 @@
+#include "HugePages.h"
+
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
+namespace ravenquay {
+
+void HugePages::advise(const void* data, qsizetype bytes) noexcept {
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    if (data == nullptr || bytes < kMinimumBytes)
+        return;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(bytes)) & ~(kHugePage - 1);
+    if (last > first)
+        // Merely advice: a kernel without transparent huge pages says no, and the
+        // buffer works as before.
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+} // namespace ravenquay

@@ -1,0 +1,265 @@
+#include "ConversionRun.h"
+#include "Failure.h"
+#include "LogGenerator.h"
+#include "ModeTable.h"
+#include "TestSupport.h"
+#include "TextFileReader.h"
+#include "TextFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ravenquay;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+using Result = testsupport::ProcessResult;
+
+// Runs the real executable, as a script would.
+Result convert(const QStringList& arguments) {
+    return testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), arguments);
+}
+
+const QByteArray kModes = "CW=CW\nPH=SSB\n";
+
+// What the converter must give for a log: the core's conversion of it, or the
+// core's failure as one line on standard error.
+Result expected(const QString& path, const QByteArray& log) {
+    try {
+        const ModeTable modes(TextFileReader::decodeLines(kModes));
+        ConversionState state;
+        LineList records;
+        ConversionRun::run(TextFileReader::decodeLines(log), state, modes, {}, records);
+        return {0, TextFileWriter::encode(records), {}};
+    } catch (const Failure& failure) {
+        return {1,
+                {},
+                "ravenquay-convert: " + path.toUtf8() + ": " + failure.message().toUtf8() + "\n"};
+    }
+}
+
+QByteArray header() {
+    LineList lines;
+    ConversionRun::WriteAdifHeader(lines);
+    return TextFileWriter::encode(lines);
+}
+
+QByteArray randomBytes(qsizetype n) {
+    QByteArray bytes(n, Qt::Uninitialized);
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 56);
+    }
+    return bytes;
+}
+
+QByteArray utf16le(const char16_t* text) {
+    const QString s = QString::fromUtf16(text);
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+const char16_t kQso[] =
+    u"CALLSIGN: N0CALL\r\nQSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16";
+
+struct BadInput {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    int status;
+    QByteArray mustContain; // in the output, or on standard error for a failure
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+// Every input gives the core's result, whole, through -o and standard output
+// alike; a failure gives one line on standard error, writes nothing and
+// leaves a good file where it was, with no temporary file beside it.
+TEST_P(BadInputs, GiveTheResultOrOneLineAndNothingElse) {
+    const BadInput& c = GetParam();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.cbr"));
+    const QString modes = dir.filePath(QStringLiteral("modes.txt"));
+    const QString out = dir.filePath(QStringLiteral("good.adi"));
+    const QByteArray bytes = c.bytes();
+    writeBytes(log, bytes);
+    writeBytes(modes, kModes);
+    writeBytes(out, "good old file");
+    const Result want = expected(log, bytes);
+    ASSERT_EQ(want.status, c.status) << want.err.toStdString();
+
+    const Result toFile = convert({"--modes", modes, "-o", out, log});
+    const Result toStdout = convert({"--modes", modes, log});
+    for (const Result& r : {toFile, toStdout}) {
+        EXPECT_EQ(r.status, want.status);
+        EXPECT_EQ(r.err, want.err);
+        EXPECT_EQ(r.err.count('\n'), want.status == 0 ? 0 : 1);
+    }
+    EXPECT_TRUE(toFile.out.isEmpty());
+    EXPECT_EQ(toStdout.out, want.out);
+    EXPECT_EQ(readBytes(out), want.status == 0 ? want.out : QByteArray("good old file"));
+    EXPECT_TRUE((want.status == 0 ? want.out : want.err).contains(c.mustContain));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputs,
+    testing::Values(
+        BadInput{"empty", [] { return QByteArray(); }, 0, header()},
+        BadInput{"nul_bytes", [] { return QByteArray(4096, '\0'); }, 0, header()},
+        BadInput{"random_binary", [] { return randomBytes(256 << 10); }, 0, header()},
+        BadInput{"random_binary_after_qso_tag", [] { return "QSO: " + randomBytes(64 << 10); }, 1,
+                 "' is not a valid floating point value"},
+        BadInput{"hundred_thousand_empty_lines", [] { return QByteArray(100000, '\n'); }, 0,
+                 header()},
+        BadInput{"utf16_odd_byte_count", [] { return "\xFF\xFE" + utf16le(kQso) + "A"; }, 0,
+                 "<SRX:3>16\xEF\xBF\xBD<QSLMSG:"},
+        BadInput{"utf16_without_mark_ends_at_first_nul", [] { return utf16le(kQso); }, 0, header()},
+        BadInput{"frequency_1e999999999",
+                 [] { return QByteArray("QSO: 1e999999999 CW 2020-11-04 0712 A 599 1 B 599 2\n"); },
+                 1, "'1e999999999' is not a valid floating point value"},
+        BadInput{"frequency_of_5000_digits",
+                 [] {
+                     return "QSO: " + QByteArray(5000, '7') +
+                            " CW 2020-11-04 0712 A 599 1 B 599 2\n";
+                 },
+                 1, "'" + QByteArray(5000, '7') + "' is not"},
+        BadInput{"failure_after_a_hundred_thousand_records",
+                 [] {
+                     return LogGenerator::generate({100000, 3, false, false}) +
+                            "QSO: 2G CW 2020-11-04 0712 A 599 1 B 599 2\r\n";
+                 },
+                 1, "'2G' is not a valid floating point value"}),
+    [](const testing::TestParamInfo<BadInput>& p) { return p.param.name; });
+
+// Logs of several megabytes are converted in blocks on every core: header
+// lines in a late block, a NUL in the middle and the options must come out as
+// the core has them, byte for byte.
+TEST(LargeLog, GivesTheCoreResultByteForByte) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("large.cbr"));
+    const QString modes = dir.filePath(QStringLiteral("modes.txt"));
+    const QString out = dir.filePath(QStringLiteral("large.adi"));
+    writeBytes(modes, kModes);
+    const QByteArray qsos = LogGenerator::generate({110000, 7, true, false});
+    const QByteArray late =
+        "CALLSIGN: LATE1\r\nCONTEST: LATE-TEST\r\nX-QSO: 7012 PH 2020-11-05 0000 A 59 1 "
+        "HB9X 59 2\r\n";
+    struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList options;
+        ConversionOptions conversion;
+    } const cases[] = {
+        {"late header lines", qsos + late + qsos.sliced(qsos.size() / 2), {}, {}},
+        {"NUL in the middle",
+         qsos.first(qsos.size() / 2) + '\0' + late + qsos,
+         {"--swl"},
+         {true, false}},
+        {"mark and options", "\xEF\xBB\xBF" + late + qsos, {"--swl", "--reference"}, {true, true}},
+    };
+    for (const auto& c : cases) {
+        writeBytes(log, c.bytes);
+        ConversionState state;
+        LineList records;
+        ConversionRun::run(TextFileReader::decodeLines(c.bytes), state,
+                           ModeTable(TextFileReader::decodeLines(kModes)), c.conversion, records);
+        const Result r = convert(c.options + QStringList{"--modes", modes, "-o", out, log});
+        EXPECT_EQ(r.status, 0) << c.name << r.err.toStdString();
+        EXPECT_TRUE(readBytes(out) == TextFileWriter::encode(records)) << c.name;
+    }
+}
+
+// Built at run time: a single line of 50 MB with no break, a QSO line whose
+// received exchange is nearly all of it.
+TEST(BadInput, FiftyMegabyteLineIsOneRecord) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("long.cbr"));
+    const QString out = dir.filePath(QStringLiteral("long.adi"));
+    const QByteArray head = "QSO: 14025 CW 2020-11-04 0712 A 599 1 B 599 ";
+    const qsizetype exchange = (qsizetype{50} << 20) - head.size();
+    writeBytes(log, head + QByteArray(exchange, 'x'));
+
+    const Result r = convert({"-o", out, log});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QByteArray adif = readBytes(out);
+    const QByteArray before =
+        header() + "<OPERATOR:0><CALL:1>B<QSO_DATE:8>20201104<TIME_ON:4>0712" +
+        "<FREQ:6>14.025<MODE:2>CW<RST_SENT:3>599<STX:1>1<RST_RCVD:3>599<SRX:" +
+        QByteArray::number(exchange) + ">";
+    const QByteArray after = "<QSLMSG:20>.TNX For QSO TU 73!.<EOR>\r\n";
+    EXPECT_EQ(adif.size(), before.size() + exchange + after.size());
+    EXPECT_TRUE(adif.startsWith(before));
+    EXPECT_TRUE(adif.endsWith(after));
+}
+
+TEST(BadInput, LogThatIsAFolderOrMissing) {
+    QTemporaryDir dir;
+    Result r = convert({dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + dir.path().toUtf8() + ": Cannot open file \"" +
+                         QDir::toNativeSeparators(dir.path()).toUtf8() + "\". Is a directory\n");
+    EXPECT_TRUE(r.out.isEmpty());
+
+    const QString missing = dir.filePath(QStringLiteral("no/such.cbr"));
+    r = convert({missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(". No such file or directory\n")) << r.err.toStdString();
+}
+
+TEST(BadInput, OutputIntoMissingFolderCreatesNothing) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("missing/out.adi"));
+    const Result r = convert({"-o", out, testsupport::fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: " + out.toUtf8() + ": Cannot create file \""))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST(BadInput, UnreadableLog) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("locked.cbr"));
+    writeBytes(log, "CALLSIGN: N0CALL\n");
+    QFile::setPermissions(log, QFileDevice::Permissions());
+    if (QFile file(log); file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "permissions do not stop this user from reading (running as root)";
+    const Result r = convert({log});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(". Permission denied\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST(BadInput, OutputIntoReadOnlyFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFile probe(folder + "/probe"); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        GTEST_SKIP() << "permissions do not stop this user from writing (running as root)";
+    }
+    const Result r =
+        convert({"-o", folder + "/out.adi", testsupport::fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(": Cannot create file \"")) << r.err.toStdString();
+    EXPECT_TRUE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+} // namespace
