@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,20 +11,11 @@ using testsupport::readBytes;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = testsupport::ProcessResult;
 
 // Runs the real executable, as a script would.
 Result convert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(RAVENQUAY_CONVERT), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
+    return testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), arguments);
 }
 
 TEST(ConvertCommand, WorkedExamplesByteForByte) {
