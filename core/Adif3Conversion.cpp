@@ -1,0 +1,239 @@
+#include "Adif3Conversion.h"
+
+#include "AdifBands.h"
+#include "AdifModes.h"
+#include "ExchangeShapes.h"
+#include "Failure.h"
+#include "ModeTable.h"
+#include "Text.h"
+#include "Version.h"
+
+#include <QDate>
+
+namespace ravenquay {
+
+namespace {
+
+constexpr QStringView kHamMessage = u"TNX For QSO TU 73!.";
+constexpr QStringView kSwlMessageHead = u"You WKD with ";
+constexpr QStringView kSwlMessageTail = u". PSE QSL TU 73!.";
+
+int digitsValue(QStringView s) {
+    int v = 0;
+    for (const QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
+// yyyymmdd of a real day since 1930: what strict readers take as a date.
+bool isAdifDate(QStringView s) {
+    if (s.size() != 8 || !ExchangeShapes::isWholeNumber(s))
+        return false;
+    const int year = digitsValue(s.first(4));
+    return year >= 1930 &&
+           QDate(year, digitsValue(s.sliced(4, 2)), digitsValue(s.sliced(6, 2))).isValid();
+}
+
+// hhmm or hhmmss of a real time of day.
+bool isAdifTime(QStringView s) {
+    if ((s.size() != 4 && s.size() != 6) || !ExchangeShapes::isWholeNumber(s))
+        return false;
+    return digitsValue(s.first(2)) < 24 && digitsValue(s.sliced(2, 2)) < 60 &&
+           (s.size() == 4 || digitsValue(s.sliced(4, 2)) < 60);
+}
+
+// The frequency column as megahertz in buffer, or the band of a designator;
+// throws Failure for anything else.
+struct Frequencies {
+    QStringView freq;
+    QStringView band;
+};
+Frequencies readFrequency(QStringView column, Frequency::Buffer& buffer) {
+    if (const QStringView band = AdifBands::designatorBand(column); !band.isEmpty())
+        return {{}, band};
+    const QStringView mhz = Frequency::megahertz(column, buffer);
+    return {mhz, AdifBands::bandOf(mhz)};
+}
+
+} // namespace
+
+Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& modes,
+                                 ConversionOptions options, QDateTime created)
+    : state_(state), modes_(modes), options_(options), created_(std::move(created)) {
+    text::assign(hamMessage_, {state_.contestname, u".", kHamMessage});
+    if (!AsciiTransliterator::isPrintableAscii(hamMessage_))
+        hamMessage_ = ascii_.toAscii(hamMessage_);
+}
+
+void Adif3Conversion::run(const LineList& input, ConversionState& state, const ModeTable& modes,
+                          ConversionOptions options, const QDateTime& created, LineList& output) {
+    output.clear();
+    constexpr qsizetype kRecordOverhead = 160;
+    output.reserve(input.size() + 6, 3 * input.characters() + kRecordOverhead * input.size());
+    ConversionRun::ScanHeader(input, state);
+    Adif3Conversion conversion(state, modes, options, created);
+    conversion.writeHeader(output);
+    for (qsizetype i = 0; i < input.size(); ++i)
+        conversion.convertLine(input.at(i), output);
+}
+
+void Adif3Conversion::writeHeader(LineSink& out) {
+    out.addLine(u"# Ravenquay");
+    const auto field = [this, &out](QStringView tag, QStringView value) {
+        record_.resize(0);
+        put(tag, value);
+        out.addLine(record_);
+    };
+    field(u"ADIF_VER", kAdifVersion);
+    field(u"PROGRAMID", u"Ravenquay");
+    field(u"PROGRAMVERSION", QString::fromLatin1(kFileVersion));
+    field(u"CREATED_TIMESTAMP", created_.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
+    out.addLine(u"<EOH>");
+}
+
+void Adif3Conversion::checkLine(QStringView line) {
+    if (!ConversionRun::isQsoLine(line))
+        return;
+    const QStringView column = QsoTokenLayout::frequencyColumn(line);
+    if (AdifBands::designatorBand(column).isEmpty() && !Frequency::isValid(column))
+        throw Failure(Frequency::invalidMessage(column));
+}
+
+void Adif3Conversion::put(QStringView tag, QStringView value) {
+    if (value.isEmpty())
+        return;
+    if (!AsciiTransliterator::isPrintableAscii(value)) {
+        putAscii(tag, value);
+        return;
+    }
+    const qsizetype used = record_.size();
+    record_.resize(used + tag.size() + text::decimalLength(value.size()) + value.size() + 3);
+    char16_t* out = reinterpret_cast<char16_t*>(record_.data()) + used;
+    *out++ = u'<';
+    out = text::copyUnits(out, tag);
+    *out++ = u':';
+    out = text::writeDecimal(out, value.size());
+    *out++ = u'>';
+    text::copyUnits(out, value);
+}
+
+void Adif3Conversion::putAscii(QStringView tag, QStringView value) {
+    const QString ascii = ascii_.toAscii(value);
+    if (!text::trim(ascii).isEmpty())
+        put(tag, ascii);
+}
+
+QStringView Adif3Conversion::joined(std::span<const QStringView> tokens, QString& buffer) {
+    if (tokens.size() == 1)
+        return tokens.front();
+    buffer.resize(0);
+    for (const QStringView t : tokens) {
+        if (!buffer.isEmpty())
+            buffer.append(u' ');
+        buffer.append(t);
+    }
+    return buffer;
+}
+
+void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
+    if (!ConversionRun::isQsoLine(line))
+        return;
+    layout_.lay(line, options_.reference);
+    const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
+    const AdifModes::Entry mode = AdifModes::find(modes_.modeView(layout_.mode()));
+
+    QStringView date = layout_.date();
+    if (text::indexOf(date, u'-') >= 0) {
+        text::assign(dateBuffer_, date);
+        for (int removed = 0; removed < 2; ++removed) {
+            const qsizetype dash = dateBuffer_.indexOf(u'-');
+            if (dash >= 0)
+                dateBuffer_.remove(dash, 1);
+        }
+        date = dateBuffer_;
+    }
+
+    const bool listener = options_.listener;
+    record_.resize(0);
+    put(u"CALL", listener ? layout_.sentCall() : layout_.receivedCall());
+    if (isAdifDate(date))
+        put(u"QSO_DATE", date);
+    if (isAdifTime(layout_.time()))
+        put(u"TIME_ON", layout_.time());
+    put(u"BAND", f.band);
+    put(u"FREQ", f.freq);
+    put(u"MODE", mode.mode);
+    put(u"SUBMODE", mode.submode);
+    putExchanges();
+    if (listener) {
+        put(u"STATION_CALLSIGN", state_.call);
+        put(u"CONTEST_ID", state_.contestname);
+        put(u"SWL", u"Y");
+        put(u"COMMENT", layout_.receivedCall());
+        text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
+        put(u"QSLMSG", listenerMessage_);
+    } else {
+        put(u"STATION_CALLSIGN", layout_.sentCall());
+        put(u"CONTEST_ID", state_.contestname);
+        put(u"QSLMSG", hamMessage_);
+    }
+    const qsizetype used = record_.size();
+    record_.resize(used + 5);
+    text::copyUnits(reinterpret_cast<char16_t*>(record_.data()) + used, u"<EOR>");
+    out.addLine(record_);
+}
+
+// The exchange of each side: a leading report, then the rest as text, as a
+// number when it is one, and the locator it holds. In listener mode the heard
+// station's exchange is the one received; its correspondent's locator is
+// nobody's here, so it is left out.
+void Adif3Conversion::putExchanges() {
+    std::span<const QStringView> mine = layout_.sentExchange();
+    std::span<const QStringView> theirs = layout_.receivedExchange();
+    if (options_.listener)
+        std::swap(mine, theirs);
+
+    // A report is told from a serial number or a zone by both sides having one
+    // of the same length; a side alone goes by its shape.
+    const auto reportOf = [](std::span<const QStringView> e) {
+        return !e.empty() && ExchangeShapes::isReport(e.front());
+    };
+    bool reports = reportOf(mine) || reportOf(theirs);
+    if (!mine.empty() && !theirs.empty())
+        reports =
+            reportOf(mine) && reportOf(theirs) && mine.front().size() == theirs.front().size();
+    const bool mineReport = reports && reportOf(mine);
+    const bool theirReport = reports && reportOf(theirs);
+    if (mineReport)
+        put(u"RST_SENT", mine.front());
+    if (theirReport)
+        put(u"RST_RCVD", theirs.front());
+    const std::span<const QStringView> myRest = mineReport ? mine.subspan(1) : mine;
+    const std::span<const QStringView> theirRest = theirReport ? theirs.subspan(1) : theirs;
+
+    if (myRest.size() == 1 && ExchangeShapes::isWholeNumber(myRest.front()))
+        put(u"STX", myRest.front());
+    if (theirRest.size() == 1 && ExchangeShapes::isWholeNumber(theirRest.front()))
+        put(u"SRX", theirRest.front());
+    if (!myRest.empty())
+        put(u"STX_STRING", joined(myRest, sentText_));
+    if (!theirRest.empty())
+        put(u"SRX_STRING", joined(theirRest, receivedText_));
+
+    const auto locatorOf = [](std::span<const QStringView> rest) {
+        QStringView found;
+        for (const QStringView t : rest) {
+            if (!ExchangeShapes::isLocator(t))
+                continue;
+            if (!found.isEmpty())
+                return QStringView();
+            found = t;
+        }
+        return found;
+    };
+    if (!options_.listener)
+        put(u"MY_GRIDSQUARE", locatorOf(myRest));
+    put(u"GRIDSQUARE", locatorOf(theirRest));
+}
+
+} // namespace ravenquay

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AsciiTransliterator.h"
+#include "ConversionRun.h"
+#include "ConversionState.h"
+#include "Frequency.h"
+#include "LineList.h"
+#include "LineSink.h"
+#include "QsoTokenLayout.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace ravenquay {
+
+class ModeTable;
+
+// The ADIF 3.1.4 output: the same QSO lines make records, with fields that
+// strict readers accept, each written only when it has a value. The sides of
+// a line are found by QsoTokenLayout; CALL is the worked station (the heard
+// one in listener mode); exchanges go to RST_SENT/RST_RCVD when they start
+// with a report, the rest to STX_STRING/SRX_STRING (STX/SRX when it is one
+// whole number, MY_GRIDSQUARE/GRIDSQUARE when it holds a locator). Every value
+// is printable ASCII.
+class Adif3Conversion {
+public:
+    // state gives call and contestname (kept as they are); created is the
+    // header's CREATED_TIMESTAMP, in UTC.
+    Adif3Conversion(const ConversionState& state, const ModeTable& modes, ConversionOptions options,
+                    QDateTime created);
+
+    // The whole conversion: clears output, takes the header values into state,
+    // then fills output. On failure (a frequency column that is neither a
+    // number nor a band designator) throws Failure; output keeps the lines
+    // made before the failing one.
+    static void run(const LineList& input, ConversionState& state, const ModeTable& modes,
+                    ConversionOptions options, const QDateTime& created, LineList& output);
+
+    // Header text, ADIF_VER, PROGRAMID, PROGRAMVERSION, CREATED_TIMESTAMP, <EOH>.
+    void writeHeader(LineSink& out);
+
+    // A QSO line ("QSO:" or "X-QSO:") becomes one record line in out; other
+    // lines give nothing.
+    void convertLine(QStringView line, LineSink& out);
+
+    // Throws the Failure that convertLine would throw for line, and does
+    // nothing else.
+    static void checkLine(QStringView line);
+
+    static constexpr QStringView kAdifVersion = u"3.1.4";
+
+private:
+    // Appends <TAG:length>value when value is not empty, made ASCII first
+    // when it is not.
+    void put(QStringView tag, QStringView value);
+    void putAscii(QStringView tag, QStringView value);
+    void putExchanges();
+    QStringView joined(std::span<const QStringView> tokens, QString& buffer);
+
+    const ConversionState& state_;
+    const ModeTable& modes_;
+    ConversionOptions options_;
+    QDateTime created_;
+    QsoTokenLayout layout_;
+    AsciiTransliterator ascii_;
+    QString hamMessage_; // the same for every record: the contest's name is fixed
+    QString record_;
+    QString listenerMessage_;
+    QString sentText_;
+    QString receivedText_;
+    QString dateBuffer_;
+    Frequency::Buffer freqBuffer_;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace ravenquay {
+
+// Turns any text into printable ASCII, spelled out rather than replaced:
+// "ЕЛЕКТРОН" reads "ELEKTRON", "Zürich" "Zurich". One object per thread; the
+// transliteration rules are loaded on first use.
+class AsciiTransliterator {
+public:
+    AsciiTransliterator();
+    ~AsciiTransliterator();
+    AsciiTransliterator(const AsciiTransliterator&) = delete;
+    AsciiTransliterator& operator=(const AsciiTransliterator&) = delete;
+
+    // Whether every character of text is printable ASCII (codes 32 to 126).
+    static bool isPrintableAscii(QStringView text) noexcept;
+
+    // text in printable ASCII: other letters transliterated (Any-Latin, then
+    // Latin-ASCII), white space and control characters made spaces, whatever
+    // is still left over dropped. Throws Failure when ICU lacks the rules.
+    QString toAscii(QStringView text);
+
+private:
+    struct Rules; // ICU's transliterator, kept out of this header
+    std::unique_ptr<Rules> rules_;
+};
+
+} // namespace ravenquay
