@@ -1,5 +1,6 @@
 #include "BlockConversion.h"
 
+#include "Adif3Conversion.h"
 #include "Failure.h"
 #include "HugePages.h"
 #include "TextEncoder.h"
@@ -35,7 +36,7 @@ struct Block {
 // No line holds an LF, so no header value can be this.
 const QString kUnset = QStringLiteral("\n");
 
-Block scan(Block block, QStringConverter::Encoding encoding) {
+Block scan(Block block, QStringConverter::Encoding encoding, BlockConversion::LineCheck check) {
     ConversionState state;
     state.call = kUnset;
     state.contestname = kUnset;
@@ -44,7 +45,7 @@ Block scan(Block block, QStringConverter::Encoding encoding) {
     try {
         while (reader.next(line)) {
             ConversionRun::scanHeaderLine(line, state);
-            ConversionRun::checkLine(line);
+            check(line);
         }
     } catch (const Failure& failure) {
         block.failure = failure.message();
@@ -55,16 +56,27 @@ Block scan(Block block, QStringConverter::Encoding encoding) {
     return block;
 }
 
-// Runs on a thread of its own, with its own copies of all it changes: the
-// mode table remembers answers, the state holds the record being built.
-Block convert(Block block, QStringConverter::Encoding encoding, ConversionState state,
-              ModeTable modes, ConversionOptions options) {
+// The conversion of the default output, in the shape of Adif3Conversion.
+class ClassicConversion {
+public:
+    ClassicConversion(ConversionState& state, const ModeTable& modes, ConversionOptions options)
+        : run_(state, modes, options) {}
+    void writeHeader(LineSink& out) { ConversionRun::WriteAdifHeader(out); }
+    void convertLine(QStringView line, LineSink& out) { run_.convertLine(line, out); }
+
+private:
+    ConversionRun run_;
+};
+
+// Runs on a thread of its own, with its own conversion: the mode table it
+// reads and the state it changes are the block's own copies.
+template <typename Conversion>
+Block convert(Block block, QStringConverter::Encoding encoding, Conversion& conversion) {
     block.records.resize(0);
     TextEncoder encoder([&block](QByteArrayView bytes) { block.records.append(bytes); },
                         block.first ? TextEncoder::Start::Text : TextEncoder::Start::Continuation);
     if (block.first)
-        ConversionRun::WriteAdifHeader(encoder);
-    ConversionRun conversion(state, modes, options);
+        conversion.writeHeader(encoder);
     TextLineReader reader(encoding, block.bytes);
     QStringView line;
     while (reader.next(line))
@@ -196,12 +208,14 @@ bool BlockConversion::suits(QStringConverter::Encoding encoding, qint64 size) {
 }
 
 void BlockConversion::scan(const QString& path, QStringConverter::Encoding encoding,
-                           qsizetype markLength, ConversionState& state) {
+                           qsizetype markLength, ConversionState& state, LineCheck check) {
     BlockReader reader(path, markLength);
     std::optional<QString> failure;
     inBlocks(
         reader, false,
-        [encoding](Block block) { return ravenquay::scan(std::move(block), encoding); },
+        [encoding, check](Block block) {
+            return ravenquay::scan(std::move(block), encoding, check);
+        },
         [&](const Block& block) {
             if (block.call != kUnset)
                 state.call = block.call;
@@ -224,8 +238,31 @@ void BlockConversion::run(const QString& path, QStringConverter::Encoding encodi
     inBlocks(
         reader, true,
         [&](Block block) {
-            return convert(std::move(block), encoding, values, ModeTable(modes.modelist()),
-                           options);
+            ConversionState state = values;
+            const ModeTable blockModes(modes.modelist());
+            ClassicConversion conversion(state, blockModes, options);
+            return convert(std::move(block), encoding, conversion);
+        },
+        [&](const Block& block) {
+            output(block.records);
+            return true;
+        });
+}
+
+void BlockConversion::runAdif3(const QString& path, QStringConverter::Encoding encoding,
+                               qsizetype markLength, const ConversionState& header,
+                               const ModeTable& modes, ConversionOptions options,
+                               const QDateTime& created, const Output& output) {
+    BlockReader reader(path, markLength);
+    ConversionState values;
+    values.call = header.call;
+    values.contestname = header.contestname;
+    inBlocks(
+        reader, true,
+        [&](Block block) {
+            const ModeTable blockModes(modes.modelist());
+            Adif3Conversion conversion(values, blockModes, options, created);
+            return convert(std::move(block), encoding, conversion);
         },
         [&](const Block& block) {
             output(block.records);

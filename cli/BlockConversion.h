@@ -5,6 +5,7 @@
 #include "ModeTable.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <QStringConverter>
 
@@ -25,9 +26,10 @@ public:
     static bool suits(QStringConverter::Encoding encoding, qint64 size);
 
     // The first pass the same way: the header values into state, and the
-    // failure of the first line that fails thrown as Failure.
+    // failure of the first line that fails check thrown as Failure.
+    using LineCheck = void (*)(QStringView line);
     static void scan(const QString& path, QStringConverter::Encoding encoding, qsizetype markLength,
-                     ConversionState& state);
+                     ConversionState& state, LineCheck check = &ConversionRun::checkLine);
 
     // Converts the log at path, whose mark takes markLength bytes: the bytes
     // of the ADIF text go to output in order, the first with the mark and the
@@ -35,6 +37,11 @@ public:
     static void run(const QString& path, QStringConverter::Encoding encoding, qsizetype markLength,
                     const ConversionState& header, const ModeTable& modes,
                     ConversionOptions options, const Output& output);
+    // The same in ADIF 3 (Adif3Conversion), the header stamped created.
+    static void runAdif3(const QString& path, QStringConverter::Encoding encoding,
+                         qsizetype markLength, const ConversionState& header,
+                         const ModeTable& modes, ConversionOptions options,
+                         const QDateTime& created, const Output& output);
 
     static constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
     static constexpr qsizetype kMinimumBlockBytes = qsizetype{256} << 10;

@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "Adif3Conversion.h"
 #include "BlockConversion.h"
 #include "ConversionRun.h"
 #include "Failure.h"
@@ -22,6 +23,7 @@ constexpr char kProgram[] = "ravenquay-convert";
 struct Options {
     bool listener = false;
     bool reference = false;
+    bool adif3 = false;
     std::optional<QString> modes;
     QString output;
     QString log;
@@ -57,17 +59,17 @@ struct LogShape {
 // frequency of every QSO line, the one thing a conversion can fail on. A log
 // that fails is thus reported before any output is touched, and standard
 // output, which cannot be taken back, gets all of a conversion or nothing.
-LogShape scanLog(const QString& log, ConversionState& state) {
+LogShape scanLog(const QString& log, ConversionState& state, BlockConversion::LineCheck check) {
     TextLineReader reader(log);
     const LogShape shape{reader.encoding(), reader.markLength(), reader.sizeHint()};
     if (BlockConversion::suits(shape.encoding, shape.size)) {
-        BlockConversion::scan(log, shape.encoding, shape.markLength, state);
+        BlockConversion::scan(log, shape.encoding, shape.markLength, state, check);
         return shape;
     }
     QStringView line;
     while (reader.next(line)) {
         ConversionRun::scanHeaderLine(line, state);
-        ConversionRun::checkLine(line);
+        check(line);
     }
     return shape;
 }
@@ -92,15 +94,34 @@ private:
     bool failed_ = false;
 };
 
+// The second pass in ADIF 3, the header stamped now.
+void convertAdif3(const QString& log, const LogShape& shape, const ConversionState& state,
+                  const ModeTable& modes, ConversionOptions options, LineSink& output,
+                  const BlockConversion::Output& writeBlock) {
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+    if (BlockConversion::suits(shape.encoding, shape.size)) {
+        BlockConversion::runAdif3(log, shape.encoding, shape.markLength, state, modes, options,
+                                  created, writeBlock);
+        return;
+    }
+    TextLineReader reader(log);
+    Adif3Conversion conversion(state, modes, options, created);
+    conversion.writeHeader(output);
+    QStringView line;
+    while (reader.next(line))
+        conversion.convertLine(line, output);
+}
+
 } // namespace
 
 QString ConvertCommand::usage() {
     return QStringLiteral(
-        "Usage: ravenquay-convert [--swl] [--reference] [--modes FILE] [-o FILE] LOG\n"
+        "Usage: ravenquay-convert [--swl] [--reference] [--adif3] [--modes FILE] [-o FILE] LOG\n"
         "Converts the QSO lines of the Cabrillo log LOG into an ADIF file.\n"
         "\n"
         "  --swl          short-wave listener record layout\n"
         "  --reference    a Swiss canton or IOTA reference may follow the sent exchange\n"
+        "  --adif3        write ADIF 3.1.4 records that strict readers accept\n"
         "  --modes FILE   mode table (default: MODE.txt beside the program, if present)\n"
         "  -o FILE        write the ADIF file to FILE (default, or \"-\": standard output)\n"
         "  --help         show this text\n"
@@ -138,6 +159,8 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
             options.listener = true;
         } else if (!optionsEnded && arg == u"--reference") {
             options.reference = true;
+        } else if (!optionsEnded && arg == u"--adif3") {
+            options.adif3 = true;
         } else if (!optionsEnded && (arg == u"--modes" || arg == u"-o")) {
             const std::optional<QString> v = value();
             if (!v)
@@ -177,7 +200,8 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     ConversionState state;
     LogShape shape{};
     try {
-        shape = scanLog(options.log, state);
+        shape = scanLog(options.log, state,
+                        options.adif3 ? &Adif3Conversion::checkLine : &ConversionRun::checkLine);
     } catch (const Failure& failure) {
         fail(err, options.log, failure.message());
         return ExitStatus::Failure;
@@ -209,7 +233,10 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         };
         const ConversionOptions conversionOptions{options.listener, options.reference};
         try {
-            if (BlockConversion::suits(shape.encoding, shape.size)) {
+            if (options.adif3) {
+                convertAdif3(options.log, shape, state, modes, conversionOptions, output,
+                             writeBlock);
+            } else if (BlockConversion::suits(shape.encoding, shape.size)) {
                 BlockConversion::run(options.log, shape.encoding, shape.markLength, state, modes,
                                      conversionOptions, writeBlock);
             } else {

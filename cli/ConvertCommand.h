@@ -8,7 +8,7 @@
 namespace ravenquay {
 
 // The command-line converter: ravenquay-convert [--swl] [--reference]
-// [--modes FILE] [-o FILE] LOG. Exit status 0 on success, 1 when the log, the
+// [--adif3] [--modes FILE] [-o FILE] LOG. Exit status 0 on success, 1 when the log, the
 // mode table or the output fails (one line on err, nothing written), 2 on
 // wrong usage.
 class ConvertCommand {

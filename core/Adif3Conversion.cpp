@@ -193,17 +193,22 @@ void Adif3Conversion::putExchanges() {
     if (options_.listener)
         std::swap(mine, theirs);
 
-    // A report is told from a serial number or a zone by both sides having one
-    // of the same length; a side alone goes by its shape.
-    const auto reportOf = [](std::span<const QStringView> e) {
+    // A report is told from a serial number or a zone by its shape on both
+    // sides, with the same length, one of them a full-strength 59, 599 or 5NN;
+    // a side alone needs the full-strength report.
+    const auto shaped = [](std::span<const QStringView> e) {
         return !e.empty() && ExchangeShapes::isReport(e.front());
     };
-    bool reports = reportOf(mine) || reportOf(theirs);
-    if (!mine.empty() && !theirs.empty())
-        reports =
-            reportOf(mine) && reportOf(theirs) && mine.front().size() == theirs.front().size();
-    const bool mineReport = reports && reportOf(mine);
-    const bool theirReport = reports && reportOf(theirs);
+    const auto full = [](std::span<const QStringView> e) {
+        return !e.empty() && ExchangeShapes::isFullReport(e.front());
+    };
+    const bool reports = !mine.empty() && !theirs.empty()
+                             ? shaped(mine) && shaped(theirs) &&
+                                   mine.front().size() == theirs.front().size() &&
+                                   (full(mine) || full(theirs))
+                             : full(mine) || full(theirs);
+    const bool mineReport = reports && shaped(mine);
+    const bool theirReport = reports && shaped(theirs);
     if (mineReport)
         put(u"RST_SENT", mine.front());
     if (theirReport)

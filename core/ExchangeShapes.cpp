@@ -99,6 +99,15 @@ bool ExchangeShapes::isReport(QStringView token) noexcept {
     return true;
 }
 
+bool ExchangeShapes::isFullReport(QStringView token) noexcept {
+    if (!isReport(token) || token[0] != u'5')
+        return false;
+    for (qsizetype i = 1; i < token.size(); ++i)
+        if (token[i] != u'9' && upper(token[i]) != u'N')
+            return false;
+    return true;
+}
+
 bool ExchangeShapes::isLocator(QStringView token) noexcept {
     const qsizetype n = token.size();
     if (n != 4 && n != 6 && n != 8)

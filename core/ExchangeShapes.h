@@ -20,6 +20,9 @@ public:
     // characters RST, readability 1 to 5, strength and tone 1 to 9 or N (599, 5NN).
     static bool isReport(QStringView token) noexcept;
 
+    // A report of full readability and strength: 59, 599, 5NN, 59N.
+    static bool isFullReport(QStringView token) noexcept;
+
     // A Maidenhead locator of 4, 6 or 8 characters (FN31, FN31pr, JN47PI12).
     static bool isLocator(QStringView token) noexcept;
 
