@@ -10,7 +10,11 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils
   locales fonts-dejavu-core fonts-liberation
+  libicu-dev
 )
+# Node runs the strict ADIF reader of the tests; a node already on PATH is used as it is.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,8 +25,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo -E)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # A locale whose decimal separator is a comma, used by the locale-independence tests.
@@ -35,4 +39,11 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
   fi
   "${as_root[@]}" locale-gen >/dev/null
+fi
+
+# The strict ADIF reader of the tests (tcadif), at the version its lock file pins.
+reader="$(cd "$(dirname "$0")/../tests/adif-reader" && pwd)"
+if [ ! -f "$reader/node_modules/tcadif/package.json" ] ||
+  [ "$reader/package-lock.json" -nt "$reader/node_modules/.package-lock.json" ]; then
+  (cd "$reader" && npm ci --no-audit --no-fund --loglevel=error)
 fi
