@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -127,6 +128,13 @@ int main(int argc, char** argv) {
          rounds,
          {}},
         {"ravenquay-convert > FILE, 1M QSOs", {convert, log1m}, out, out, size1m, rounds, {}},
+        {"ravenquay-convert --adif3 -o FILE, 1M QSOs",
+         {convert, "--adif3", "-o", out, log1m},
+         devNull,
+         out,
+         size1m,
+         rounds,
+         {}},
         {"awk -f adif.awk > FILE, 1M QSOs",
          {"awk", "-f", awkScript, log1m},
          out,
@@ -156,7 +164,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Case& awk = cases[3];
+    const Case& awk = cases[4];
+    const Case& toFile = cases[1];
+    const Case& adif3 = cases[3];
     for (const Case& c : cases) {
         char detail[160];
         int n =
@@ -166,6 +176,9 @@ int main(int argc, char** argv) {
         if (&c != &awk && c.inputBytes == awk.inputBytes && c.median() > 0)
             std::snprintf(detail + n, sizeof detail - static_cast<size_t>(n),
                           ", awk takes %.1fx as long", awk.median() / c.median());
+        if (&c == &adif3 && toFile.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          ", %.2fx the default output's time", adif3.median() / toFile.median());
         BenchSummary::add(c.name, BenchSummary::formatSeconds(c.median()), detail);
     }
     return 0;

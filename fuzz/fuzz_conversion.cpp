@@ -4,7 +4,10 @@
 // Besides finding crashes it holds the fast paths to their plain yardsticks:
 // the one-pass reader to decoding and splitting the whole text, the encoder's
 // ASCII path to Qt's encoder, the first pass's check to the conversion itself,
-// and streaming records to collecting them.
+// and streaming records to collecting them. The ADIF 3 output, from the same
+// input, is held to its own check and to printable ASCII.
+#include "Adif3Conversion.h"
+#include "AsciiTransliterator.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "FuzzInput.h"
@@ -139,5 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(TextFileWriter::encode(records) == plainEncode(records), "encoder fast path");
     require(TextFileWriter::encode(log) == plainEncode(log), "encoder fast path on any text");
+
+    ConversionState adif3State;
+    LineList adif3;
+    const QDateTime created(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const std::optional<QString> adif3Failure =
+        failureOf([&] { Adif3Conversion::run(log, adif3State, modes, options, created, adif3); });
+    std::optional<QString> adif3Check;
+    for (qsizetype i = 0; i < log.size() && !adif3Check; ++i)
+        adif3Check = failureOf([&] { Adif3Conversion::checkLine(log.at(i)); });
+    require(adif3Failure == adif3Check, "ADIF 3 check agrees with its conversion");
+    for (qsizetype i = 0; i < adif3.size(); ++i)
+        require(AsciiTransliterator::isPrintableAscii(adif3.at(i)), "ADIF 3 text is ASCII");
     return 0;
 }

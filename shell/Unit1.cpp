@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Adif3Conversion.h"
 #include "ConversionRun.h"
 #include "ErrorBox.h"
 #include "Failure.h"
@@ -151,13 +152,20 @@ void TForm1::createControls() {
     CheckBox2->setGeometry(80, 280, 97, 17);
     CheckBox2->setFocusPolicy(Qt::ClickFocus);
 
+    CheckBox3 = new QCheckBox(QStringLiteral("ADIF 3"), client);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3->setGeometry(200, 280, 57, 17);
+    CheckBox3->setFocusPolicy(Qt::ClickFocus);
+
     // The layout was drawn for a narrower font than most systems have: a
     // caption that does not fit widens its control to the right, never over
     // the next one.
     for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
-                             static_cast<QWidget*>(Button1)}) {
-        const int room = control == CheckBox1 ? 80 - 8 - 2 : control == CheckBox2 ? 400 - 80 - 2
-                                                                                   : kClientWidth - 400 - 8;
+                             static_cast<QWidget*>(CheckBox3), static_cast<QWidget*>(Button1)}) {
+        const int room = control == CheckBox1   ? 80 - 8 - 2
+                         : control == CheckBox2 ? 200 - 80 - 2
+                         : control == CheckBox3 ? 400 - 200 - 2
+                                                : kClientWidth - 400 - 8;
         const int wanted = qMin(control->sizeHint().width(), room);
         if (wanted > control->width())
             control->resize(wanted, control->height());
@@ -229,7 +237,12 @@ void TForm1::Button1Click(QObject*) {
     const ModeTable noModes;
     LineList output;
     try {
-        ConversionRun::run(MCab->lines(), state, modelist ? *modelist : noModes, options, output);
+        if (CheckBox3->isChecked())
+            Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
+                                 QDateTime::currentDateTimeUtc(), output);
+        else
+            ConversionRun::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
+                               output);
     } catch (...) {
         // The records made before the failing line stay.
         MAdif->setLines(std::move(output));

@@ -23,7 +23,7 @@ namespace ravenquay {
 class LineView;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
-// "Converting" and the two options below, File and Info in the menu bar. All
+// "Converting" and the three options below, File and Info in the menu bar. All
 // work happens in the command handlers, one at a time. A handler that fails
 // throws Failure; runCommand shows it in the error box and the window waits
 // for the next command.
@@ -39,7 +39,8 @@ class TForm1 : public QMainWindow {
     void FormCreate(QObject* Sender);
     // Clears MCab, asks for a log file and reads it into MCab.
     void LoadCabrillo1Click(QObject* Sender);
-    // Converts MCab's lines into MAdif (cleared first).
+    // Converts MCab's lines into MAdif (cleared first), in ADIF 3 when
+    // CheckBox3 is ticked.
     void Button1Click(QObject* Sender);
     // Asks where to save, proposing call + ".adi", and writes MAdif there.
     void SaveADIF1Click(QObject* Sender);
@@ -75,6 +76,7 @@ class TForm1 : public QMainWindow {
     QPushButton* Button1;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3; // ADIF 3 output
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* LoadCabrillo1;

@@ -1,3 +1,4 @@
+#include "Adif3Conversion.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "LogGenerator.h"
@@ -180,6 +181,32 @@ TEST(LargeLog, GivesTheCoreResultByteForByte) {
         EXPECT_EQ(r.status, 0) << c.name << r.err.toStdString();
         EXPECT_TRUE(readBytes(out) == TextFileWriter::encode(records)) << c.name;
     }
+}
+
+// The ADIF 3 output in blocks too: designators, transmitter numbers and
+// header lines in a late block, as the core writes them (the time stamp aside).
+TEST(LargeLog, Adif3InBlocksGivesTheCoreResult) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("large.cbr"));
+    const QString out = dir.filePath(QStringLiteral("large.adi"));
+    const QByteArray bytes = LogGenerator::generate({60000, 5, true, true}) +
+                             "CALLSIGN: LATE1\r\nCONTEST: LATE-TEST\r\n" +
+                             LogGenerator::generate({60000, 6, true, false});
+    writeBytes(log, bytes);
+    writeBytes(dir.filePath("none.txt"), QByteArray());
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+    ConversionState state;
+    LineList records;
+    Adif3Conversion::run(TextFileReader::decodeLines(bytes), state, ModeTable(), {}, created,
+                         records);
+    const Result r = convert({"--adif3", "--modes", dir.filePath("none.txt"), "-o", out, log});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const auto withoutStamp = [](QByteArray adif) {
+        const qsizetype at = adif.indexOf("<CREATED_TIMESTAMP:15>");
+        return at < 0 ? adif : adif.remove(at, 22 + 15);
+    };
+    EXPECT_TRUE(withoutStamp(readBytes(out)) == withoutStamp(TextFileWriter::encode(records)));
+    EXPECT_GT(records.size(), 120000);
 }
 
 // Built at run time: a single line of 50 MB with no break, a QSO line whose

@@ -91,6 +91,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         {"Button1", form->Button1, QRect(400, 280, 75, 25), QStringLiteral("Converting")},
         {"CheckBox1", form->CheckBox1, QRect(8, 280, 57, 17), QStringLiteral("SWL")},
         {"CheckBox2", form->CheckBox2, QRect(80, 280, 97, 17), QStringLiteral("Helvetia, IOTA ")},
+        {"CheckBox3", form->CheckBox3, QRect(200, 280, 57, 17), QStringLiteral("ADIF 3")},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -117,6 +118,8 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(form->MAdif->parentWidget(), form->GroupBox2);
     EXPECT_FALSE(form->CheckBox1->isChecked());
     EXPECT_FALSE(form->CheckBox2->isChecked());
+    EXPECT_FALSE(form->CheckBox3->isChecked());
+    EXPECT_LE(form->CheckBox2->geometry().right(), 200);
     for (LineView* pane : {form->MCab, form->MAdif}) {
         EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -278,6 +281,25 @@ TEST_F(MainWindowTest, ReferenceOptionComesFromTheSecondCheckBox) {
     convert();
     ASSERT_EQ(form->MAdif->lines().size(), 7);
     EXPECT_TRUE(form->MAdif->lines().at(6).contains(u"<STX:6>001 ZH<"));
+}
+
+TEST_F(MainWindowTest, ThirdCheckBoxConvertsToAdif3AndSaveWritesThePane) {
+    load(sample());
+    form->CheckBox3->setChecked(true);
+    convert();
+    const QStringList adif = text(form->MAdif);
+    ASSERT_EQ(adif.size(), 6 + 4);
+    EXPECT_EQ(adif[1], QStringLiteral("<ADIF_VER:5>3.1.4"));
+    EXPECT_TRUE(adif[6].startsWith(QStringLiteral("<CALL:6>XX9ZZZ<QSO_DATE:8>20201104")));
+    save(work.filePath("three.adi"));
+    EXPECT_EQ(readBytes(work.filePath("three.adi")),
+              "\xEF\xBB\xBF" + adif.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+
+    form->CheckBox3->setChecked(false);
+    load(fixture("worked-normal.cbr"));
+    convert();
+    EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(fixture("worked-normal.adi")));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
 }
 
 TEST_F(MainWindowTest, FailingConversionKeepsTheEarlierRecordsAndTheWindowGoesOn) {

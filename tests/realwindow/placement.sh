@@ -5,6 +5,8 @@
 #
 #   placement.sh info-probe PROGRAM   the Info window alone (a small test program)
 #   placement.sh program PROGRAM      the whole program: main window, then Info
+#   placement.sh adif3 PROGRAM        the whole program: the "ADIF 3" check box
+#                                     picks the output of "Converting"
 #
 # The program is copied into a folder of its own, because the settings file
 # lives beside the executable. Needs Xvfb, openbox, xdotool, xprop and xwininfo.
@@ -252,9 +254,70 @@ whole_program() {
   remembers TForm1 "$moved"
 }
 
+# Clicks the main window's client area at (x, y) of the window's layout: the
+# menu bar sits above it, the rest of the window is the layout's 876 x 311.
+click_client() {
+  local main=$1 x=$2 y=$3 height
+  height="$(xwininfo -id "$main" | awk '/^ *Height:/ { print $NF }')"
+  xdotool mousemove --window "$main" "$x" "$((height - 311 + y))" click 1
+  sleep 0.3
+}
+
+# Types path into the file dialog titled $1 (its file name field has the focus)
+# and confirms.
+answer_dialog() {
+  local d
+  d="$(window "$1")"
+  xdotool windowactivate --sync "$d" >/dev/null
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$2"
+  # A first Return may only close the name completion's list.
+  for _ in 1 2 3; do
+    xdotool key Return
+    sleep 0.8
+    xdotool getwindowname "$d" >/dev/null 2>&1 || return 0
+    xprop -id "$d" WM_STATE 2>/dev/null | grep -q 'Normal' || return 0
+  done
+  fail "the dialog '$1' did not take $2"
+}
+
+# Saves the ADIF pane to $2 through File > Save ADIF (Ctrl+S) and waits for it.
+save_as() {
+  xdotool windowactivate --sync "$1" >/dev/null
+  xdotool key --clearmodifiers ctrl+s
+  answer_dialog '^Save As$' "$2"
+  for _ in $(seq 50); do [ -s "$2" ] && break; sleep 0.1; done
+  [ -s "$2" ] || fail "nothing saved to $2; output: $(cat "$work/program.log")"
+}
+
+adif3_box() {
+  local w log="$work/log.cbr"
+  printf '%s\r\n' 'START-OF-LOG: 3.0' 'CONTEST: ARRL-VHF-JAN' 'CALLSIGN: W1AW' \
+    'QSO: 1.2G PH 2009-01-24 1900 W1AW          FN31   K1ABC/R       FN42' 'END-OF-LOG:' >"$log"
+  step "load a log, tick ADIF 3, convert, save"
+  start
+  w="$(window "$main_title")"
+  xdotool windowactivate --sync "$w" >/dev/null
+  xdotool key --clearmodifiers ctrl+o
+  answer_dialog '^Open$' "$log"
+  click_client "$w" 206 288 # the "ADIF 3" check box
+  click_client "$w" 437 292 # "Converting"
+  save_as "$w" "$work/three.adi"
+  tr -d '\r' <"$work/three.adi" | grep -q '^<ADIF_VER:5>3\.1\.4$' || fail "no ADIF 3 header: $(cat "$work/three.adi")"
+  tr -d '\r' <"$work/three.adi" | grep -q '<CALL:7>K1ABC/R.*<BAND:4>23cm' || fail "no ADIF 3 record: $(cat "$work/three.adi")"
+
+  step "untick it: the same log converts as before"
+  click_client "$w" 206 288
+  click_client "$w" 437 292
+  save_as "$w" "$work/default.adi"
+  tr -d '\r' <"$work/default.adi" | grep -q '^<ADIF_VER:3>2\.0$' || fail "the default output did not come back: $(cat "$work/default.adi")"
+  close_window "$w"; gone "$w"; finish
+}
+
 case "$mode" in
   info-probe) info_probe ;;
   program) whole_program ;;
+  adif3) adif3_box ;;
   *) fail "unknown mode $mode" ;;
 esac
 echo "PASS: $mode"
