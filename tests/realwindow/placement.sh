@@ -293,7 +293,7 @@ save_as() {
 adif3_box() {
   local w log="$work/log.cbr"
   printf '%s\r\n' 'START-OF-LOG: 3.0' 'CONTEST: ARRL-VHF-JAN' 'CALLSIGN: W1AW' \
-    'QSO: 1.2G PH 2009-01-24 1900 W1AW          FN31   K1ABC/R       FN42' 'END-OF-LOG:' >"$log"
+    'QSO: 1296200 PH 2009-01-24 1900 W1AW       FN31   K1ABC/R       FN42' 'END-OF-LOG:' >"$log"
   step "load a log, tick ADIF 3, convert, save"
   start
   w="$(window "$main_title")"
