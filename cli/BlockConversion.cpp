@@ -159,12 +159,14 @@ QByteArray recycled(std::vector<QByteArray>& spare, qsizetype capacity) {
 }
 
 // Runs task on every block, each on a thread of its own, a few at a time, and
-// hands the finished blocks to take in log order until take says stop.
+// hands the finished blocks to take in log order until take says stop. Blocks
+// get a records buffer of recordsPerLogByte times their size (none for 0).
 template <typename Task, typename Take>
-void inBlocks(BlockReader& reader, bool withRecords, const Task& task, const Take& take) {
+void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, const Take& take) {
+    const bool withRecords = recordsPerLogByte > 0;
     // One block converting per core and one more read ahead.
     const size_t inFlight = std::max(2u, std::thread::hardware_concurrency()) + 1;
-    const qsizetype recordsPerBlock = 3 * reader.blockBytes(); // records are ~2.3x their lines
+    const qsizetype recordsPerBlock = recordsPerLogByte * reader.blockBytes();
     std::vector<QByteArray> spareBytes;
     std::vector<QByteArray> spareRecords;
     std::deque<std::future<Block>> running;
@@ -212,7 +214,7 @@ void BlockConversion::scan(const QString& path, QStringConverter::Encoding encod
     BlockReader reader(path, markLength);
     std::optional<QString> failure;
     inBlocks(
-        reader, false,
+        reader, 0,
         [encoding, check](Block block) {
             return ravenquay::scan(std::move(block), encoding, check);
         },
@@ -235,8 +237,9 @@ void BlockConversion::run(const QString& path, QStringConverter::Encoding encodi
     ConversionState values;
     values.call = header.call;
     values.contestname = header.contestname;
+    // Records are about 2.3 times their lines.
     inBlocks(
-        reader, true,
+        reader, 3,
         [&](Block block) {
             ConversionState state = values;
             const ModeTable blockModes(modes.modelist());
@@ -257,8 +260,9 @@ void BlockConversion::runAdif3(const QString& path, QStringConverter::Encoding e
     ConversionState values;
     values.call = header.call;
     values.contestname = header.contestname;
+    // ADIF 3 records are about 3.1 times their lines.
     inBlocks(
-        reader, true,
+        reader, 4,
         [&](Block block) {
             const ModeTable blockModes(modes.modelist());
             Adif3Conversion conversion(values, blockModes, options, created);

@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace ravenquay {
 
 namespace {
@@ -80,9 +82,9 @@ void Adif3Conversion::run(const LineList& input, ConversionState& state, const M
 void Adif3Conversion::writeHeader(LineSink& out) {
     out.addLine(u"# Ravenquay");
     const auto field = [this, &out](QStringView tag, QStringView value) {
-        record_.resize(0);
+        used_ = 0;
         put(tag, value);
-        out.addLine(record_);
+        out.addLine(QStringView(record_.constData(), used_));
     };
     field(u"ADIF_VER", kAdifVersion);
     field(u"PROGRAMID", u"Ravenquay");
@@ -99,6 +101,16 @@ void Adif3Conversion::checkLine(QStringView line) {
         throw Failure(Frequency::invalidMessage(column));
 }
 
+// Where the next size characters of the record go; the record grows in large
+// steps, so that a line costs no allocation once it has grown.
+inline char16_t* Adif3Conversion::room(qsizetype size) {
+    if (used_ + size > record_.size()) [[unlikely]]
+        record_.resize(std::max(2 * record_.size(), used_ + size + 512));
+    char16_t* out = reinterpret_cast<char16_t*>(record_.data()) + used_;
+    used_ += size;
+    return out;
+}
+
 void Adif3Conversion::put(QStringView tag, QStringView value) {
     if (value.isEmpty())
         return;
@@ -106,15 +118,25 @@ void Adif3Conversion::put(QStringView tag, QStringView value) {
         putAscii(tag, value);
         return;
     }
-    const qsizetype used = record_.size();
-    record_.resize(used + tag.size() + text::decimalLength(value.size()) + value.size() + 3);
-    char16_t* out = reinterpret_cast<char16_t*>(record_.data()) + used;
+    char16_t* out = room(tag.size() + text::decimalLength(value.size()) + value.size() + 3);
     *out++ = u'<';
     out = text::copyUnits(out, tag);
     *out++ = u':';
     out = text::writeDecimal(out, value.size());
     *out++ = u'>';
     text::copyUnits(out, value);
+}
+
+const AdifModes::Entry& Adif3Conversion::adifMode(QStringView code) {
+    for (int i = 0; i < modeAnswerCount_; ++i)
+        if (text::equals(modeAnswers_[i].code, code))
+            return modeAnswers_[i].entry;
+    ModeAnswer& answer = modeAnswers_[nextModeAnswer_];
+    nextModeAnswer_ = (nextModeAnswer_ + 1) % static_cast<int>(modeAnswers_.size());
+    modeAnswerCount_ = std::min(modeAnswerCount_ + 1, static_cast<int>(modeAnswers_.size()));
+    text::assign(answer.code, code);
+    answer.entry = AdifModes::find(modes_.modeView(code));
+    return answer.entry;
 }
 
 void Adif3Conversion::putAscii(QStringView tag, QStringView value) {
@@ -140,21 +162,25 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         return;
     layout_.lay(line, options_.reference);
     const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
-    const AdifModes::Entry mode = AdifModes::find(modes_.modeView(layout_.mode()));
+    const AdifModes::Entry mode = adifMode(layout_.mode());
 
     QStringView date = layout_.date();
     if (text::indexOf(date, u'-') >= 0) {
-        text::assign(dateBuffer_, date);
-        for (int removed = 0; removed < 2; ++removed) {
-            const qsizetype dash = dateBuffer_.indexOf(u'-');
-            if (dash >= 0)
-                dateBuffer_.remove(dash, 1);
+        // The first two dashes go, as in the default output.
+        dateBuffer_.resize(date.size());
+        char16_t* kept = dateBuffer_.data();
+        int removed = 0;
+        for (const QChar c : date) {
+            if (c == u'-' && removed < 2)
+                ++removed;
+            else
+                *kept++ = c.unicode();
         }
-        date = dateBuffer_;
+        date = QStringView(dateBuffer_.data(), kept);
     }
 
     const bool listener = options_.listener;
-    record_.resize(0);
+    used_ = 0;
     put(u"CALL", listener ? layout_.sentCall() : layout_.receivedCall());
     if (isAdifDate(date))
         put(u"QSO_DATE", date);
@@ -177,10 +203,10 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         put(u"CONTEST_ID", state_.contestname);
         put(u"QSLMSG", hamMessage_);
     }
-    const qsizetype used = record_.size();
-    record_.resize(used + 5);
-    text::copyUnits(reinterpret_cast<char16_t*>(record_.data()) + used, u"<EOR>");
-    out.addLine(record_);
+    char16_t* end = room(5);
+    for (const char16_t c : {u'<', u'E', u'O', u'R', u'>'})
+        *end++ = c;
+    out.addLine(QStringView(record_.constData(), used_));
 }
 
 // The exchange of each side: a leading report, then the rest as text, as a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdifModes.h"
 #include "AsciiTransliterator.h"
 #include "ConversionRun.h"
 #include "ConversionState.h"
@@ -11,6 +12,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
+
+#include <array>
 
 namespace ravenquay {
 
@@ -51,9 +55,11 @@ public:
     static constexpr QStringView kAdifVersion = u"3.1.4";
 
 private:
-    // Appends <TAG:length>value when value is not empty, made ASCII first
-    // when it is not.
+    // Appends <TAG:length>value to the record when value is not empty, made
+    // ASCII first when it is not.
     void put(QStringView tag, QStringView value);
+    char16_t* room(qsizetype size);
+    const AdifModes::Entry& adifMode(QStringView code);
     void putAscii(QStringView tag, QStringView value);
     void putExchanges();
     QStringView joined(std::span<const QStringView> tokens, QString& buffer);
@@ -65,12 +71,21 @@ private:
     QsoTokenLayout layout_;
     AsciiTransliterator ascii_;
     QString hamMessage_; // the same for every record: the contest's name is fixed
-    QString record_;
+    QString record_;     // its first used_ characters are the record so far
+    qsizetype used_ = 0;
     QString listenerMessage_;
     QString sentText_;
     QString receivedText_;
-    QString dateBuffer_;
+    QVarLengthArray<char16_t, 16> dateBuffer_;
     Frequency::Buffer freqBuffer_;
+    // A log uses few mode codes, line after line: their answers are kept.
+    struct ModeAnswer {
+        QString code;
+        AdifModes::Entry entry;
+    };
+    std::array<ModeAnswer, 4> modeAnswers_;
+    int modeAnswerCount_ = 0;
+    int nextModeAnswer_ = 0;
 };
 
 } // namespace ravenquay

@@ -93,6 +93,11 @@ bool sameIgnoringCase(QStringView a, QStringView b) {
 } // namespace
 
 QStringView AdifBands::designatorBand(QStringView column) {
+    // A frequency in kHz is what nearly every line has: all digits, mostly
+    // longer than the numeric designators.
+    if (column.isEmpty() || column.size() > 5 ||
+        (column.size() > 3 && column.back().unicode() >= u'0' && column.back().unicode() <= u'9'))
+        return {};
     for (const Designator& d : kDesignators)
         if (sameIgnoringCase(column, d.column))
             return d.band;

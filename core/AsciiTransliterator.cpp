@@ -14,13 +14,6 @@ struct AsciiTransliterator::Rules {
 AsciiTransliterator::AsciiTransliterator() = default;
 AsciiTransliterator::~AsciiTransliterator() = default;
 
-bool AsciiTransliterator::isPrintableAscii(QStringView text) noexcept {
-    for (const QChar c : text)
-        if (c.unicode() < 32 || c.unicode() > 126)
-            return false;
-    return true;
-}
-
 QString AsciiTransliterator::toAscii(QStringView text) {
     if (!rules_) {
         UErrorCode status = U_ZERO_ERROR;

@@ -18,7 +18,14 @@ public:
     AsciiTransliterator& operator=(const AsciiTransliterator&) = delete;
 
     // Whether every character of text is printable ASCII (codes 32 to 126).
-    static bool isPrintableAscii(QStringView text) noexcept;
+    // Inline, without an early exit: it runs for every value of every record.
+    static bool isPrintableAscii(QStringView text) noexcept {
+        bool printable = true;
+        const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0, n = text.size(); i < n; ++i)
+            printable &= static_cast<char16_t>(s[i] - 32) <= 94;
+        return printable;
+    }
 
     // text in printable ASCII: other letters transliterated (Any-Latin, then
     // Latin-ASCII), white space and control characters made spaces, whatever
