@@ -62,9 +62,15 @@ Frequencies readFrequency(QStringView column, Frequency::Buffer& buffer) {
 Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& modes,
                                  ConversionOptions options, QDateTime created)
     : state_(state), modes_(modes), options_(options), created_(std::move(created)) {
-    text::assign(hamMessage_, {state_.contestname, u".", kHamMessage});
-    if (!AsciiTransliterator::isPrintableAscii(hamMessage_))
-        hamMessage_ = ascii_.toAscii(hamMessage_);
+    const auto ascii = [this](QStringView value) {
+        return AsciiTransliterator::isPrintableAscii(value) ? value.toString()
+                                                            : ascii_.toAscii(value);
+    };
+    QString message;
+    text::assign(message, {state_.contestname, u".", kHamMessage});
+    hamMessage_ = ascii(message);
+    contest_ = ascii(state_.contestname);
+    operator_ = ascii(state_.call);
 }
 
 void Adif3Conversion::run(const LineList& input, ConversionState& state, const ModeTable& modes,
@@ -112,13 +118,18 @@ inline char16_t* Adif3Conversion::room(qsizetype size) {
 }
 
 void Adif3Conversion::put(QStringView tag, QStringView value) {
+    if (!AsciiTransliterator::isPrintableAscii(value))
+        putAscii(tag, value);
+    else
+        putPlain(tag, value);
+}
+
+void Adif3Conversion::putPlain(QStringView tag, QStringView value) {
     if (value.isEmpty())
         return;
-    if (!AsciiTransliterator::isPrintableAscii(value)) {
-        putAscii(tag, value);
-        return;
-    }
-    char16_t* out = room(tag.size() + text::decimalLength(value.size()) + value.size() + 3);
+    const qsizetype n = value.size();
+    const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
+    char16_t* out = room(tag.size() + digits + n + 3);
     *out++ = u'<';
     out = text::copyUnits(out, tag);
     *out++ = u':';
@@ -182,26 +193,27 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     const bool listener = options_.listener;
     used_ = 0;
     put(u"CALL", listener ? layout_.sentCall() : layout_.receivedCall());
+    // Dates, times, numbers and names from the tables are ASCII already.
     if (isAdifDate(date))
-        put(u"QSO_DATE", date);
+        putPlain(u"QSO_DATE", date);
     if (isAdifTime(layout_.time()))
-        put(u"TIME_ON", layout_.time());
-    put(u"BAND", f.band);
-    put(u"FREQ", f.freq);
-    put(u"MODE", mode.mode);
-    put(u"SUBMODE", mode.submode);
+        putPlain(u"TIME_ON", layout_.time());
+    putPlain(u"BAND", f.band);
+    putPlain(u"FREQ", f.freq);
+    putPlain(u"MODE", mode.mode);
+    putPlain(u"SUBMODE", mode.submode);
     putExchanges();
     if (listener) {
-        put(u"STATION_CALLSIGN", state_.call);
-        put(u"CONTEST_ID", state_.contestname);
-        put(u"SWL", u"Y");
+        putPlain(u"STATION_CALLSIGN", operator_);
+        putPlain(u"CONTEST_ID", contest_);
+        putPlain(u"SWL", u"Y");
         put(u"COMMENT", layout_.receivedCall());
         text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
         put(u"QSLMSG", listenerMessage_);
     } else {
         put(u"STATION_CALLSIGN", layout_.sentCall());
-        put(u"CONTEST_ID", state_.contestname);
-        put(u"QSLMSG", hamMessage_);
+        putPlain(u"CONTEST_ID", contest_);
+        putPlain(u"QSLMSG", hamMessage_);
     }
     char16_t* end = room(5);
     for (const char16_t c : {u'<', u'E', u'O', u'R', u'>'})
@@ -236,16 +248,16 @@ void Adif3Conversion::putExchanges() {
     const bool mineReport = reports && shaped(mine);
     const bool theirReport = reports && shaped(theirs);
     if (mineReport)
-        put(u"RST_SENT", mine.front());
+        putPlain(u"RST_SENT", mine.front());
     if (theirReport)
-        put(u"RST_RCVD", theirs.front());
+        putPlain(u"RST_RCVD", theirs.front());
     const std::span<const QStringView> myRest = mineReport ? mine.subspan(1) : mine;
     const std::span<const QStringView> theirRest = theirReport ? theirs.subspan(1) : theirs;
 
     if (myRest.size() == 1 && ExchangeShapes::isWholeNumber(myRest.front()))
-        put(u"STX", myRest.front());
+        putPlain(u"STX", myRest.front());
     if (theirRest.size() == 1 && ExchangeShapes::isWholeNumber(theirRest.front()))
-        put(u"SRX", theirRest.front());
+        putPlain(u"SRX", theirRest.front());
     if (!myRest.empty())
         put(u"STX_STRING", joined(myRest, sentText_));
     if (!theirRest.empty())
@@ -263,8 +275,8 @@ void Adif3Conversion::putExchanges() {
         return found;
     };
     if (!options_.listener)
-        put(u"MY_GRIDSQUARE", locatorOf(myRest));
-    put(u"GRIDSQUARE", locatorOf(theirRest));
+        putPlain(u"MY_GRIDSQUARE", locatorOf(myRest));
+    putPlain(u"GRIDSQUARE", locatorOf(theirRest));
 }
 
 } // namespace ravenquay

@@ -58,6 +58,8 @@ private:
     // Appends <TAG:length>value to the record when value is not empty, made
     // ASCII first when it is not.
     void put(QStringView tag, QStringView value);
+    // The same for a value known to be printable ASCII.
+    void putPlain(QStringView tag, QStringView value);
     char16_t* room(qsizetype size);
     const AdifModes::Entry& adifMode(QStringView code);
     void putAscii(QStringView tag, QStringView value);
@@ -70,8 +72,11 @@ private:
     QDateTime created_;
     QsoTokenLayout layout_;
     AsciiTransliterator ascii_;
-    QString hamMessage_; // the same for every record: the contest's name is fixed
-    QString record_;     // its first used_ characters are the record so far
+    // The same for every record: the header values are fixed. In ASCII.
+    QString hamMessage_;
+    QString contest_;
+    QString operator_;
+    QString record_; // its first used_ characters are the record so far
     qsizetype used_ = 0;
     QString listenerMessage_;
     QString sentText_;

@@ -1,5 +1,6 @@
 #include "AdifBands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -128,10 +129,13 @@ QStringView AdifBands::bandOf(QStringView megahertz) {
         return {};
     for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d)
         units *= 10;
-    for (const Band& b : kBands)
-        if (units >= b.lower && units <= b.upper)
-            return b.name;
-    return {};
+    // The bands are in order and apart: only the last one starting at or below
+    // the frequency can hold it.
+    const auto after = std::upper_bound(kBands.begin(), kBands.end(), units,
+                                        [](std::int64_t u, const Band& b) { return u < b.lower; });
+    if (after == kBands.begin() || units > std::prev(after)->upper)
+        return {};
+    return std::prev(after)->name;
 }
 
 } // namespace ravenquay
