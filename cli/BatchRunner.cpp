@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace ravenquay {
@@ -73,6 +74,10 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
                 pending.push_back({std::move(file), job.output});
             } catch (const Failure& failure) {
                 fail(job.output, failure.message());
+                continue;
+            } catch (const std::bad_alloc&) {
+                // One log too big for memory; the others may still fit.
+                fail(job.log.name(), QStringLiteral("Out of memory"));
                 continue;
             }
             if (pending.size() >= kGroupFiles)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace ravenquay;
 
 namespace {
@@ -233,6 +236,36 @@ TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(testsupport::readBytes(good), BA("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A write the system refuses (here beyond the largest file this process may
+// write, the same road as a full disk) is reported with the system's reason,
+// as the window's save shows it; the old file stays, no temporary is left.
+TEST(TextFileWriter, RefusedWriteNamesTheSystemsReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.adi");
+    testsupport::writeBytes(path, "old contents");
+    LineList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines.addLine(u"<OPERATOR:6>N0CALL<CALL:6>XX9ZZZ<QSO_DATE:8>20201104<EOR>");
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64 << 10;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        TextFileWriter::writeFile(path, lines);
+    } catch (const Failure& f) {
+        message = f.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message,
+              "Cannot create file \"" + QDir::toNativeSeparators(path) + "\". File too large");
+    EXPECT_EQ(testsupport::readBytes(path), BA("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.adi"});
 }
 
 TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {
