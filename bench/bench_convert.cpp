@@ -3,6 +3,7 @@
 // minimal awk script doing the same job. The runs take turns, so that the
 // load of a shared machine falls on all of them alike; medians are reported.
 #include "BenchSummary.h"
+#include "LogGenerator.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -95,6 +96,60 @@ std::string writeLog(const std::string& genlog, const QTemporaryDir& dir, const 
     return path;
 }
 
+// Contest sponsors convert thousands of logs at once: one run with -d against
+// a shell loop that starts the converter once per log. The loop runs over a
+// sample of the logs; its time per log stands for all of them.
+void batchRow(const std::string& convert, const QTemporaryDir& dir, int rounds) {
+    constexpr int kLogs = 10000;
+    constexpr int kLoopSample = 300;
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(logs);
+    std::vector<std::string> batch = {convert, "-d", out.toStdString()};
+    std::vector<std::string> loop = {
+        "bash", "-c", "for f in \"$@\"; do \"$0\" -o \"$f.adi\" \"$f\" || exit 1; done", convert};
+    qint64 bytes = 0;
+    for (int i = 0; i < kLogs; ++i) {
+        const QString path = logs + QStringLiteral("/log%1.cbr").arg(i, 5, 10, QLatin1Char('0'));
+        QFile file(path);
+        const QByteArray log = ravenquay::LogGenerator::generate(
+            {1000, static_cast<std::uint64_t>(i + 1), i % 2 == 0, false});
+        if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        bytes += log.size();
+        batch.push_back(path.toStdString());
+        if (i < kLoopSample)
+            loop.push_back(path.toStdString());
+    }
+    std::vector<double> batchTimes;
+    std::vector<double> loopTimes;
+    for (int round = 0; round < std::max(1, rounds / 2); ++round) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const Sample b = run(batch, "/dev/null");
+        const Sample l = run(loop, "/dev/null");
+        batchTimes.push_back(b.seconds);
+        loopTimes.push_back(l.seconds * kLogs / kLoopSample);
+        std::printf("%-40s %8d %8.3f s %7.1f MB%s\n", "ravenquay-convert -d, 10k logs", round + 1,
+                    b.seconds, b.peakKiB / 1024.0, b.ok ? "" : "  FAILED");
+        std::printf("%-40s %8d %8.3f s (%d logs)%s\n", "loop, one run per log, 10k logs", round + 1,
+                    l.seconds * kLogs / kLoopSample, kLoopSample, l.ok ? "" : "  FAILED");
+        std::fflush(stdout);
+    }
+    std::sort(batchTimes.begin(), batchTimes.end());
+    std::sort(loopTimes.begin(), loopTimes.end());
+    const double batchMedian = batchTimes[batchTimes.size() / 2];
+    const double loopMedian = loopTimes[loopTimes.size() / 2];
+    char detail[200];
+    std::snprintf(detail, sizeof detail,
+                  "%.0f MB of logs; a loop of one run per log takes %.1f s, %.1fx as long",
+                  static_cast<double>(bytes) / 1e6, loopMedian, loopMedian / batchMedian);
+    BenchSummary::add("ravenquay-convert -d, 10k logs of 1k QSOs",
+                      BenchSummary::formatSeconds(batchMedian), detail);
+    QDir(out).removeRecursively();
+    QDir(logs).removeRecursively();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +218,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+
+    batchRow(convert, dir, rounds);
 
     const Case& awk = cases[4];
     const Case& toFile = cases[1];

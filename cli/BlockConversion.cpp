@@ -31,28 +31,38 @@ struct Block {
     QString call;
     QString contestname;
     std::optional<QString> failure;
+    qint64 failureLine = 0; // in the block, from 1
+    qint64 lines = 0;
+    bool malformed = false;
 };
 
 // No line holds an LF, so no header value can be this.
 const QString kUnset = QStringLiteral("\n");
 
-Block scan(Block block, QStringConverter::Encoding encoding, BlockConversion::LineCheck check) {
+Block scan(Block block, const TextEncoding& encoding, BlockConversion::LineCheck check) {
     ConversionState state;
     state.call = kUnset;
     state.contestname = kUnset;
     TextLineReader reader(encoding, block.bytes);
     QStringView line;
-    try {
-        while (reader.next(line)) {
-            ConversionRun::scanHeaderLine(line, state);
+    while (reader.next(line)) {
+        ++block.lines;
+        ConversionRun::scanHeaderLine(line, state);
+        try {
             check(line);
+        } catch (const Failure& failure) {
+            block.failure = failure.message();
+            block.failureLine = block.lines;
+            // The rest is read only to know whether the text is what it was read as.
+            while (reader.next(line)) {
+            }
+            break;
         }
-    } catch (const Failure& failure) {
-        block.failure = failure.message();
     }
     block.call = state.call;
     block.contestname = state.contestname;
     block.endedText = reader.endedAtNul();
+    block.malformed = reader.malformed();
     return block;
 }
 
@@ -71,7 +81,7 @@ private:
 // Runs on a thread of its own, with its own conversion: the mode table it
 // reads and the state it changes are the block's own copies.
 template <typename Conversion>
-Block convert(Block block, QStringConverter::Encoding encoding, Conversion& conversion) {
+Block convert(Block block, const TextEncoding& encoding, Conversion& conversion) {
     block.records.resize(0);
     TextEncoder encoder([&block](QByteArrayView bytes) { block.records.append(bytes); },
                         block.first ? TextEncoder::Start::Text : TextEncoder::Start::Continuation);
@@ -90,12 +100,14 @@ Block convert(Block block, QStringConverter::Encoding encoding, Conversion& conv
 // the end of the log), the rest carried into the next.
 class BlockReader {
 public:
-    BlockReader(const QString& path, qsizetype markLength) : path_(path), file_(path) {
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file_.seek(markLength))
-            throw Failure(TextFileReader::openFailureMessage(path, file_.errorString()));
+    BlockReader(const LogSource& log, qsizetype markLength)
+        : path_(log.name()), device_(log.device()) {
+        if (!device_->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            !device_->seek(markLength))
+            throw Failure(TextFileReader::openFailureMessage(path_, device_->errorString()));
         // A few blocks per core even in a small log, none beyond the largest size.
         const auto cores = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
-        blockBytes_ = static_cast<qsizetype>(std::clamp<qint64>(file_.size() / (4 * cores),
+        blockBytes_ = static_cast<qsizetype>(std::clamp<qint64>(device_->size() / (4 * cores),
                                                                 BlockConversion::kMinimumBlockBytes,
                                                                 BlockConversion::kBlockBytes));
     }
@@ -127,9 +139,9 @@ private:
     qsizetype readFully(char* out, qsizetype size) {
         qsizetype got = 0;
         while (got < size) {
-            const qint64 n = file_.read(out + got, size - got);
+            const qint64 n = device_->read(out + got, size - got);
             if (n < 0)
-                throw Failure(TextFileReader::openFailureMessage(path_, file_.errorString()));
+                throw Failure(TextFileReader::openFailureMessage(path_, device_->errorString()));
             if (n == 0)
                 break;
             got += static_cast<qsizetype>(n);
@@ -138,7 +150,7 @@ private:
     }
 
     QString path_;
-    QFile file_;
+    std::unique_ptr<QIODevice> device_;
     QByteArray carry_;
     qsizetype blockBytes_;
     bool atEnd_ = false;
@@ -203,37 +215,50 @@ void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, cons
 
 } // namespace
 
-bool BlockConversion::suits(QStringConverter::Encoding encoding, qint64 size) {
-    const bool eightBit =
-        encoding != QStringConverter::Utf16LE && encoding != QStringConverter::Utf16BE;
-    return eightBit && size >= 2 * kBlockBytes && std::thread::hardware_concurrency() > 1;
+bool BlockConversion::suits(const TextEncoding& encoding, qint64 size) {
+    return size >= 2 * kBlockBytes && std::thread::hardware_concurrency() > 1 &&
+           encoding.cutsAfterLineFeeds();
 }
 
-void BlockConversion::scan(const QString& path, QStringConverter::Encoding encoding,
-                           qsizetype markLength, ConversionState& state, LineCheck check) {
-    BlockReader reader(path, markLength);
-    std::optional<QString> failure;
+BlockConversion::Scan BlockConversion::scan(const LogSource& log, const TextEncoding& encoding,
+                                            qsizetype markLength, ConversionState& state,
+                                            LineCheck check) {
+    BlockReader reader(log, markLength);
+    Scan result;
+    qint64 linesBefore = 0;
+    // After a failure the blocks are still read when the text may turn out not
+    // to be UTF-8: the failure would then read differently.
+    const bool watched = encoding.isSystem() && markLength == 0;
     inBlocks(
         reader, 0,
         [encoding, check](Block block) {
             return ravenquay::scan(std::move(block), encoding, check);
         },
         [&](const Block& block) {
+            if (block.malformed) {
+                result.malformed = true;
+                return false;
+            }
+            if (result.failure)
+                return true;
             if (block.call != kUnset)
                 state.call = block.call;
             if (block.contestname != kUnset)
                 state.contestname = block.contestname;
-            failure = block.failure;
-            return !failure;
+            if (block.failure) {
+                result.failure = block.failure;
+                result.failureLine = linesBefore + block.failureLine;
+            }
+            linesBefore += block.lines;
+            return !result.failure || watched;
         });
-    if (failure)
-        throw Failure(*failure);
+    return result;
 }
 
-void BlockConversion::run(const QString& path, QStringConverter::Encoding encoding,
-                          qsizetype markLength, const ConversionState& header,
-                          const ModeTable& modes, ConversionOptions options, const Output& output) {
-    BlockReader reader(path, markLength);
+void BlockConversion::run(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
+                          const ConversionState& header, const ModeTable& modes,
+                          ConversionOptions options, const Output& output) {
+    BlockReader reader(log, markLength);
     ConversionState values;
     values.call = header.call;
     values.contestname = header.contestname;
@@ -252,11 +277,11 @@ void BlockConversion::run(const QString& path, QStringConverter::Encoding encodi
         });
 }
 
-void BlockConversion::runAdif3(const QString& path, QStringConverter::Encoding encoding,
+void BlockConversion::runAdif3(const LogSource& log, const TextEncoding& encoding,
                                qsizetype markLength, const ConversionState& header,
                                const ModeTable& modes, ConversionOptions options,
                                const QDateTime& created, const Output& output) {
-    BlockReader reader(path, markLength);
+    BlockReader reader(log, markLength);
     ConversionState values;
     values.call = header.call;
     values.contestname = header.contestname;

@@ -2,14 +2,16 @@
 
 #include "ConversionRun.h"
 #include "ConversionState.h"
+#include "LogSource.h"
 #include "ModeTable.h"
+#include "TextEncoding.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <QStringConverter>
 
 #include <functional>
+#include <optional>
 
 namespace ravenquay {
 
@@ -23,22 +25,33 @@ public:
     using Output = std::function<void(QByteArrayView bytes)>;
 
     // Whether a log of size bytes in encoding is worth cutting on this machine.
-    static bool suits(QStringConverter::Encoding encoding, qint64 size);
+    static bool suits(const TextEncoding& encoding, qint64 size);
 
-    // The first pass the same way: the header values into state, and the
-    // failure of the first line that fails check thrown as Failure.
+    // What the first pass found: the first line that fails (counted from 1),
+    // and whether the text is not the UTF-8 it was read as
+    // (TextLineReader::malformed), in which case the rest means nothing.
+    struct Scan {
+        std::optional<QString> failure;
+        qint64 failureLine = 0;
+        bool malformed = false;
+    };
+
+    // The first pass the same way: the header values into state. Throws
+    // Failure when the log cannot be read.
+    // check decides which lines fail (ConversionRun::checkLine for the
+    // default output).
     using LineCheck = void (*)(QStringView line);
-    static void scan(const QString& path, QStringConverter::Encoding encoding, qsizetype markLength,
+    static Scan scan(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                      ConversionState& state, LineCheck check = &ConversionRun::checkLine);
 
-    // Converts the log at path, whose mark takes markLength bytes: the bytes
-    // of the ADIF text go to output in order, the first with the mark and the
-    // header. Throws Failure when the log cannot be read or a line fails.
-    static void run(const QString& path, QStringConverter::Encoding encoding, qsizetype markLength,
+    // Converts the log, whose mark takes markLength bytes: the bytes of the
+    // ADIF text go to output in order, the first with the mark and the header.
+    // Throws Failure when the log cannot be read or a line fails.
+    static void run(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                     const ConversionState& header, const ModeTable& modes,
                     ConversionOptions options, const Output& output);
     // The same in ADIF 3 (Adif3Conversion), the header stamped created.
-    static void runAdif3(const QString& path, QStringConverter::Encoding encoding,
+    static void runAdif3(const LogSource& log, const TextEncoding& encoding,
                          qsizetype markLength, const ConversionState& header,
                          const ModeTable& modes, ConversionOptions options,
                          const QDateTime& created, const Output& output);

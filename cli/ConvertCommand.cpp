@@ -1,18 +1,20 @@
 #include "ConvertCommand.h"
 
-#include "Adif3Conversion.h"
-#include "BlockConversion.h"
-#include "ConversionRun.h"
+#include "BatchRunner.h"
 #include "Failure.h"
-#include "LineList.h"
+#include "LogConversion.h"
+#include "LogSource.h"
 #include "ModeTable.h"
-#include "TextEncoder.h"
+#include "TextEncoding.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
-#include "TextLineReader.h"
 #include "Version.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <optional>
+#include <vector>
 
 namespace ravenquay {
 
@@ -25,8 +27,10 @@ struct Options {
     bool reference = false;
     bool adif3 = false;
     std::optional<QString> modes;
+    std::optional<TextEncoding> encoding;
     QString output;
-    QString log;
+    std::optional<QString> folder;
+    QStringList logs;
 };
 
 void print(std::FILE* stream, const QString& text) {
@@ -39,100 +43,43 @@ void fail(std::FILE* err, const QString& subject, const QString& message) {
     print(err, QStringLiteral("%1: %2: %3\n").arg(QLatin1StringView(kProgram), subject, message));
 }
 
-QString standardOutputFailure() {
-    return QStringLiteral("Cannot write to standard output");
+// DIR/<the log's name without its last extension>.adi; standard input is "stdin".
+QString batchOutput(const QString& folder, const QString& log) {
+    const QString base = log == u"-" ? QStringLiteral("stdin") : QFileInfo(log).completeBaseName();
+    return QDir(folder).filePath(base + QStringLiteral(".adi"));
 }
 
-void writeTo(std::FILE* out, QByteArrayView bytes) {
-    if (std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), out) !=
-        static_cast<size_t>(bytes.size()))
-        throw Failure(standardOutputFailure());
-}
-
-struct LogShape {
-    QStringConverter::Encoding encoding;
-    qsizetype markLength;
-    qint64 size;
-};
-
-// The first of the two passes over the log: the header values, and the
-// frequency of every QSO line, the one thing a conversion can fail on. A log
-// that fails is thus reported before any output is touched, and standard
-// output, which cannot be taken back, gets all of a conversion or nothing.
-LogShape scanLog(const QString& log, ConversionState& state, BlockConversion::LineCheck check) {
-    TextLineReader reader(log);
-    const LogShape shape{reader.encoding(), reader.markLength(), reader.sizeHint()};
-    if (BlockConversion::suits(shape.encoding, shape.size)) {
-        BlockConversion::scan(log, shape.encoding, shape.markLength, state, check);
-        return shape;
-    }
-    QStringView line;
-    while (reader.next(line)) {
-        ConversionRun::scanHeaderLine(line, state);
-        check(line);
-    }
-    return shape;
-}
-
-// Passes the records on and remembers whether the output failed, so that its
-// failure is reported under its own name rather than the log's.
-class OutputGuard final : public LineSink {
-public:
-    explicit OutputGuard(LineSink& target) : target_(target) {}
-    void addLine(QStringView line) override {
-        try {
-            target_.addLine(line);
-        } catch (const Failure&) {
-            failed_ = true;
-            throw;
-        }
-    }
-    bool failed() const noexcept { return failed_; }
-
-private:
-    LineSink& target_;
-    bool failed_ = false;
-};
-
-// The second pass in ADIF 3, the header stamped now.
-void convertAdif3(const QString& log, const LogShape& shape, const ConversionState& state,
-                  const ModeTable& modes, ConversionOptions options, LineSink& output,
-                  const BlockConversion::Output& writeBlock) {
-    const QDateTime created = QDateTime::currentDateTimeUtc();
-    if (BlockConversion::suits(shape.encoding, shape.size)) {
-        BlockConversion::runAdif3(log, shape.encoding, shape.markLength, state, modes, options,
-                                  created, writeBlock);
-        return;
-    }
-    TextLineReader reader(log);
-    Adif3Conversion conversion(state, modes, options, created);
-    conversion.writeHeader(output);
-    QStringView line;
-    while (reader.next(line))
-        conversion.convertLine(line, output);
+LogSource openLog(const QString& name, std::FILE* in) {
+    return name == u"-" ? LogSource::standardInput(in) : LogSource::file(name);
 }
 
 } // namespace
 
 QString ConvertCommand::usage() {
     return QStringLiteral(
-        "Usage: ravenquay-convert [--swl] [--reference] [--adif3] [--modes FILE] [-o FILE] LOG\n"
-        "Converts the QSO lines of the Cabrillo log LOG into an ADIF file.\n"
+        "Usage: ravenquay-convert [options] [-o FILE] LOG\n"
+        "       ravenquay-convert [options] -d DIR LOG...\n"
+        "Converts the QSO lines of the Cabrillo log LOG into an ADIF file; LOG \"-\" is\n"
+        "standard input.\n"
         "\n"
-        "  --swl          short-wave listener record layout\n"
-        "  --reference    a Swiss canton or IOTA reference may follow the sent exchange\n"
-        "  --adif3        write ADIF 3.1.4 records that strict readers accept\n"
-        "  --modes FILE   mode table (default: MODE.txt beside the program, if present)\n"
-        "  -o FILE        write the ADIF file to FILE (default, or \"-\": standard output)\n"
-        "  --help         show this text\n"
-        "  --version      show the version\n");
+        "  --swl            short-wave listener record layout\n"
+        "  --reference      a Swiss canton or IOTA reference may follow the sent exchange\n"
+        "  --adif3          write ADIF 3.1.4 records that strict readers accept\n"
+        "  --modes FILE     mode table (default: MODE.txt beside the program, if present)\n"
+        "  --encoding NAME  read a log without a byte-order mark in the code page NAME\n"
+        "                   (windows-1251, ISO-8859-2, Shift_JIS ...); by default UTF-8,\n"
+        "                   or the legacy code page a log that is not UTF-8 was written in\n"
+        "  -o FILE          write the ADIF file to FILE (default, or \"-\": standard output)\n"
+        "  -d DIR           convert every LOG into DIR/<LOG's name without extension>.adi,\n"
+        "                   on every core; a log that fails writes nothing, the others go on\n"
+        "  --help           show this text\n"
+        "  --version        show the version\n");
 }
 
 ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
                                                const QString& programDir, std::FILE* out,
-                                               std::FILE* err) {
+                                               std::FILE* err, std::FILE* in) {
     Options options;
-    bool haveLog = false;
     bool optionsEnded = false;
     const auto usageError = [err](const QString& why) {
         print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), why) + usage());
@@ -161,27 +108,60 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
             options.reference = true;
         } else if (!optionsEnded && arg == u"--adif3") {
             options.adif3 = true;
-        } else if (!optionsEnded && (arg == u"--modes" || arg == u"-o")) {
+        } else if (!optionsEnded && (arg == u"--modes" || arg == u"-o" || arg == u"-d")) {
             const std::optional<QString> v = value();
             if (!v)
-                return usageError(QStringLiteral("%1 needs a file name").arg(arg));
+                return usageError(QStringLiteral("%1 needs a %2 name")
+                                      .arg(arg, arg == u"-d" ? QStringLiteral("folder")
+                                                             : QStringLiteral("file")));
             if (arg == u"--modes")
                 options.modes = *v;
-            else
+            else if (arg == u"-o")
                 options.output = *v;
+            else
+                options.folder = *v;
         } else if (!optionsEnded && arg.startsWith(u"--modes=")) {
             options.modes = arg.sliced(8);
+        } else if (!optionsEnded && (arg == u"--encoding" || arg.startsWith(u"--encoding="))) {
+            const std::optional<QString> v =
+                arg == u"--encoding" ? value() : std::optional<QString>(arg.sliced(11));
+            if (!v)
+                return usageError(QStringLiteral("--encoding needs a code page name"));
+            options.encoding = TextEncoding::fromName(*v);
+            if (!options.encoding)
+                return usageError(QStringLiteral("unknown encoding %1").arg(*v));
         } else if (!optionsEnded && arg.startsWith(u'-') && arg != u"-") {
             return usageError(QStringLiteral("unknown option %1").arg(arg));
-        } else if (haveLog) {
-            return usageError(QStringLiteral("only one LOG can be converted at a time"));
         } else {
-            options.log = arg;
-            haveLog = true;
+            options.logs.append(arg);
         }
     }
-    if (!haveLog)
+    if (options.logs.isEmpty())
         return usageError(QStringLiteral("no LOG given"));
+    if (options.folder && !options.output.isEmpty())
+        return usageError(QStringLiteral("-o and -d cannot be used together"));
+    if (!options.folder && options.logs.size() > 1)
+        return usageError(QStringLiteral("several LOGs need -d DIR"));
+    if (options.logs.count(QStringLiteral("-")) > 1)
+        return usageError(QStringLiteral("standard input can be read only once"));
+
+    std::vector<BatchRunner::Job> jobs;
+    if (options.folder) {
+        // Two logs must not write the same file, whatever the order they end in.
+        QStringList outputs;
+        for (const QString& log : options.logs) {
+            const QString output = batchOutput(*options.folder, log);
+            for (qsizetype k = 0; k < outputs.size(); ++k)
+#ifdef Q_OS_WIN
+                if (outputs[k].compare(output, Qt::CaseInsensitive) == 0)
+#else
+                if (outputs[k] == output)
+#endif
+                    return usageError(QStringLiteral("%1 and %2 would both write %3")
+                                          .arg(options.logs[k], log, output));
+            outputs.append(output);
+        }
+    }
 
     ModeTable modes;
     try {
@@ -197,72 +177,53 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         return ExitStatus::Failure;
     }
 
-    ConversionState state;
-    LogShape shape{};
-    try {
-        shape = scanLog(options.log, state,
-                        options.adif3 ? &Adif3Conversion::checkLine : &ConversionRun::checkLine);
-    } catch (const Failure& failure) {
-        fail(err, options.log, failure.message());
-        return ExitStatus::Failure;
+    const ConversionOptions conversionOptions{options.listener, options.reference};
+    const LogConversion::Format format =
+        options.adif3 ? LogConversion::Format::Adif3 : LogConversion::Format::Classic;
+    if (options.folder) {
+        bool failed = false;
+        for (const QString& log : options.logs) {
+            try {
+                jobs.push_back({openLog(log, in), batchOutput(*options.folder, log)});
+            } catch (const Failure& failure) {
+                fail(err, log, failure.message());
+                failed = true;
+            }
+        }
+        const BatchRunner batch(modes, conversionOptions, format, options.encoding);
+        const bool allWell = batch.run(jobs, [err](const QString& subject, const QString& message) {
+            fail(err, subject, message);
+        });
+        return allWell && !failed ? ExitStatus::Success : ExitStatus::Failure;
     }
 
-    // The second pass streams the records into the output: the file is
-    // replaced only at commit, standard output is written as they come.
-    const bool toStdout = options.output.isEmpty() || options.output == u"-";
-    const QString outputName = toStdout ? QStringLiteral("-") : options.output;
-    std::optional<TextFileWriter> file;
-    std::optional<TextEncoder> stream;
+    std::optional<LogSource> log;
     try {
-        if (toStdout)
-            stream.emplace([out](QByteArrayView bytes) { writeTo(out, bytes); });
-        else
-            file.emplace(options.output);
-        OutputGuard output(toStdout ? static_cast<LineSink&>(*stream) : *file);
-        bool blockOutputFailed = false;
-        const auto writeBlock = [&](QByteArrayView bytes) {
-            try {
-                if (toStdout)
-                    writeTo(out, bytes);
-                else
-                    file->addEncoded(bytes);
-            } catch (const Failure&) {
-                blockOutputFailed = true;
-                throw;
-            }
-        };
-        const ConversionOptions conversionOptions{options.listener, options.reference};
-        try {
-            if (options.adif3) {
-                convertAdif3(options.log, shape, state, modes, conversionOptions, output,
-                             writeBlock);
-            } else if (BlockConversion::suits(shape.encoding, shape.size)) {
-                BlockConversion::run(options.log, shape.encoding, shape.markLength, state, modes,
-                                     conversionOptions, writeBlock);
-            } else {
-                TextLineReader reader(options.log);
-                ConversionRun::WriteAdifHeader(output);
-                ConversionRun conversion(state, modes, conversionOptions);
-                QStringView line;
-                while (reader.next(line))
-                    conversion.convertLine(line, output);
-            }
-        } catch (const Failure& failure) {
-            if (output.failed() || blockOutputFailed)
-                throw;
-            // Only a log changed since the first pass gets here.
-            fail(err, options.log, failure.message());
-            return ExitStatus::Failure;
-        }
-        if (toStdout) {
-            stream->flush();
-            if (std::fflush(out) != 0)
-                throw Failure(standardOutputFailure());
-        } else {
-            file->commit();
-        }
+        log = openLog(options.logs.front(), in);
     } catch (const Failure& failure) {
-        fail(err, outputName, failure.message());
+        fail(err, options.logs.front(), failure.message());
+        return ExitStatus::Failure;
+    }
+    LogConversion conversion(modes, conversionOptions, format, options.encoding, true);
+    std::optional<LogConversion::Problem> problem = conversion.scan(*log);
+    if (!problem) {
+        // The second pass streams the records into the output: the file is
+        // replaced only at commit, standard output is written as they come.
+        if (options.output.isEmpty() || options.output == u"-") {
+            problem = conversion.writeTo(out);
+        } else {
+            try {
+                TextFileWriter file(options.output);
+                problem = conversion.writeTo(file, options.output);
+                if (!problem)
+                    file.commit();
+            } catch (const Failure& failure) {
+                problem = LogConversion::Problem{options.output, failure.message()};
+            }
+        }
+    }
+    if (problem) {
+        fail(err, problem->subject, problem->message);
         return ExitStatus::Failure;
     }
     return ExitStatus::Success;

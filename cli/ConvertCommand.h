@@ -8,17 +8,18 @@
 namespace ravenquay {
 
 // The command-line converter: ravenquay-convert [--swl] [--reference]
-// [--adif3] [--modes FILE] [-o FILE] LOG. Exit status 0 on success, 1 when the log, the
-// mode table or the output fails (one line on err, nothing written), 2 on
-// wrong usage.
+// [--adif3] [--modes FILE] [--encoding NAME] [-o FILE] LOG, or with -d DIR LOG... many
+// logs at once. Exit status 0 on success, 1 when a log, the mode table or an
+// output fails (one line on err for each, nothing written for it), 2 on wrong
+// usage.
 class ConvertCommand {
 public:
     enum class ExitStatus { Success = 0, Failure = 1, Usage = 2 };
 
     // arguments exclude the program name; programDir is where a default MODE.txt
-    // is looked for.
+    // is looked for; in is read for the LOG "-".
     static ExitStatus run(const QStringList& arguments, const QString& programDir, std::FILE* out,
-                          std::FILE* err);
+                          std::FILE* err, std::FILE* in = stdin);
 
     static QString usage();
 };

@@ -1,6 +1,9 @@
 #include "TextFileReader.h"
 
+#include "CharsetGuesser.h"
 #include "Failure.h"
+#include "IcuDecoder.h"
+#include "TextEncoder.h"
 #include "TextLineReader.h"
 
 #include <QDir>
@@ -77,6 +80,19 @@ QString TextFileReader::decode(QByteArrayView bytes) {
     bytes = bytes.sliced(mark.length);
     if (mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE)
         return decodeUtf16(mark.encoding, bytes);
+    if (mark.length == 0 && TextEncoder::systemCodePageIsUtf8()) {
+        const qsizetype nul = bytes.indexOf('\0');
+        QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = check.decode(nul >= 0 ? bytes.first(nul) : bytes);
+        Q_UNUSED(decoded);
+        if (check.hasError()) {
+            IcuDecoder decoder(CharsetGuesser::guessBytes(bytes).icuName());
+            QString text(IcuDecoder::requiredSpace(bytes.size()), Qt::Uninitialized);
+            char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+            text.truncate(decoder.decode(bytes, begin, true) - begin);
+            return text;
+        }
+    }
     return decodeWith(mark.encoding, bytes);
 }
 
@@ -105,14 +121,24 @@ LineList TextFileReader::splitLines(QString text) {
     return LineList(std::move(text), std::move(spans));
 }
 
-LineList TextFileReader::readFile(const QString& path) {
-    TextLineReader reader(path);
-    return collect(reader);
+LineList TextFileReader::readFile(const QString& path, const TextEncoding& markless) {
+    TextLineReader reader(path, markless);
+    LineList lines = collect(reader);
+    if (!reader.malformed())
+        return lines;
+    lines = LineList();
+    TextLineReader again(path, CharsetGuesser::guessFile(path));
+    return collect(again);
 }
 
-LineList TextFileReader::decodeLines(QByteArrayView bytes) {
-    TextLineReader reader(bytes);
-    return collect(reader);
+LineList TextFileReader::decodeLines(QByteArrayView bytes, const TextEncoding& markless) {
+    TextLineReader reader(bytes, TextLineReader::kChunkBytes, markless);
+    LineList lines = collect(reader);
+    if (!reader.malformed())
+        return lines;
+    lines = LineList();
+    TextLineReader again(bytes, TextLineReader::kChunkBytes, CharsetGuesser::guessBytes(bytes));
+    return collect(again);
 }
 
 } // namespace ravenquay

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineList.h"
+#include "TextEncoding.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -11,16 +12,20 @@ namespace ravenquay {
 // Reads text files the way the program reads every text it is given (logs and
 // the mode table): a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that
 // encoding and is skipped; without one the bytes are in the system's 8-bit code
-// page (UTF-8 on Linux and macOS), invalid sequences become U+FFFD. Lines end
-// at CR LF, lone CR or lone LF; a final break adds no empty line; the text ends
-// at its first NUL character.
+// page. Where that code page is UTF-8 (Linux, macOS) but the text is not, the
+// text was written on Windows in a legacy code page: it is read in the one
+// CharsetGuesser finds, so that no letter is lost. Invalid sequences become
+// U+FFFD. Lines end at CR LF, lone CR or lone LF; a final break adds no empty
+// line; the text ends at its first NUL character.
 class TextFileReader {
 public:
     // Throws Failure "Cannot open file \"<full path>\". <reason>" when the file
     // cannot be opened or read. Reads, decodes and splits in one pass (see
-    // TextLineReader) into one buffer.
-    static LineList readFile(const QString& path);
-    static LineList decodeLines(QByteArrayView bytes);
+    // TextLineReader) into one buffer; a text that is not UTF-8 where it should
+    // be takes a second. markless, when not the system's code page, is used for
+    // a text without a mark, no questions asked.
+    static LineList readFile(const QString& path, const TextEncoding& markless = {});
+    static LineList decodeLines(QByteArrayView bytes, const TextEncoding& markless = {});
 
     // The same rules in two plain steps, the whole text at once: slower, and kept
     // as the yardstick the one-pass reading is checked against.

@@ -21,22 +21,19 @@ TextFileWriter::TextFileWriter(const QString& path)
     if (QFileInfo(path).isDir())
         throw Failure(createFailureMessage(path, QStringLiteral("Is a directory")));
     // The encoder hands over blocks of a megabyte: a second buffer would only copy them.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file_.open())
         throw Failure(createFailureMessage(path, file_.errorString()));
 }
 
-TextFileWriter::~TextFileWriter() {
-    // Not committed: the temporary file goes, the old target stays untouched.
-    if (file_.isOpen())
-        file_.cancelWriting();
-}
+// Not committed: the temporary file goes, the old target stays untouched.
+TextFileWriter::~TextFileWriter() = default;
 
 void TextFileWriter::addLine(QStringView line) {
     encoder_.addLine(line);
 }
 
 void TextFileWriter::write(QByteArrayView bytes) {
-    if (file_.write(bytes.data(), bytes.size()) != bytes.size())
+    if (!file_.write(bytes))
         throw Failure(createFailureMessage(path_, file_.errorString()));
     written_ += bytes.size();
 #if defined(Q_OS_LINUX) && defined(SYNC_FILE_RANGE_WRITE)
@@ -59,6 +56,17 @@ void TextFileWriter::addEncoded(QByteArrayView bytes) {
 void TextFileWriter::commit() {
     encoder_.flush();
     if (!file_.commit())
+        throw Failure(createFailureMessage(path_, file_.errorString()));
+}
+
+void TextFileWriter::finish() {
+    encoder_.flush();
+    if (!file_.finish())
+        throw Failure(createFailureMessage(path_, file_.errorString()));
+}
+
+void TextFileWriter::publish() {
+    if (!file_.publish())
         throw Failure(createFailureMessage(path_, file_.errorString()));
 }
 

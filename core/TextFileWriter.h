@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "LineList.h"
 #include "LineSink.h"
 #include "TextEncoder.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 namespace ravenquay {
@@ -16,7 +16,8 @@ namespace ravenquay {
 // character the code page cannot hold becomes U+FFFD (or the system's own
 // replacement). The lines stream into the file through a small buffer. The
 // target is replaced atomically: until commit() succeeds the old file stays as
-// it was, and no temporary file is left behind.
+// it was, and no temporary file is left behind. Failures carry the system's
+// reason, those of the last write to the disk too.
 class TextFileWriter final : public LineSink {
 public:
     // Throws Failure "Cannot create file \"<full path>\". <reason>".
@@ -31,8 +32,13 @@ public:
     // Appends bytes that TextEncoders made for this file (the first of them with
     // the mark), after the lines added so far. Throws like addLine.
     void addEncoded(QByteArrayView bytes);
-    // Makes the file visible under its name; throws Failure like the constructor.
+    // Makes the file visible under its name once it is on disk; throws Failure
+    // like the constructor.
     void commit();
+    // The same in two steps, for many files that reach the disk together
+    // (AtomicFile::syncFileSystem between them).
+    void finish();
+    void publish();
 
     static void writeFile(const QString& path, const LineList& lines);
 
@@ -45,7 +51,7 @@ private:
     void write(QByteArrayView bytes);
 
     QString path_;
-    QSaveFile file_;
+    AtomicFile file_;
     TextEncoder encoder_;
     qint64 written_ = 0;
     qint64 writebackStart_ = 0;

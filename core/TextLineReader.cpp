@@ -46,7 +46,7 @@ const char16_t* findBreak(const char16_t* p, const char16_t* end) noexcept {
 
 } // namespace
 
-TextLineReader::TextLineReader(const QString& path)
+TextLineReader::TextLineReader(const QString& path, const TextEncoding& markless)
     : path_(path), file_(path), chunkBytes_(kChunkBytes) {
     // Opening a folder succeeds on some systems and fails only at the first read.
     if (QFileInfo(path).isDir())
@@ -57,27 +57,28 @@ TextLineReader::TextLineReader(const QString& path)
     // A small file (a mode table) needs no buffer of a full piece.
     chunkBytes_ = static_cast<qsizetype>(std::clamp<qint64>(sizeHint_ + 1, 64, kChunkBytes));
     atEnd_ = fill() == 0;
-    const qsizetype mark = start(QByteArrayView(raw_.constData(), rawUsed_));
+    const qsizetype mark = start(QByteArrayView(raw_.constData(), rawUsed_), markless);
     consumeRaw(mark);
 }
 
-TextLineReader::TextLineReader(QByteArrayView bytes, qsizetype chunkBytes)
+TextLineReader::TextLineReader(QByteArrayView bytes, qsizetype chunkBytes,
+                               const TextEncoding& markless)
     : memory_(bytes),
       chunkBytes_(std::clamp<qsizetype>(chunkBytes, 1, std::max<qsizetype>(bytes.size(), 1))),
       sizeHint_(bytes.size()) {
-    memoryPos_ = start(bytes.first(std::min<qsizetype>(bytes.size(), 3)));
+    memoryPos_ = start(bytes.first(std::min<qsizetype>(bytes.size(), 3)), markless);
 }
 
 // head is the first piece of the source, or at least its first three bytes.
 // Returns the length of the mark to skip.
-qsizetype TextLineReader::start(QByteArrayView head) {
+qsizetype TextLineReader::start(QByteArrayView head, const TextEncoding& markless) {
     const TextFileReader::Mark mark = TextFileReader::detectMark(head);
-    useEncoding(mark.encoding);
+    useEncoding(mark.length > 0 ? TextEncoding(mark.encoding) : markless);
     markLength_ = mark.length;
     return mark.length;
 }
 
-TextLineReader::TextLineReader(QStringConverter::Encoding encoding, QByteArrayView bytes,
+TextLineReader::TextLineReader(const TextEncoding& encoding, QByteArrayView bytes,
                                qsizetype chunkBytes)
     : memory_(bytes),
       chunkBytes_(std::clamp<qsizetype>(chunkBytes, 1, std::max<qsizetype>(bytes.size(), 1))),
@@ -85,13 +86,50 @@ TextLineReader::TextLineReader(QStringConverter::Encoding encoding, QByteArrayVi
     useEncoding(encoding);
 }
 
-void TextLineReader::useEncoding(QStringConverter::Encoding encoding) {
+void TextLineReader::useEncoding(const TextEncoding& encoding) {
     encoding_ = encoding;
-    utf16_ = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE;
-    utf8_ = encoding == QStringConverter::Utf8 ||
-            (encoding == QStringConverter::System && TextEncoder::systemCodePageIsUtf8());
+    if (encoding.usesIcu()) {
+        icu_ = std::make_unique<IcuDecoder>(encoding.icuName());
+        return;
+    }
+    const QStringConverter::Encoding qt = encoding.qtEncoding();
+    utf16_ = qt == QStringConverter::Utf16LE || qt == QStringConverter::Utf16BE;
+    watchUtf8_ = encoding.isSystem() && TextEncoder::systemCodePageIsUtf8();
+    utf8_ = qt == QStringConverter::Utf8 || watchUtf8_;
     // Marks are dealt with before: a second one is an ordinary character.
-    decoder_ = QStringDecoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    decoder_ = QStringDecoder(qt, QStringConverter::Flag::ConvertInitialBom);
+}
+
+// piece was just decoded as UTF-8. Qt's decoder counts broken characters,
+// those after a NUL too, and keeps an unfinished one at the end as its state
+// without a word: the first time either happens, the piece up to its NUL is
+// checked on its own (it starts on a character, as every cut is after ASCII).
+void TextLineReader::watchUtf8(QByteArrayView piece, bool errorAppeared, bool last) {
+    if (malformed_)
+        return;
+    bool unfinished = false;
+    if (last) {
+        // The last lead byte and whether its character has all its bytes.
+        qsizetype i = piece.size();
+        int continuations = 0;
+        while (i > 0 && continuations < 4 &&
+               (static_cast<unsigned char>(piece[i - 1]) & 0xC0) == 0x80) {
+            --i;
+            ++continuations;
+        }
+        if (i > 0) {
+            const auto lead = static_cast<unsigned char>(piece[i - 1]);
+            const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            unfinished = continuations + 1 < length;
+        }
+    }
+    if (!errorAppeared && !unfinished)
+        return;
+    const qsizetype nul = piece.indexOf('\0');
+    QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = check.decode(nul >= 0 ? piece.first(nul) : piece);
+    Q_UNUSED(decoded);
+    malformed_ = check.hasError();
 }
 
 qsizetype TextLineReader::fill() {
@@ -136,6 +174,9 @@ void TextLineReader::consumeRaw(qsizetype n) {
 // code pages (multi-byte ones included) after a CR, LF or NUL byte, in UTF-16
 // after an even count.
 qsizetype TextLineReader::safeCut() noexcept {
+    // ICU keeps an unfinished character between pieces, broken or not.
+    if (icu_)
+        return rawUsed_;
     if (utf16_)
         return rawUsed_ & ~qsizetype{1};
     // Bytes looked at before hold no cut: a line of many pieces is scanned once.
@@ -177,10 +218,20 @@ void TextLineReader::refill() {
         atEnd_ = fill() == 0;
         cut = atEnd_ ? rawUsed_ : safeCut();
     }
-    if (cut > 0) {
+    const QByteArrayView piece(raw_.constData(), cut);
+    const bool last = atEnd_ && cut == rawUsed_;
+    if (icu_ && (cut > 0 || last)) {
+        ensureRoom(IcuDecoder::requiredSpace(cut));
+        end_ = icu_->decode(piece, data_ + end_, last) - data_;
+    } else if (cut > 0) {
         ensureRoom(decoder_.requiredSpace(cut));
+        const bool hadError = decoder_.hasError();
         QChar* const base = reinterpret_cast<QChar*>(data_);
-        end_ = decoder_.appendToBuffer(base + end_, QByteArrayView(raw_.constData(), cut)) - base;
+        end_ = decoder_.appendToBuffer(base + end_, piece) - base;
+        if (watchUtf8_)
+            watchUtf8(piece, !hadError && decoder_.hasError(), last);
+    }
+    if (cut > 0) {
         decodedBytes_ += cut;
         consumeRaw(cut);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "IcuDecoder.h"
+#include "TextEncoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -7,26 +10,34 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <memory>
+
 namespace ravenquay {
 
 // Hands out the lines of a text one at a time, read and decoded a piece at a
 // time, so that a log of any size needs a few megabytes and one pass. Follows
 // the rules of TextFileReader to the character: marks, the system code page,
 // CR LF, lone CR and lone LF, no empty line after a final break, the text
-// ending at its first NUL.
+// ending at its first NUL. Lines already handed out cannot be taken back, so
+// a text that turns out not to be UTF-8 where the system code page is UTF-8
+// is only reported (malformed()): the caller reads it again in its legacy code
+// page (TextFileReader does).
 class TextLineReader {
 public:
     // Opens path; throws Failure (TextFileReader::openFailureMessage) when it
-    // cannot be opened or its first piece cannot be read.
-    explicit TextLineReader(const QString& path);
+    // cannot be opened or its first piece cannot be read. A text without a mark
+    // is read in markless.
+    explicit TextLineReader(const QString& path, const TextEncoding& markless = {});
     // Reads bytes that the caller keeps alive, chunkBytes at a time (small
     // pieces let tests put piece boundaries anywhere).
-    explicit TextLineReader(QByteArrayView bytes, qsizetype chunkBytes = kChunkBytes);
-    explicit TextLineReader(const QByteArray& bytes, qsizetype chunkBytes = kChunkBytes)
-        : TextLineReader(QByteArrayView(bytes), chunkBytes) {}
+    explicit TextLineReader(QByteArrayView bytes, qsizetype chunkBytes = kChunkBytes,
+                            const TextEncoding& markless = {});
+    explicit TextLineReader(const QByteArray& bytes, qsizetype chunkBytes = kChunkBytes,
+                            const TextEncoding& markless = {})
+        : TextLineReader(QByteArrayView(bytes), chunkBytes, markless) {}
     // Reads bytes in a known encoding, with no mark: a block of whole lines cut
-    // out of a longer text after an LF byte (8-bit encodings only).
-    TextLineReader(QStringConverter::Encoding encoding, QByteArrayView bytes,
+    // out of a longer text after an LF byte (encodings that cutsAfterLineFeeds).
+    TextLineReader(const TextEncoding& encoding, QByteArrayView bytes,
                    qsizetype chunkBytes = kChunkBytes);
 
     TextLineReader(const TextLineReader&) = delete;
@@ -38,17 +49,23 @@ public:
 
     // The size of the source in bytes, as known when it was opened.
     qint64 sizeHint() const noexcept { return sizeHint_; }
-    // What the mark selected, and how many bytes it took.
-    QStringConverter::Encoding encoding() const noexcept { return encoding_; }
+    // What the mark selected (or the mark-less encoding), and how many bytes
+    // the mark took.
+    const TextEncoding& encoding() const noexcept { return encoding_; }
     qsizetype markLength() const noexcept { return markLength_; }
     // Whether a NUL ended the text before the end of the bytes.
     bool endedAtNul() const noexcept { return endedAtNul_; }
+    // Read in the system's code page, which is UTF-8, the text up to its first
+    // NUL is not valid UTF-8: it was written in a legacy code page. Known for
+    // the text read so far; final once next() returned false.
+    bool malformed() const noexcept { return malformed_; }
 
     static constexpr qsizetype kChunkBytes = qsizetype{32} << 10;
 
 private:
-    qsizetype start(QByteArrayView head);
-    void useEncoding(QStringConverter::Encoding encoding);
+    qsizetype start(QByteArrayView head, const TextEncoding& markless);
+    void useEncoding(const TextEncoding& encoding);
+    void watchUtf8(QByteArrayView piece, bool errorAppeared, bool last);
     qsizetype fill();
     void consumeRaw(qsizetype n);
     qsizetype safeCut() noexcept;
@@ -67,11 +84,14 @@ private:
     qsizetype rawScanned_ = 0; // [0, rawScanned_) of raw_ holds no break
     bool atEnd_ = false;       // the source has no more bytes
     QStringDecoder decoder_;
-    QStringConverter::Encoding encoding_ = QStringConverter::System;
+    std::unique_ptr<IcuDecoder> icu_;
+    TextEncoding encoding_;
     qsizetype markLength_ = 0;
     bool endedAtNul_ = false;
     bool utf16_ = false;
     bool utf8_ = false;
+    bool watchUtf8_ = false; // mark-less, in the system code page, which is UTF-8
+    bool malformed_ = false;
     qint64 decodedBytes_ = 0;
 
     QString text_; // decoded text; [begin_, end_) not handed out yet

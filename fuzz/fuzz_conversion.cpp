@@ -8,6 +8,7 @@
 // input, is held to its own check and to printable ASCII.
 #include "Adif3Conversion.h"
 #include "AsciiTransliterator.h"
+#include "CharsetGuesser.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "FuzzInput.h"
@@ -34,13 +35,30 @@ void require(bool condition, const char* what) {
     }
 }
 
+// A text that is not the UTF-8 it was read as is read again in its legacy
+// code page, pieces ending anywhere inside its characters too.
 LineList readInPieces(QByteArrayView bytes, qsizetype pieceBytes) {
     TextLineReader reader(bytes, pieceBytes);
     LineList lines;
     QStringView line;
     while (reader.next(line))
         lines.addLine(line);
+    if (!reader.malformed())
+        return lines;
+    TextLineReader again(bytes, pieceBytes, CharsetGuesser::guessBytes(bytes));
+    lines = LineList();
+    while (again.next(line))
+        lines.addLine(line);
     return lines;
+}
+
+// How the whole text is read in the end.
+TextEncoding finalEncoding(QByteArrayView bytes) {
+    TextLineReader whole(bytes);
+    QStringView line;
+    while (whole.next(line)) {
+    }
+    return whole.malformed() ? CharsetGuesser::guessBytes(bytes) : whole.encoding();
 }
 
 // The bytes of a saved text, line by line through Qt's encoder.
@@ -69,9 +87,8 @@ std::optional<QString> failureOf(const auto& action) {
 // The converter's blocks: an 8-bit log cut after LF bytes (here after every
 // cutEvery-th one), each block read on its own, up to a NUL.
 LineList readInBlocks(QByteArrayView bytes, int cutEvery) {
-    TextLineReader whole(bytes);
-    const QStringConverter::Encoding encoding = whole.encoding();
-    bytes = bytes.sliced(whole.markLength());
+    const TextEncoding encoding = finalEncoding(bytes);
+    bytes = bytes.sliced(TextLineReader(bytes).markLength());
     LineList lines;
     int breaks = 0;
     qsizetype start = 0;
@@ -104,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList log = TextFileReader::decodeLines(logBytes);
     require(log == TextFileReader::splitLines(TextFileReader::decode(logBytes)), "reader");
     require(log == readInPieces(logBytes, pieceBytes), "reader in pieces");
-    if (TextLineReader probe(logBytes); probe.encoding() != QStringConverter::Utf16LE &&
-                                        probe.encoding() != QStringConverter::Utf16BE)
+    if (finalEncoding(logBytes).cutsAfterLineFeeds())
         require(log == readInBlocks(logBytes, 1 + flags / 4 % 4), "reader in blocks");
     const ModeTable modes(TextFileReader::decodeLines(modeBytes));
 

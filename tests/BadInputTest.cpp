@@ -31,18 +31,28 @@ Result convert(const QStringList& arguments) {
 const QByteArray kModes = "CW=CW\nPH=SSB\n";
 
 // What the converter must give for a log: the core's conversion of it, or the
-// core's failure as one line on standard error.
+// core's failure as one line on standard error, naming the failing line.
 Result expected(const QString& path, const QByteArray& log) {
+    const LineList lines = TextFileReader::decodeLines(log);
     try {
         const ModeTable modes(TextFileReader::decodeLines(kModes));
         ConversionState state;
         LineList records;
-        ConversionRun::run(TextFileReader::decodeLines(log), state, modes, {}, records);
+        ConversionRun::run(lines, state, modes, {}, records);
         return {0, TextFileWriter::encode(records), {}};
     } catch (const Failure& failure) {
+        qsizetype line = 0;
+        for (; line < lines.size(); ++line) {
+            try {
+                ConversionRun::checkLine(lines.at(line));
+            } catch (const Failure&) {
+                break;
+            }
+        }
         return {1,
                 {},
-                "ravenquay-convert: " + path.toUtf8() + ": " + failure.message().toUtf8() + "\n"};
+                "ravenquay-convert: " + path.toUtf8() + ":" + QByteArray::number(line + 1) + ": " +
+                    failure.message().toUtf8() + "\n"};
     }
 }
 
@@ -181,6 +191,16 @@ TEST(LargeLog, GivesTheCoreResultByteForByte) {
         EXPECT_EQ(r.status, 0) << c.name << r.err.toStdString();
         EXPECT_TRUE(readBytes(out) == TextFileWriter::encode(records)) << c.name;
     }
+
+    // A failure deep in a late block names its line, counted over all blocks.
+    const QByteArray failing =
+        qsos + late + "QSO: 2G CW 2020-11-04 0712 A 599 1 B 599 2\r\n" + qsos;
+    writeBytes(log, failing);
+    const qsizetype line = TextFileReader::decodeLines(qsos + late).size() + 1;
+    const Result r = convert({"-o", out, log});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + log.toUtf8() + ":" + QByteArray::number(line) +
+                         ": '2G' is not a valid floating point value\n");
 }
 
 // The ADIF 3 output in blocks too: designators, transmitter numbers and
@@ -259,32 +279,38 @@ TEST(BadInput, OutputIntoMissingFolderCreatesNothing) {
                     .isEmpty());
 }
 
+// Permissions do not stop the superuser: these run the converter as an
+// unprivileged user, in a folder that user may enter.
 TEST(BadInput, UnreadableLog) {
     QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
     const QString log = dir.filePath(QStringLiteral("locked.cbr"));
     writeBytes(log, "CALLSIGN: N0CALL\n");
     QFile::setPermissions(log, QFileDevice::Permissions());
-    if (QFile file(log); file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions do not stop this user from reading (running as root)";
-    const Result r = convert({log});
+    const Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), {log}, {},
+                                             testsupport::User::Unprivileged);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.endsWith(". Permission denied\n")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "ravenquay-convert: " + log.toUtf8() + ": Cannot open file \"" + log.toUtf8() +
+                         "\". Permission denied\n");
     EXPECT_TRUE(r.out.isEmpty());
 }
 
 TEST(BadInput, OutputIntoReadOnlyFolder) {
     QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
     const QString folder = dir.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile probe(folder + "/probe"); probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        GTEST_SKIP() << "permissions do not stop this user from writing (running as root)";
-    }
-    const Result r =
-        convert({"-o", folder + "/out.adi", testsupport::fixture("worked-normal.cbr")});
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const QString out = folder + "/out.adi";
+    const Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT),
+                                             {"-o", out, testsupport::fixture("worked-normal.cbr")},
+                                             {}, testsupport::User::Unprivileged);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(": Cannot create file \"")) << r.err.toStdString();
+    EXPECT_EQ(r.err, "ravenquay-convert: " + out.toUtf8() + ": Cannot create file \"" +
+                         out.toUtf8() + "\". Permission denied\n");
     EXPECT_TRUE(
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,13 +36,15 @@ TEST(ConvertCommand, WorkedExamplesByteForByte) {
 TEST(ConvertCommand, OptionsReachTheConversion) {
     QTemporaryDir dir;
     const QString log = dir.filePath("ref.cbr");
-    testsupport::writeBytes(log, "CALLSIGN: HB9AAA\nQSO: 14025 RY 2020-11-04 0712 HB9AAA 599 001 ZH DL1AAA 599 002\n");
+    testsupport::writeBytes(
+        log, "CALLSIGN: HB9AAA\nQSO: 14025 RY 2020-11-04 0712 HB9AAA 599 001 ZH DL1AAA 599 002\n");
     const QString modes = dir.filePath("modes.txt");
     testsupport::writeBytes(modes, "RY=RTTY\n");
 
     Result r = convert({"--reference", "--modes", modes, log});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("<MODE:4>RTTY<RST_SENT:3>599<STX:6>001 ZH<RST_RCVD:3>599<SRX:3>002"));
+    EXPECT_TRUE(
+        r.out.contains("<MODE:4>RTTY<RST_SENT:3>599<STX:6>001 ZH<RST_RCVD:3>599<SRX:3>002"));
 
     r = convert({"--modes=" + modes, "-o", "-", log}); // reference off
     ASSERT_EQ(r.status, 0);
@@ -61,7 +64,7 @@ TEST(ConvertCommand, FailuresWriteNothingAndKeepAGoodFile) {
     Result r = convert({"-o", out, fixture("bad-frequency.cbr")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ravenquay-convert: " + fixture("bad-frequency.cbr").toUtf8() +
-                         ": '2G' is not a valid floating point value\n");
+                         ":3: '2G' is not a valid floating point value\n");
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(readBytes(out), "good old file");
 
@@ -73,7 +76,8 @@ TEST(ConvertCommand, FailuresWriteNothingAndKeepAGoodFile) {
     r = convert({"-o", out, missing});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ravenquay-convert: " + missing.toUtf8() + ": Cannot open file \"" +
-                         QDir::toNativeSeparators(missing).toUtf8() + "\". No such file or directory\n");
+                         QDir::toNativeSeparators(missing).toUtf8() +
+                         "\". No such file or directory\n");
 
     r = convert({"--modes", missing, fixture("worked-normal.cbr")});
     EXPECT_EQ(r.status, 1);
@@ -107,6 +111,106 @@ TEST(ConvertCommand, UsageHelpAndVersion) {
     r = convert({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "ravenquay-convert 1.0.0.2\n");
+}
+
+// Logs written on Windows in its code pages convert letter for letter as
+// their UTF-8 twins do, from a file or standard input.
+TEST(ConvertCommand, LegacyCodePagesAndStandardInput) {
+    for (const char* page : {"1250", "1251", "1252"}) {
+        const QString legacy = fixture("legacy-cp") + QLatin1StringView(page) + ".cbr";
+        const Result want = convert({fixture("legacy-cp") + QLatin1StringView(page) + ".utf8.cbr"});
+        ASSERT_EQ(want.status, 0);
+        EXPECT_EQ(convert({legacy}).out, want.out) << page;
+        const Result piped =
+            testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), {"-"}, readBytes(legacy));
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, want.out) << page;
+        EXPECT_FALSE(want.out.contains("\xEF\xBF\xBD")) << page;
+    }
+    EXPECT_TRUE(convert({fixture("legacy-cp1251.cbr")})
+                    .out.contains("<QSLMSG:36>\xD0\x95\xD0\x9B\xD0\x95\xD0\x9A\xD0\xA2\xD0\xA0"
+                                  "\xD0\x9E\xD0\x9D \xD0\x9F\xD0\xA0\xD0\x9E\xD0\x93\xD0\xA0"
+                                  "\xD0\x95\xD0\xA1.TNX"));
+
+    // A code page given by name wins over the guess.
+    const Result forced = convert({"--encoding", "cp1251", fixture("legacy-cp1252.cbr")});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_TRUE(forced.out.contains("Franz\xD1\x86sisch")) << forced.out.toStdString();
+    const Result unknown = convert({"--encoding", "cp-nonsense", fixture("legacy-cp1252.cbr")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith("ravenquay-convert: unknown encoding cp-nonsense\n"));
+}
+
+// Many logs in one run: each as a run of its own would convert it, the failing
+// ones writing nothing and reported one line each, exit status 1.
+TEST(ConvertCommand, FolderOfLogs) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkdir(out));
+    testsupport::writeBytes(out + "/bad-frequency.adi", "good old file");
+    const QString missing = dir.filePath("missing.cbr");
+    const QStringList logs = {fixture("worked-normal.cbr"), fixture("bad-frequency.cbr"),
+                              fixture("legacy-cp1251.cbr"), missing, "-"};
+    const Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT),
+                                             QStringList{"--swl", "-d", out} + logs,
+                                             readBytes(fixture("worked-listener.cbr")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err.count('\n'), 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ravenquay-convert: " + fixture("bad-frequency.cbr").toUtf8() +
+                               ":3: '2G' is not a valid floating point value\n"));
+    EXPECT_TRUE(r.err.contains("ravenquay-convert: " + missing.toUtf8() + ": Cannot open file"));
+    EXPECT_EQ(readBytes(out + "/bad-frequency.adi"), "good old file");
+    EXPECT_EQ(readBytes(out + "/stdin.adi"), readBytes(fixture("worked-listener.adi")));
+    for (const char* name : {"worked-normal", "legacy-cp1251"})
+        EXPECT_EQ(readBytes(out + "/" + name + ".adi"),
+                  convert({"--swl", fixture(name) + ".cbr"}).out)
+            << name;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    // Two logs that would write one file, -o beside -d, several logs without -d.
+    QDir().mkdir(dir.filePath("a"));
+    testsupport::writeBytes(dir.filePath("a/worked-normal.txt"), "");
+    for (const QStringList& args :
+         {QStringList{"-d", out, fixture("worked-normal.cbr"), dir.filePath("a/worked-normal.txt")},
+          QStringList{"-d", out, "-o", "x.adi", fixture("worked-normal.cbr")},
+          QStringList{fixture("worked-normal.cbr"), fixture("worked-listener.cbr")},
+          QStringList{"-d", out, "-", "-"}}) {
+        const Result u = convert(args);
+        EXPECT_EQ(u.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(u.err.contains("Usage: ravenquay-convert")) << u.err.toStdString();
+    }
+}
+
+// Output that fails names the system's reason: a full standard output, and a
+// file larger than the process may write (the same road as a full disk). The
+// old file stays, no temporary is left.
+TEST(ConvertCommand, FailingOutputNamesTheReason) {
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(RAVENQUAY_CONVERT), {fixture("worked-normal.cbr")});
+    ASSERT_TRUE(full.waitForFinished(60000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_EQ(full.readAllStandardError(),
+              "ravenquay-convert: -: Cannot write to standard output. No space left on device\n");
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath("big.cbr");
+    QByteArray qsos = "CALLSIGN: N0CALL\r\n";
+    while (qsos.size() < (64 << 10))
+        qsos += "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16\r\n";
+    testsupport::writeBytes(log, qsos);
+    const QString out = dir.filePath("out.adi");
+    testsupport::writeBytes(out, "good old file");
+    // Files of at most 16 KiB; the signal that would end the process is ignored.
+    const Result r = testsupport::runProcess(QStringLiteral("bash"),
+                                             {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$@\"",
+                                              "limit", RAVENQUAY_CONVERT, "-o", out, log});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + out.toUtf8() + ": Cannot create file \"" +
+                         out.toUtf8() + "\". File too large\n");
+    EXPECT_EQ(readBytes(out), "good old file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ TEST(IniFile, WindowsWrittenFileIsReadAndUpdatedInPlace) {
 }
 
 struct Lookup {
+    const char* name;
     const char* text;
     const char16_t* section;
     const char16_t* key;
@@ -57,16 +58,23 @@ TEST_P(IniFileLookup, FollowsTheProfileRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IniFileLookup,
-    testing::Values(
-        Lookup{"[TForm1]\nNormPos=1,2,3,4\n", u"tform1", u"NORMPOS", u"1,2,3,4"},
-        Lookup{"  [ TForm1 ]  \n  NormPos  =  1, 2 \t\n", u"TForm1", u"NormPos", u"1, 2"},
-        Lookup{"[A]\nk=first\nk=second\n[A]\nk=third\n", u"A", u"k", u"first"},
-        Lookup{"[A]\nk=\"quoted\"\n", u"A", u"k", u"quoted"},
-        Lookup{"[A]\nk='x'\n", u"A", u"k", u"x"}, Lookup{"[A]\nk=\"half\n", u"A", u"k", u"\"half"},
-        Lookup{"[A]\nk=a=b\n", u"A", u"k", u"a=b"}, Lookup{"[A]\nk=\n", u"A", u"k", u""},
-        Lookup{"[A]\n;k=1\nk\n", u"A", u"k", nullptr}, Lookup{"k=1\n[A]\n", u"A", u"k", nullptr},
-        Lookup{"[A]\n[B]\nk=1\n", u"A", u"k", nullptr}, Lookup{"[A]\rk=cr\r", u"A", u"k", u"cr"},
-        Lookup{"", u"A", u"k", nullptr}));
+    testing::Values(Lookup{"LetterCaseAside", "[TForm1]\nNormPos=1,2,3,4\n", u"tform1", u"NORMPOS",
+                           u"1,2,3,4"},
+                    Lookup{"BlanksAroundNamesAndValues", "  [ TForm1 ]  \n  NormPos  =  1, 2 \t\n",
+                           u"TForm1", u"NormPos", u"1, 2"},
+                    Lookup{"FirstOfRepeatedKeysAndSections",
+                           "[A]\nk=first\nk=second\n[A]\nk=third\n", u"A", u"k", u"first"},
+                    Lookup{"DoubleQuotesRemoved", "[A]\nk=\"quoted\"\n", u"A", u"k", u"quoted"},
+                    Lookup{"SingleQuotesRemoved", "[A]\nk='x'\n", u"A", u"k", u"x"},
+                    Lookup{"HalfQuoteKept", "[A]\nk=\"half\n", u"A", u"k", u"\"half"},
+                    Lookup{"EqualsInTheValue", "[A]\nk=a=b\n", u"A", u"k", u"a=b"},
+                    Lookup{"EmptyValue", "[A]\nk=\n", u"A", u"k", u""},
+                    Lookup{"CommentAndLineWithoutEquals", "[A]\n;k=1\nk\n", u"A", u"k", nullptr},
+                    Lookup{"KeyBeforeAnySection", "k=1\n[A]\n", u"A", u"k", nullptr},
+                    Lookup{"KeyOfAnotherSection", "[A]\n[B]\nk=1\n", u"A", u"k", nullptr},
+                    Lookup{"LoneCarriageReturns", "[A]\rk=cr\r", u"A", u"k", u"cr"},
+                    Lookup{"EmptyFile", "", u"A", u"k", nullptr}),
+    [](const testing::TestParamInfo<Lookup>& p) { return p.param.name; });
 
 TEST(IniFile, NewFileUsesCrLfAndSeparatesSections) {
     IniFile ini;
@@ -103,7 +111,7 @@ TEST(IniFile, KeepsTheEncodingOfTheFile) {
 }
 
 class IniFileOnDisk : public testing::Test {
-  protected:
+protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     QTemporaryDir dir;
 };

@@ -1,5 +1,5 @@
-#include "Failure.h"
 #include "ModeTable.h"
+#include "Failure.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -26,7 +26,8 @@ TEST_P(Mode, ScansEveryLineAndTheLastMatchWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Mode,
-    testing::Values(Case{{"CW=CW", "PH=SSB"}, u"CW", u"CW"}, Case{{"CW=CW", "PH=SSB"}, u"PH", u"SSB"},
+    testing::Values(Case{{"CW=CW", "PH=SSB"}, u"CW", u"CW"},
+                    Case{{"CW=CW", "PH=SSB"}, u"PH", u"SSB"},
                     Case{{"PH=SSB", "SSB=USB"}, u"SSB", u"USB"},
                     Case{{"PH=SSB", "SSB=USB"}, u"PH", u"SSB"},
                     Case{{" RY=RTTY\t"}, u"RY", u"RTTY"}, Case{{"PH= SSB"}, u"PH", u" SSB"},
@@ -66,18 +67,19 @@ TEST(LoadModeTable, UnreadableFileIsAFailureAndLeavesTheTableEmpty) {
     EXPECT_NO_THROW(table.LoadModeTable(dir.path()));
     EXPECT_TRUE(table.modelist().isEmpty());
 
+    // Permissions do not stop the superuser: read as an unprivileged user.
     QTemporaryDir dir2;
+    QFile::setPermissions(dir2.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
     testsupport::writeBytes(dir2.filePath("MODE.txt"), "CW=CW\r\n");
     QFile::setPermissions(dir2.filePath("MODE.txt"), QFileDevice::Permissions());
-    QFile probe(dir2.filePath("MODE.txt"));
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions do not stop this user from reading";
     try {
+        const testsupport::Unprivileged nobody;
         table.LoadModeTable(dir2.path());
         FAIL() << "no failure";
     } catch (const ravenquay::Failure& f) {
         EXPECT_TRUE(f.message().startsWith(u"Cannot open file \"")) << f.what();
-        EXPECT_TRUE(f.message().contains(u"MODE.txt\". ")) << f.what();
+        EXPECT_TRUE(f.message().endsWith(u"MODE.txt\". Permission denied")) << f.what();
     }
     EXPECT_TRUE(table.modelist().isEmpty());
 }

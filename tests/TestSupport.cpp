@@ -5,10 +5,20 @@
 
 #include <stdexcept>
 
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
 QT_BEGIN_NAMESPACE
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(QStringView s, std::ostream* os) { *os << '"' << s.toString().toStdString() << '"'; }
-void PrintTo(const QByteArray& b, std::ostream* os) { *os << b.toHex(' ').toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(QStringView s, std::ostream* os) {
+    *os << '"' << s.toString().toStdString() << '"';
+}
+void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << b.toHex(' ').toStdString();
+}
 QT_END_NAMESPACE
 
 namespace ravenquay {
@@ -46,14 +56,46 @@ ravenquay::LineList lines(const QStringList& list) {
     return out;
 }
 
-ProcessResult runProcess(const QString& program, const QStringList& arguments) {
+namespace {
+constexpr int kNobody = 65534;
+}
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments,
+                         const QByteArray& input, User user) {
     QProcess process;
-    process.start(program, arguments);
+#if defined(Q_OS_UNIX)
+    if (user == User::Unprivileged && ::geteuid() == 0)
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
+                                  QStringLiteral("--regid=%1").arg(kNobody),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
+                          arguments);
+    else
+#endif
+        process.start(program, arguments);
+    process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+Unprivileged::Unprivileged() {
+#if defined(Q_OS_UNIX)
+    if (::geteuid() == 0) {
+        if (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)
+            throw std::runtime_error("cannot act as nobody");
+        dropped_ = true;
+    }
+#endif
+}
+
+Unprivileged::~Unprivileged() {
+#if defined(Q_OS_UNIX)
+    if (dropped_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
+        std::abort();
+#endif
 }
 
 } // namespace testsupport

@@ -1,3 +1,4 @@
+#include "CharsetGuesser.h"
 #include "Failure.h"
 #include "TestSupport.h"
 #include "TextEncoder.h"
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace ravenquay;
 
@@ -56,9 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a" + kReplacement}},
         DecodeCase{"markless_utf8", BA("\xC3\xA4"), {QString(QChar(0xE4))}},
         DecodeCase{"invalid_utf8_replaced",
-                   BA("a\xFF\xFE"
+                   BA("\xEF\xBB\xBF"
+                      "a\xFF\xFE"
                       "b"),
                    {"a" + kReplacement + kReplacement + "b"}},
+        DecodeCase{"markless_not_utf8_is_a_legacy_code_page",
+                   BA("Zum Wiesb\xFChl\r\nJ\xFCrgen"),
+                   {QStringLiteral("Zum Wiesb\u00FChl"), QStringLiteral("J\u00FCrgen")}},
+        DecodeCase{"unfinished_utf8_at_the_end_is_not_utf8", BA("ab\xC3"), {"ab\u00C3"}},
+        DecodeCase{"broken_utf8_after_the_nul_does_not_count",
+                   BA("\xC3\xA4\0\xFF", 4),
+                   {QString(QChar(0xE4))}},
         DecodeCase{"nul_ends_the_text", BA("a\r\nb\0c\r\nd", 9), {"a", "b"}},
         DecodeCase{"only_nuls", BA(4, '\0'), {}},
         DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
@@ -88,10 +100,70 @@ TEST(TextLineReader, PiecesEndingAnywhereGiveTheLinesOfTheWholeText) {
             QStringView line;
             while (reader.next(line))
                 lines.addLine(line);
+            if (reader.malformed()) { // read again as TextFileReader does
+                TextLineReader again(text, piece, CharsetGuesser::guessBytes(text));
+                lines = LineList();
+                while (again.next(line))
+                    lines.addLine(line);
+            }
             EXPECT_EQ(lines, whole)
                 << "pieces of " << piece << " bytes of " << text.toHex(' ').toStdString();
         }
     }
+}
+
+// Logs written on Windows in its code pages, read where the system's code page
+// is UTF-8: letter for letter what the same log in UTF-8 gives, through every
+// way of reading.
+TEST(LegacyCodePage, LogsComeOutLetterForLetter) {
+    for (const char* page : {"1250", "1251", "1252"}) {
+        const QString legacy = testsupport::fixture("legacy-cp") + QLatin1StringView(page) + ".cbr";
+        const QString utf8 =
+            testsupport::fixture("legacy-cp") + QLatin1StringView(page) + ".utf8.cbr";
+        const LineList want = TextFileReader::readFile(utf8);
+        const QByteArray bytes = testsupport::readBytes(legacy);
+        EXPECT_EQ(TextFileReader::readFile(legacy), want) << page;
+        EXPECT_EQ(TextFileReader::decodeLines(bytes), want) << page;
+        EXPECT_EQ(TextFileReader::splitLines(TextFileReader::decode(bytes)), want) << page;
+        EXPECT_FALSE(
+            TextFileReader::readFile(legacy).join(u"\n").contains(QChar::ReplacementCharacter));
+        EXPECT_EQ(CharsetGuesser::guessFile(legacy),
+                  TextEncoding::fromName(QStringLiteral("windows-") + QLatin1StringView(page)));
+    }
+}
+
+TEST(CharsetGuesser, UnsureOrLatinGivesWindows1252) {
+    const auto cp1252 = TextEncoding::fromName(u"windows-1252");
+    EXPECT_EQ(CharsetGuesser::guessBytes("QSO: 14025 CW"), cp1252); // nothing to go by
+    EXPECT_EQ(CharsetGuesser::guessBytes("\xFF"), cp1252);
+    // ISO-8859-1 is read as the Windows code page that holds it.
+    EXPECT_EQ(CharsetGuesser::guessBytes("NAME: J\xFCrgen M\xFCller, Stra\xDF"
+                                         "e in K\xF6ln"),
+              cp1252);
+}
+
+TEST(TextEncoding, NamesFromIcuAndQt) {
+    EXPECT_EQ(TextEncoding::fromName(u"cp1251"), TextEncoding::fromName(u"Windows-1251"));
+    EXPECT_TRUE(TextEncoding::fromName(u"windows-1251")->usesIcu());
+    EXPECT_EQ(TextEncoding::fromName(u"utf8"), TextEncoding(QStringConverter::Utf8));
+    EXPECT_EQ(TextEncoding::fromName(u"Locale"), TextEncoding());
+    EXPECT_FALSE(TextEncoding::fromName(u"no-such-page"));
+    EXPECT_FALSE(TextEncoding::fromName(u""));
+    EXPECT_TRUE(TextEncoding::fromName(u"Shift_JIS")->cutsAfterLineFeeds());
+    EXPECT_FALSE(TextEncoding::fromName(u"ISO-2022-JP")->cutsAfterLineFeeds());
+    EXPECT_FALSE(TextEncoding::fromName(u"IBM037")->cutsAfterLineFeeds()); // EBCDIC
+    EXPECT_FALSE(TextEncoding::fromName(u"UTF-32")->cutsAfterLineFeeds());
+
+    // A forced code page is used for a text without a mark, and only there.
+    const auto cp1251 = *TextEncoding::fromName(u"windows-1251");
+    EXPECT_EQ(TextFileReader::decodeLines("\xC5\xCB", cp1251).toStringList(),
+              QStringList{QStringLiteral("\u0415\u041B")});
+    EXPECT_EQ(TextFileReader::decodeLines("\xEF\xBB\xBF\xC3\xA4", cp1251).toStringList(),
+              QStringList{QStringLiteral("\u00E4")});
+    // A broken character (here one cut off at the end) is U+FFFD whatever the code page.
+    EXPECT_EQ(
+        TextFileReader::decodeLines("a\x82", *TextEncoding::fromName(u"Shift_JIS")).toStringList(),
+        QStringList{"a" + kReplacement});
 }
 
 TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
@@ -164,6 +236,36 @@ TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(testsupport::readBytes(good), BA("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A write the system refuses (here beyond the largest file this process may
+// write, the same road as a full disk) is reported with the system's reason,
+// as the window's save shows it; the old file stays, no temporary is left.
+TEST(TextFileWriter, RefusedWriteNamesTheSystemsReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.adi");
+    testsupport::writeBytes(path, "old contents");
+    LineList lines;
+    for (int i = 0; i < 4000; ++i)
+        lines.addLine(u"<OPERATOR:6>N0CALL<CALL:6>XX9ZZZ<QSO_DATE:8>20201104<EOR>");
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64 << 10;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        TextFileWriter::writeFile(path, lines);
+    } catch (const Failure& f) {
+        message = f.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message,
+              "Cannot create file \"" + QDir::toNativeSeparators(path) + "\". File too large");
+    EXPECT_EQ(testsupport::readBytes(path), BA("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.adi"});
 }
 
 TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {

@@ -43,7 +43,7 @@ QString sample() {
 }
 
 class MainWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(programDir.isValid());
         ASSERT_TRUE(
@@ -100,8 +100,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
             // Place and height as laid out; wider only when the caption needs it.
             EXPECT_EQ(c.member->pos(), c.geometry.topLeft());
             EXPECT_EQ(c.member->height(), c.geometry.height());
-            EXPECT_EQ(c.member->width(),
-                      qMax(c.geometry.width(), c.member->sizeHint().width()));
+            EXPECT_EQ(c.member->width(), qMax(c.geometry.width(), c.member->sizeHint().width()));
         } else {
             EXPECT_EQ(c.member->geometry(), c.geometry);
         }
@@ -171,6 +170,21 @@ TEST_F(MainWindowTest, LoadShowsTheLogLineByLineAndLeavesTheRestAlone) {
     EXPECT_EQ(form->MCab->lines(), TextFileReader::readFile(sample()));
     EXPECT_EQ(text(form->MAdif), adif);
     EXPECT_EQ(form->state.call, QStringLiteral("N0CALL"));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+// A log written on Windows in its code page shows its letters in the left
+// pane and carries them into the records.
+TEST_F(MainWindowTest, LegacyCodePageLogKeepsItsLetters) {
+    load(fixture("legacy-cp1252.cbr"));
+    EXPECT_TRUE(
+        text(form->MCab).contains(QStringLiteral("CLUB: Funkfreunde Zum Wiesb\u00FChl e.V.")));
+    convert();
+    EXPECT_TRUE(
+        text(form->MAdif)
+            .last()
+            .endsWith(QStringLiteral(
+                "<QSLMSG:50>Franz\u00F6sisch-Deutsche Begegnung.TNX For QSO TU 73!.<EOR>")));
     EXPECT_TRUE(dialogs.errorBoxes.empty());
 }
 

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ namespace {
 
 // Records the boxes asked for; no other dialog is expected here.
 class BoxRecorder final : public DialogSeam {
-  public:
+public:
     QString openFileName(QWidget*, FileRequest&) override { return {}; }
     QString saveFileName(QWidget*, FileRequest&) override { return {}; }
     void errorBox(QWidget*, const QString& caption, const QString& text) override {
@@ -37,12 +39,41 @@ void collectWarnings(QtMsgType, const QMessageLogContext&, const QString& messag
 }
 
 class Style : public testing::Test {
-  protected:
+protected:
     Style() : app(*qobject_cast<QApplication*>(QCoreApplication::instance())) {}
     ~Style() override { app.setStyleSheet(QString()); }
     QApplication& app;
     BoxRecorder dialogs;
 };
+
+class ScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    QRect handle() {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                       this);
+    }
+};
+
+// A million lines in a pane of twenty: the handle keeps a length that can be
+// seen and dragged.
+TEST_F(Style, ScrollBarHandleKeepsItsLengthOverHugeRanges) {
+    ASSERT_TRUE(VisualStyle::apply(app, u"Cyan Night", dialogs, QStringLiteral("Ravenquay")));
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        ScrollBar bar(orientation);
+        bar.setRange(0, 1000000);
+        bar.setPageStep(20);
+        bar.resize(orientation == Qt::Vertical ? QSize(16, 248) : QSize(426, 16));
+        bar.ensurePolished();
+        const QRect handle = bar.handle();
+        EXPECT_GE(orientation == Qt::Vertical ? handle.height() : handle.width(), 20)
+            << "orientation " << orientation;
+        bar.setValue(bar.maximum()); // still inside the bar at the end
+        EXPECT_TRUE(bar.rect().contains(bar.handle())) << "orientation " << orientation;
+    }
+}
 
 TEST_F(Style, CyanNightIsFoundAndAppliedToAllWindows) {
     EXPECT_TRUE(VisualStyle::apply(app, u"Cyan Night", dialogs, QStringLiteral("Ravenquay")));

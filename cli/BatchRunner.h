@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ConversionRun.h"
+#include "LogConversion.h"
+#include "LogSource.h"
+#include "ModeTable.h"
+#include "TextEncoding.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ravenquay {
+
+// Converts many logs in one run, each into a file of its own, spread over the
+// cores: what starting the converter once per log would do, without paying
+// for a start per log. Every log starts from a fresh conversion state; a log
+// that fails writes nothing and the others carry on. Each file is replaced
+// atomically; the files reach the disk in groups, one wait per group rather
+// than one per file, and are put in place only once they are there.
+class BatchRunner {
+public:
+    struct Job {
+        LogSource log;
+        QString output;
+    };
+    // Called for every failure, one call at a time, from any thread.
+    using Report = std::function<void(const QString& subject, const QString& message)>;
+
+    BatchRunner(const ModeTable& modes, ConversionOptions options, LogConversion::Format format,
+                std::optional<TextEncoding> encoding);
+
+    // Returns whether every job succeeded. threads 0: one per core.
+    bool run(const std::vector<Job>& jobs, const Report& report, unsigned threads = 0) const;
+
+    static constexpr int kGroupFiles = 32;
+
+private:
+    const ModeTable& modes_;
+    ConversionOptions options_;
+    LogConversion::Format format_;
+    std::optional<TextEncoding> encoding_;
+};
+
+} // namespace ravenquay
