@@ -51,10 +51,9 @@ public:
                     const ConversionState& header, const ModeTable& modes,
                     ConversionOptions options, const Output& output);
     // The same in ADIF 3 (Adif3Conversion), the header stamped created.
-    static void runAdif3(const LogSource& log, const TextEncoding& encoding,
-                         qsizetype markLength, const ConversionState& header,
-                         const ModeTable& modes, ConversionOptions options,
-                         const QDateTime& created, const Output& output);
+    static void runAdif3(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
+                         const ConversionState& header, const ModeTable& modes,
+                         ConversionOptions options, const QDateTime& created, const Output& output);
 
     static constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
     static constexpr qsizetype kMinimumBlockBytes = qsizetype{256} << 10;
