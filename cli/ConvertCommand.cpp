@@ -101,7 +101,8 @@ QString ConvertCommand::usage() {
         "\n"
         "  --swl          short-wave listener record layout\n"
         "  --reference    a Swiss canton or IOTA reference may follow the sent exchange\n"
-        "  --modes FILE   mode table (default: MODE.txt beside the program, if present)\n"
+        "  --modes FILE   mode table (default: the first MODE.txt beside the program,\n"
+        "                 in the user's config folder, or installed with the program)\n"
         "  -o FILE        write the ADIF file to FILE (default, or \"-\": standard output)\n"
         "  --help         show this text\n"
         "  --version      show the version\n");
