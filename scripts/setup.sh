@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils
   locales fonts-dejavu-core fonts-liberation
+  xclip
+  # installing and packaging: manual pages, menu entry, metainfo, file types, .deb checks
+  help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot file lintian man-db
 )
 
 missing=()
@@ -21,8 +24,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo -E)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # A locale whose decimal separator is a comma, used by the locale-independence tests.
