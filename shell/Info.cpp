@@ -51,7 +51,8 @@ QString TfrmInfo::infoText() {
 }
 
 void TfrmInfo::FormCreate(QObject*) {
-    FormStorage1.setIniFileName(FileLocations::forProgram(programFolder_).settingsFile());
+    FormStorage1.setIniFileName(FileLocations::forProgram(programFolder_).settingsFile(),
+                                FormStorage::Folder::MadeAtFirstWrite);
 }
 
 } // namespace ravenquay

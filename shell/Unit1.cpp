@@ -205,7 +205,7 @@ void TForm1::runCommand(const std::function<void()>& command) {
 
 void TForm1::FormCreate(QObject*) {
     const FileLocations locations = FileLocations::forProgram(programFolder_);
-    FormStorage1.setIniFileName(locations.settingsFile());
+    FormStorage1.setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
     FormStorage1.setFailureHandler(
         [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
     modelist = std::make_unique<ModeTable>();
