@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release build-fuzz bench fuzz clean
+.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +29,10 @@ build-fuzz: setup
 
 fuzz: build-fuzz
 	@bash scripts/fuzz.sh
+
+# The Debian package, ravenquay_<version>_<arch>.deb in build/release.
+package: setup
+	@bash scripts/package.sh
 
 clean:
 	rm -rf build

@@ -16,8 +16,9 @@ class ConvertCommand {
 public:
     enum class ExitStatus { Success = 0, Failure = 1, Usage = 2 };
 
-    // arguments exclude the program name; programDir is where a default MODE.txt
-    // is looked for; in is read for the LOG "-".
+    // arguments exclude the program name; programDir is where the default
+    // MODE.txt is looked for (FileLocations::modeTableFolder()); in is read for
+    // the LOG "-".
     static ExitStatus run(const QStringList& arguments, const QString& programDir, std::FILE* out,
                           std::FILE* err, std::FILE* in = stdin);
 

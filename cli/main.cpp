@@ -1,4 +1,5 @@
 #include "ConvertCommand.h"
+#include "FileLocations.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,5 +20,8 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return static_cast<int>(ravenquay::ConvertCommand::run(
-        arguments, QCoreApplication::applicationDirPath(), stdout, stderr));
+        arguments,
+        ravenquay::FileLocations::forProgram(QCoreApplication::applicationDirPath())
+            .modeTableFolder(),
+        stdout, stderr));
 }

@@ -11,6 +11,9 @@ packages=(
   xvfb xauth openbox xdotool x11-utils
   locales fonts-dejavu-core fonts-liberation
   libicu-dev
+  xclip
+  # installing and packaging: manual pages, menu entry, metainfo, file types, .deb checks
+  help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot file lintian man-db
 )
 # Node runs the strict ADIF reader of the tests; a node already on PATH is used as it is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMargins>
 #include <QWindow>
 #include <QtDebug>
@@ -196,7 +197,9 @@ void FormStorage::save(Visibility visibility) {
     ini.setValue(section_, kNormPos, normPos);
     ini.setValue(section_, kVisible, visibility == Visibility::Open ? u"1" : u"0");
 
-    if (!ini.save(iniFileName_))
+    const bool folderReady =
+        folder_ == Folder::MustExist || QDir().mkpath(QFileInfo(iniFileName_).absolutePath());
+    if (!folderReady || !ini.save(iniFileName_))
         throw Failure(QStringLiteral("Unable to write to ") +
                       QDir::toNativeSeparators(iniFileName_));
 }

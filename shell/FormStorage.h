@@ -56,8 +56,14 @@ class FormStorage final : public QObject {
     // The settings file in the program's folder.
     static QString settingsPath(const QString& programFolder);
 
+    // Whether a save makes the file's folder first (a per-user settings folder
+    // does not exist before the first run) or fails when it is missing.
+    enum class Folder { MustExist, MadeAtFirstWrite };
     // Until a path is given the store neither restores nor saves.
-    void setIniFileName(const QString& path) { iniFileName_ = path; }
+    void setIniFileName(const QString& path, Folder folder = Folder::MustExist) {
+        iniFileName_ = path;
+        folder_ = folder;
+    }
     const QString& iniFileName() const noexcept { return iniFileName_; }
     const QString& section() const noexcept { return section_; }
 
@@ -95,6 +101,7 @@ class FormStorage final : public QObject {
     QPointer<QWidget> form_;
     QString section_;
     QString iniFileName_;
+    Folder folder_ = Folder::MustExist;
     std::optional<ScreenMetrics> metrics_;
     std::function<void(const Failure&)> failureHandler_;
     // Shown (restored) since the last save: destruction must still save.

@@ -1,5 +1,6 @@
 #include "Info.h"
 
+#include "FileLocations.h"
 #include "GradientPanel.h"
 #include "RaisedLabel.h"
 
@@ -50,7 +51,8 @@ QString TfrmInfo::infoText() {
 }
 
 void TfrmInfo::FormCreate(QObject*) {
-    FormStorage1.setIniFileName(FormStorage::settingsPath(programFolder_));
+    FormStorage1.setIniFileName(FileLocations::forProgram(programFolder_).settingsFile(),
+                                FormStorage::Folder::MadeAtFirstWrite);
 }
 
 } // namespace ravenquay

@@ -15,7 +15,8 @@ class RaisedLabel;
 class TfrmInfo : public QDialog {
     Q_OBJECT
   public:
-    // programFolder holds the settings file shared with the main window.
+    // programFolder is the executable's folder; the settings file, shared with
+    // the main window, is where FileLocations puts it.
     explicit TfrmInfo(QString programFolder, QWidget* parent = nullptr);
 
     static constexpr int kClientWidth = 416;

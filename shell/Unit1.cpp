@@ -4,6 +4,7 @@
 #include "ConversionRun.h"
 #include "ErrorBox.h"
 #include "Failure.h"
+#include "FileLocations.h"
 #include "LineView.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
@@ -211,11 +212,12 @@ void TForm1::runCommand(const std::function<void()>& command) {
 }
 
 void TForm1::FormCreate(QObject*) {
-    FormStorage1.setIniFileName(FormStorage::settingsPath(programFolder_));
+    const FileLocations locations = FileLocations::forProgram(programFolder_);
+    FormStorage1.setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
     FormStorage1.setFailureHandler(
         [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
     modelist = std::make_unique<ModeTable>();
-    modelist->LoadModeTable(programFolder_);
+    modelist->LoadModeTable(locations.modeTableFolder());
 }
 
 void TForm1::LoadCabrillo1Click(QObject*) {

@@ -30,12 +30,13 @@ class LineView;
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
-    // programFolder is where MODE.txt is looked for; every dialog and message
-    // box goes through dialogs. Runs FormCreate.
+    // programFolder is the executable's folder, from which FileLocations finds
+    // the settings file and MODE.txt; every dialog and message box goes through
+    // dialogs. Runs FormCreate.
     TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Creates the mode table and loads MODE.txt from the program folder.
+    // Creates the mode table and loads MODE.txt from where FileLocations finds it.
     void FormCreate(QObject* Sender);
     // Clears MCab, asks for a log file and reads it into MCab.
     void LoadCabrillo1Click(QObject* Sender);

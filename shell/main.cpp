@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "Info.h"
+#include "LogArgument.h"
 #include "QtDialogSeam.h"
 #include "StartUp.h"
 #include "Unit1.h"
@@ -24,5 +25,7 @@ int main(int argc, char* argv[]) {
     Form1.setInfoWindow(&frmInfo);
 
     Form1.show();
+    ravenquay::LogArgument::openWhenShown(
+        Form1, ravenquay::LogArgument::fromArguments(QCoreApplication::arguments()));
     return QApplication::exec();
 }

@@ -195,6 +195,26 @@ TEST_F(Placement, UnwritableFileIsReportedAndTheWindowStillCloses) {
     EXPECT_EQ(reported->size(), 1);
 }
 
+TEST_F(Placement, PerUserFolderIsMadeAtTheFirstWrite) {
+    // A per-user settings folder does not exist before the first run; a folder
+    // that cannot be made (a file stands in the way) is reported as before.
+    writeBytes(QDir(dir.path()).filePath(QStringLiteral("file")), "");
+    const struct {
+        const char* relative;
+        bool written;
+    } cases[] = {{"config/Ravenquay/Ravenquay.ini", true}, {"file/Ravenquay/Ravenquay.ini", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        const QString path = QDir(dir.path()).filePath(QString::fromLatin1(c.relative));
+        Form form(path);
+        form.store.setIniFileName(path, FormStorage::Folder::MadeAtFirstWrite);
+        form.show();
+        form.close();
+        EXPECT_EQ(QFile::exists(path), c.written);
+        EXPECT_EQ(form.failures->isEmpty(), c.written);
+    }
+}
+
 TEST_F(Placement, WithoutAPathNothingIsReadOrWritten) {
     writeBytes(ini(), "[TForm1]\r\nNormPos=1,2,3,4\r\n");
     Form form(ini());

@@ -2,6 +2,9 @@
 // Writes ravenquay.png (64 px, the window icon) and ravenquay.ico (16, 24, 32,
 // 48 and 256 px, PNG-compressed entries) into the folder given. Run by
 // scripts/make-icon.sh; the results are kept in resources/.
+//
+// draw-icon --hicolor FOLDER NAME SIZE... writes FOLDER/<SIZE>x<SIZE>/apps/NAME.png
+// for each size: the icon theme of an installed program, drawn at build time.
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
@@ -12,6 +15,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -92,12 +96,30 @@ bool write(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+bool writeThemeIcons(const QDir& theme, const QString& name, const QStringList& sizes) {
+    for (const QString& text : sizes) {
+        bool ok = false;
+        const int size = text.toInt(&ok);
+        if (!ok || size <= 0)
+            return false;
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        if (!theme.mkpath(folder) ||
+            !write(theme.filePath(folder + QStringLiteral("/") + name + QStringLiteral(".png")),
+                   png(draw(size))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 5 && args.at(1) == QStringLiteral("--hicolor"))
+        return writeThemeIcons(QDir(args.at(2)), args.at(3), args.mid(4)) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: draw-icon FOLDER\n");
+        std::fprintf(stderr, "usage: draw-icon FOLDER | draw-icon --hicolor FOLDER NAME SIZE...\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));

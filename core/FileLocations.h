@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace ravenquay {
+
+// Where the program's own files live: the settings file Ravenquay.ini and the
+// mode table MODE.txt. Both programs ask it, so they agree.
+//
+// A program running from its own folder (as built, or unpacked on Windows)
+// keeps both files beside the executable. An installed program (its folder
+// cannot be written, or the tree holds ../share/ravenquay) keeps the settings
+// in the user's config folder and takes the mode table from there or from the
+// installed default:
+//
+//   settings    beside the executable when Ravenquay.ini is there already, or
+//               when that folder is writable and not part of an installed tree;
+//               else <user config>/Ravenquay.ini (the folder is made at the
+//               first write)
+//   mode table  the first MODE.txt beside the executable, in the user config
+//               folder, in ../share/ravenquay
+//
+// With Rule::BesideProgram (Windows) both files stay beside the executable.
+class FileLocations {
+public:
+    enum class Rule { BesideProgram, BesideProgramOrPerUser };
+    using WritableTest = std::function<bool(const QString& folder)>;
+
+    // userConfigFolder is the program's own folder inside the user's config
+    // folder; isWritable answers for the program folder (a real access test by
+    // default).
+    FileLocations(QString programFolder, QString userConfigFolder, Rule rule,
+                  WritableTest isWritable = {});
+
+    // The rules of this platform for the executable in programFolder, with the
+    // user config folder $XDG_CONFIG_HOME/Ravenquay (~/.config/Ravenquay).
+    static FileLocations forProgram(const QString& programFolder);
+
+    QString settingsFile() const;
+    // The folder whose MODE.txt is the table to load; the program folder when
+    // no MODE.txt exists anywhere (loading then finds nothing).
+    QString modeTableFolder() const;
+
+    // ../share/ravenquay from the program folder: the installed default table.
+    QString installedDataFolder() const;
+    const QString& userConfigFolder() const noexcept { return userConfigFolder_; }
+
+    static constexpr char kSettingsFileName[] = "Ravenquay.ini";
+
+private:
+    bool installed() const;
+
+    QString programFolder_;
+    QString userConfigFolder_;
+    Rule rule_;
+    WritableTest isWritable_;
+};
+
+} // namespace ravenquay

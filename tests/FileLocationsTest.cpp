@@ -1,0 +1,140 @@
+#include "FileLocations.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using ravenquay::FileLocations;
+using Rule = FileLocations::Rule;
+
+namespace {
+
+// A program folder prefix/bin, optionally inside an installed tree
+// (prefix/share/ravenquay), and a user config folder beside it.
+class Tree {
+public:
+    explicit Tree(bool installed) {
+        QDir(dir_.path()).mkpath(QStringLiteral("prefix/bin"));
+        QDir(dir_.path()).mkpath(QStringLiteral("config/Ravenquay"));
+        if (installed)
+            QDir(dir_.path()).mkpath(QStringLiteral("prefix/share/ravenquay"));
+    }
+    QString program() const { return dir_.filePath(QStringLiteral("prefix/bin")); }
+    QString user() const { return dir_.filePath(QStringLiteral("config/Ravenquay")); }
+    QString installedData() const {
+        return dir_.filePath(QStringLiteral("prefix/share/ravenquay"));
+    }
+    FileLocations locations(Rule rule, bool writable) const {
+        return FileLocations(program(), user(), rule,
+                             [writable](const QString&) { return writable; });
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+void touch(const QString& folder, const char* name) {
+    testsupport::writeBytes(QDir(folder).filePath(QString::fromLatin1(name)), "PH=SSB\n");
+}
+
+enum class Where { Program, User, Installed };
+
+struct SettingsCase {
+    const char* name;
+    Rule rule;
+    bool installed;
+    bool writable;
+    bool iniBeside;
+    Where expected;
+};
+
+class SettingsFile : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFile, IsBesideTheProgramOnlyWhenItsFolderServesAsSuch) {
+    const SettingsCase& c = GetParam();
+    const Tree tree(c.installed);
+    if (c.iniBeside)
+        touch(tree.program(), "Ravenquay.ini");
+    const QString folder = c.expected == Where::Program ? tree.program() : tree.user();
+    EXPECT_EQ(tree.locations(c.rule, c.writable).settingsFile(),
+              QDir(folder).filePath(QStringLiteral("Ravenquay.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFile,
+    testing::Values(SettingsCase{"PortableFolder", Rule::BesideProgramOrPerUser, false, true, false,
+                                 Where::Program},
+                    SettingsCase{"ReadOnlyFolder", Rule::BesideProgramOrPerUser, false, false,
+                                 false, Where::User},
+                    SettingsCase{"ReadOnlyFolderHoldingTheFile", Rule::BesideProgramOrPerUser,
+                                 false, false, true, Where::Program},
+                    // Root, or an install into the user's own prefix, can write to bin.
+                    SettingsCase{"InstalledWritable", Rule::BesideProgramOrPerUser, true, true,
+                                 false, Where::User},
+                    SettingsCase{"InstalledReadOnly", Rule::BesideProgramOrPerUser, true, false,
+                                 false, Where::User},
+                    SettingsCase{"InstalledHoldingTheFile", Rule::BesideProgramOrPerUser, true,
+                                 false, true, Where::Program},
+                    SettingsCase{"WindowsAlwaysBeside", Rule::BesideProgram, true, false, false,
+                                 Where::Program}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+struct ModeCase {
+    const char* name;
+    Rule rule;
+    bool beside;
+    bool user;
+    bool installed;
+    Where expected;
+};
+
+class ModeTableFolder : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTableFolder, IsTheFirstHoldingModeTxt) {
+    const ModeCase& c = GetParam();
+    const Tree tree(true);
+    if (c.beside)
+        touch(tree.program(), "MODE.txt");
+    if (c.user)
+        touch(tree.user(), "MODE.txt");
+    if (c.installed)
+        touch(tree.installedData(), "MODE.txt");
+    const QString expected = c.expected == Where::Program ? tree.program()
+                             : c.expected == Where::User  ? tree.user()
+                                                          : tree.installedData();
+    EXPECT_EQ(QDir::cleanPath(tree.locations(c.rule, false).modeTableFolder()),
+              QDir::cleanPath(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeTableFolder,
+    testing::Values(
+        ModeCase{"BesideFirst", Rule::BesideProgramOrPerUser, true, true, true, Where::Program},
+        ModeCase{"ThenTheUsers", Rule::BesideProgramOrPerUser, false, true, true, Where::User},
+        ModeCase{"ThenTheInstalledDefault", Rule::BesideProgramOrPerUser, false, false, true,
+                 Where::Installed},
+        // Nothing anywhere: loading from the program folder finds no file.
+        ModeCase{"NoneAnywhere", Rule::BesideProgramOrPerUser, false, false, false, Where::Program},
+        ModeCase{"WindowsOnlyBeside", Rule::BesideProgram, false, true, true, Where::Program}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(FileLocations, UserConfigFolderFollowsXdgConfigHome) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the portable rules apply on Windows";
+#else
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const FileLocations locations = FileLocations::forProgram(QStringLiteral("/usr/bin"));
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(locations.userConfigFolder(), config.filePath(QStringLiteral("Ravenquay")));
+    EXPECT_EQ(locations.installedDataFolder(), u"/usr/share/ravenquay");
+#endif
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "LogArgument.h"
+
+#include "FakeDialogSeam.h"
+#include "LineView.h"
+#include "TestSupport.h"
+#include "TextFileReader.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using ravenquay::LogArgument;
+using ravenquay::TForm1;
+
+namespace {
+
+TEST(LogArgument, IsTheFirstArgumentMadeAbsolute) {
+    EXPECT_TRUE(LogArgument::fromArguments({QStringLiteral("Ravenquay")}).isEmpty());
+    EXPECT_EQ(LogArgument::fromArguments({QStringLiteral("Ravenquay"),
+                                          QStringLiteral("/logs/a.cbr"), QStringLiteral("b.cbr")}),
+              u"/logs/a.cbr");
+    EXPECT_EQ(LogArgument::fromArguments({QStringLiteral("Ravenquay"), QStringLiteral("a.cbr")}),
+              QDir::current().absoluteFilePath(QStringLiteral("a.cbr")));
+}
+
+class OpenedLog : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    FakeDialogSeam dialogs;
+    TForm1 form{programDir.path(), dialogs};
+};
+
+TEST_F(OpenedLog, LoadsOnceTheEventLoopRuns) {
+    const QString log = QStringLiteral(RAVENQUAY_SAMPLE);
+    LogArgument::openWhenShown(form, log);
+    EXPECT_TRUE(form.MCab->lines().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.MCab->lines(), ravenquay::TextFileReader::readFile(log));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(OpenedLog, MissingFileGivesOneErrorBoxAndAnEmptyPane) {
+    QTemporaryDir work;
+    const QString missing = work.filePath(QStringLiteral("gone.cbr"));
+    LogArgument::openWhenShown(form, missing);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.MCab->lines().isEmpty());
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.errorBoxes[0].text,
+              QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                  .arg(QDir::toNativeSeparators(missing)));
+}
+
+} // namespace

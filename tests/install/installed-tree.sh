@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder (DESTDIR, prefix /usr) and checks it
+# as a desktop would use it: the tree, the menu entry, the metainfo, the file
+# type of Cabrillo logs, the converter with the installed mode table, and the
+# window started with a log on its command line from a read-only install,
+# keeping its settings in the user's config folder.
+#
+#   installed-tree.sh BUILD_DIR SOURCE_DIR MIME_PROBE APP_ID
+set -euo pipefail
+
+build=${1:?build folder}
+source_dir=${2:?source folder}
+mime_probe=${3:?mime probe}
+app_id=${4:?application id}
+here="$(cd "$(dirname "$0")" && pwd)"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local status=$?
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+for tool in desktop-file-validate appstreamcli update-mime-database Xvfb openbox xdotool xprop xclip; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+root="$work/root"
+sample="$source_dir/resources/sample.cbr"
+# Nothing of the user running the test may leak in: no config, no data.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+step "cmake --install into a scratch root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  fail "install failed: $(cat "$work/install.log")"
+usr="$root/usr"
+for f in \
+  bin/Ravenquay bin/ravenquay-convert share/ravenquay/MODE.txt \
+  "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+  "share/mime/packages/$app_id.xml" \
+  share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \
+  share/doc/ravenquay/copyright share/doc/ravenquay/changelog.gz \
+  share/doc/ravenquay/examples/sample.cbr; do
+  [ -f "$usr/$f" ] || fail "$f was not installed"
+done
+for f in bin/Ravenquay bin/ravenquay-convert; do [ -x "$usr/$f" ] || fail "$f is not executable"; done
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  [ -f "$icon" ] || fail "no ${size}px icon"
+  file -b "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is $(file -b "$icon")"
+done
+cmp -s "$usr/share/ravenquay/MODE.txt" "$source_dir/resources/MODE.txt" || fail "MODE.txt differs"
+zcat "$usr/share/man/man1/ravenquay-convert.1.gz" | grep -q -- '--modes' ||
+  fail "the converter's manual page does not describe --modes"
+
+step "menu entry and metainfo"
+desktop-file-validate "$usr/share/applications/$app_id.desktop" || fail "desktop entry"
+grep -qx "MimeType=text/x-cabrillo;" "$usr/share/applications/$app_id.desktop" ||
+  fail "the desktop entry does not open Cabrillo logs"
+appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+
+step "file types: *.cbr and logs that start with START-OF-LOG:"
+mime="$work/xdg/mime"
+mkdir -p "$mime/packages" "$work/files"
+cp /usr/share/mime/packages/freedesktop.org.xml "$usr/share/mime/packages/$app_id.xml" "$mime/packages/"
+XDG_DATA_DIRS="$work/xdg" update-mime-database "$mime" || fail "update-mime-database"
+cp "$sample" "$work/files/contest.cbr"
+cp "$sample" "$work/files/CONTEST.CBR"
+cp "$sample" "$work/files/log-without-extension"
+printf '\xef\xbb\xbf' >"$work/files/log-with-mark"
+cat "$sample" >>"$work/files/log-with-mark"
+printf 'Rar!\x1a\x07\x00' >"$work/files/comic.cbr"
+head -c 4096 /dev/urandom >>"$work/files/comic.cbr"
+printf 'Some notes\n' >"$work/files/notes"
+expected="text/x-cabrillo
+text/x-cabrillo
+text/x-cabrillo
+text/x-cabrillo
+application/vnd.comicbook-rar
+text/plain"
+got="$(cd "$work/files" && XDG_DATA_DIRS="$work/xdg" ASAN_OPTIONS=detect_leaks=0 "$mime_probe" \
+  contest.cbr CONTEST.CBR log-without-extension log-with-mark comic.cbr notes)"
+[ "$got" = "$expected" ] || fail "file types: $(echo $got) instead of $(echo $expected)"
+
+step "the installed converter with the installed mode table"
+adif="$("$usr/bin/ravenquay-convert" "$usr/share/doc/ravenquay/examples/sample.cbr")" ||
+  fail "the installed converter failed"
+reference="$("$build/bin/ravenquay-convert" --modes "$source_dir/resources/MODE.txt" "$sample")"
+[ "$adif" = "$reference" ] || fail "the installed converter wrote another ADIF text"
+grep -q '<MODE:3>SSB' <<<"$adif" || fail "PH was not translated by the installed MODE.txt"
+
+step "the window, installed read-only, with a log on its command line"
+chmod -R a-w "$root"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$source_dir/tests/realwindow/lsan.supp:print_suppressions=0"
+unset QT_QPA_PLATFORM
+export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$work/runtime"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable --config-file "$source_dir/tests/realwindow/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+app_pid=""
+start() { "$usr/bin/Ravenquay" "$@" >>"$work/program.log" 2>&1 & app_pid=$!; }
+window() {
+  local id
+  id="$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
+    fail "no window '$1' appeared; program output: $(cat "$work/program.log")"
+  echo "$id"
+}
+no_window() {
+  ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || fail "a window '$1' appeared"
+}
+finish() {
+  local status=0
+  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end (an error box?)"
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/program.log")"
+}
+close_window() {
+  xdotool windowactivate --sync "$1" >/dev/null
+  xdotool key --clearmodifiers alt+F4
+}
+readonly main_title='^Ravenquay 1\.0\.0\.2$' box_title='^Ravenquay$'
+
+cp "$sample" "$work/files/contest.cbr"
+start "$work/files/contest.cbr"
+w="$(window "$main_title")"
+sleep 0.5
+no_window "$box_title"
+# What the log pane shows, copied the way a user would.
+xdotool windowactivate --sync "$w" >/dev/null
+xdotool mousemove --window "$w" 200 150 click 1
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a ctrl+c
+sleep 0.3
+shown="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" || true
+[ "$shown" = "$(tr -d '\r' <"$sample")" ] ||
+  fail "the log pane shows '$shown' instead of the log"
+close_window "$w"
+finish
+ini="$XDG_CONFIG_HOME/Ravenquay/Ravenquay.ini"
+[ -f "$ini" ] || fail "no settings in $ini"
+tr -d '\r' <"$ini" | grep -qx '\[TForm1\]' || fail "no [TForm1] section in $ini"
+[ ! -e "$usr/bin/Ravenquay.ini" ] || fail "settings were written beside the installed program"
+
+step "a second start keeps its settings there; a missing log gives one error box"
+start "$work/files/gone.cbr"
+w="$(window "$main_title")"
+box="$(window "$box_title")"
+xdotool windowactivate --sync "$box" >/dev/null
+xdotool key --clearmodifiers Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name "$box_title" >/dev/null 2>&1 || break; sleep 0.1; done
+no_window "$box_title"
+close_window "$w"
+finish
+[ ! -e "$usr/bin/Ravenquay.ini" ] || fail "settings were written beside the installed program"
+echo "PASS"
