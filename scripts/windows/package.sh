@@ -25,14 +25,15 @@ cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 # The look used when the program's own style cannot be applied.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 # ICU with its data: the code-page conversions and transliteration use it.
-cp "$icu"/lib/icu*.dll "$folder/"
+cp "$icu"/bin/icu*.dll "$folder/"
 
 # Every DLL imported by what is in the folder, found where the build took it
 # from; Windows' own DLLs are found in none of these folders and stay out.
-search=("$qt/bin" "$icu/lib"
+search=("$qt/bin" "$icu/bin"
   "$(dirname "$($target-g++-posix -print-file-name=libstdc++-6.dll)")"
   "$(dirname "$($target-g++-posix -print-file-name=libwinpthread-1.dll)")")
 declare -A seen=()
+shopt -s nullglob
 queue=("$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll)
 while [ "${#queue[@]}" -gt 0 ]; do
   file=${queue[0]}
@@ -43,7 +44,7 @@ while [ "${#queue[@]}" -gt 0 ]; do
     seen[$key]=1
     [ -e "$folder/$dll" ] && continue
     for dir in "${search[@]}"; do
-      found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
+      found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null || true)
       if [ -n "$found" ]; then
         cp "$found" "$folder/"
         queue+=("$folder/$(basename "$found")")

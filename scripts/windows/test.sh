@@ -39,21 +39,30 @@ check() {
 
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 mingw_threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
-build_path="$(winpath "$RAVENQUAY_WINDOWS_CACHE/qt/bin");$(winpath "$RAVENQUAY_WINDOWS_CACHE/icu/lib")"
+build_path="$(winpath "$RAVENQUAY_WINDOWS_CACHE/qt/bin");$(winpath "$RAVENQUAY_WINDOWS_CACHE/icu/bin")"
 build_path+=";$(winpath "$mingw_runtime");$(winpath "$mingw_threads")"
 
 echo "-- 1. test programs of the Windows build"
 # The tests name their fixtures by Unix paths: run from drive Z: they resolve.
+# A few cases hold what Linux writes and reads, where the system code page is
+# UTF-8 (a mark before the ADIF text, mark-less logs read as UTF-8); their
+# Windows counterparts are in windows_tests.
+declare -A linux_only=(
+  [core_tests]='*DecodeLines*markless_utf8:*DecodeLines*invalid_utf8_replaced:TextFileWriter.WritesMarkCrLfAndReplacesLoneSurrogates:TextEncoder.LongLinesInPiecesEncodeAsAWhole'
+  [cli_tests]='ConvertCommand.WorkedExamplesByteForByte'
+  [gui_tests]='MainWindowTest.SaveProposesTheCallAndWritesThePane'
+)
+filter() { [ -n "${linux_only[$1]:-}" ] && echo "--gtest_filter=-${linux_only[$1]}"; true; }
 cd "$build"
 for t in core_tests cli_tests windows_tests; do
-  check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe"
+  check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe" $(filter "$t")
 done
 for t in "$bin"/replay_*.exe; do
   name=$(basename "$t" .exe)
   check "$name" env WINEPATH="$build_path" wine "$t" "$root/fuzz/corpus/${name#replay_}"
 done
 for t in gui_tests startup_tests; do
-  check "$t" env WINEPATH="$build_path" QT_QPA_PLATFORM=offscreen wine "$bin/$t.exe"
+  check "$t" env WINEPATH="$build_path" QT_QPA_PLATFORM=offscreen wine "$bin/$t.exe" $(filter "$t")
 done
 
 echo "-- 2. the zip, unpacked elsewhere"

@@ -6,6 +6,8 @@
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -45,4 +47,18 @@ TEST_F(AnsiCodePage, AdifIsWrittenInItWithoutMark) {
     // A character the code page cannot hold becomes the system's replacement.
     EXPECT_EQ(TextFileWriter::encode(testsupport::lines({QString::fromUtf8("\xCE\xA9")})),
               QByteArray("?\r\n"));
+}
+
+// A line longer than the encoder's block goes out in pieces, which must never
+// split a surrogate pair (that would give two replacements instead of one).
+TEST_F(AnsiCodePage, LongLinesInPiecesEncodeAsAWhole) {
+    for (int shift = 0; shift < 3; ++shift) {
+        QString line(shift, u'a');
+        while (line.size() < 3 * TextEncoder::kBlockBytes)
+            line += QString::fromUtf16(u"\U0001F4FB\u00E4x");
+        QStringEncoder whole(QStringConverter::System, QStringConverter::Flag::Stateless);
+        EXPECT_EQ(TextFileWriter::encode(testsupport::lines({line})),
+                  QByteArray(whole.encode(line)) + "\r\n")
+            << "shifted by " << shift;
+    }
 }
