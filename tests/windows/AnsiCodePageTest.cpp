@@ -44,8 +44,9 @@ TEST_F(AnsiCodePage, AdifIsWrittenInItWithoutMark) {
                             QStringLiteral("<EOR>")});
     EXPECT_EQ(TextFileWriter::encode(lines), QByteArray("<QSLMSG:9>Z\xFC"
                                                         "rich-\x80\r\n\r\n<EOR>\r\n"));
-    // A character the code page cannot hold becomes the system's replacement.
-    EXPECT_EQ(TextFileWriter::encode(testsupport::lines({QString::fromUtf8("\xCE\xA9")})),
+    // The system's conversion stands in for what the code page cannot hold:
+    // a look-alike where it has one (Windows' best fit), "?" otherwise.
+    EXPECT_EQ(TextFileWriter::encode(testsupport::lines({QString::fromUtf8("\xE4\xB8\xAD")})),
               QByteArray("?\r\n"));
 }
 
