@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package clean
+.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package windows test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -34,5 +34,14 @@ fuzz: build-fuzz
 package: setup
 	@bash scripts/package.sh
 
+# The Windows program, cross-built with MinGW-w64: dist/Ravenquay-<version>-win64.zip.
+# Qt, ICU and GoogleTest for Windows are built once per machine into a cache.
+windows: setup
+	@bash scripts/windows/build.sh
+
+# The Windows build's tests and the unpacked zip under Wine, on a private X server.
+test-windows: windows
+	@bash scripts/windows/test.sh
+
 clean:
-	rm -rf build
+	rm -rf build dist

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# make test-windows: the Windows build's tests under Wine, in a scratch prefix
+# on a private X server.
+#  1. the test programs of build/windows (core, converter, windows-only checks,
+#     fuzz corpus replays, and the window tests offscreen), DLLs from the cache;
+#  2. the zip unpacked in a folder of its own, with nothing else on the DLL
+#     path: its version record and manifest, the converter, ICU;
+#  3. the real window: Ravenquay.exe driven with the mouse and keyboard.
+# Every program's exit status is checked; the failures are listed at the end.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+. "$here/cache-dir.sh"
+. "$here/wine-session.sh"
+build=$root/build/windows
+bin=$build/bin
+zip=$(ls "$root"/dist/Ravenquay-*-win64.zip 2>/dev/null | head -n1)
+[ -n "$zip" ] && [ -x "$bin/core_tests.exe" ] || { echo "No Windows build: run make windows" >&2; exit 1; }
+
+trap wine_session_stop EXIT
+echo "-- Wine session (prefix, X server)"
+wine_session_start
+
+failed=()
+# Runs "$@" with a time limit; a failure is shown with the program's output.
+check() {
+  local name=$1 log status=0
+  shift
+  log="$wine_work/$(echo "$name" | tr -c 'A-Za-z0-9_.-' '_').log"
+  timeout 900 "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "PASS $name $(grep -aE '^\[  PASSED  \]' "$log" | tr -d '\r' || true)"
+  else
+    echo "FAIL $name (exit status $status)"
+    tr -d '\r' <"$log" | grep -avE '^\[ +(OK|RUN) +\]' | tail -n 60
+    failed+=("$name")
+  fi
+}
+
+mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+mingw_threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+build_path="$(winpath "$RAVENQUAY_WINDOWS_CACHE/qt/bin");$(winpath "$RAVENQUAY_WINDOWS_CACHE/icu/bin")"
+build_path+=";$(winpath "$mingw_runtime");$(winpath "$mingw_threads")"
+
+echo "-- 1. test programs of the Windows build"
+# The tests name their fixtures by Unix paths: run from drive Z: they resolve.
+# A few cases hold what Linux writes and reads, where the system code page is
+# UTF-8 (a mark before the ADIF text, mark-less logs read as UTF-8); their
+# Windows counterparts are in windows_tests.
+declare -A linux_only=(
+  [core_tests]='*DecodeLines*markless_utf8:*DecodeLines*invalid_utf8_replaced:TextFileWriter.WritesMarkCrLfAndReplacesLoneSurrogates:TextEncoder.LongLinesInPiecesEncodeAsAWhole'
+  [cli_tests]='ConvertCommand.WorkedExamplesByteForByte'
+  [gui_tests]='MainWindowTest.SaveProposesTheCallAndWritesThePane'
+)
+filter() { [ -n "${linux_only[$1]:-}" ] && echo "--gtest_filter=-${linux_only[$1]}"; true; }
+cd "$build"
+for t in core_tests cli_tests windows_tests; do
+  check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe" $(filter "$t")
+done
+for t in "$bin"/replay_*.exe; do
+  name=$(basename "$t" .exe)
+  check "$name" env WINEPATH="$build_path" wine "$t" "$root/fuzz/corpus/${name#replay_}"
+done
+for t in gui_tests startup_tests; do
+  check "$t" env WINEPATH="$build_path" QT_QPA_PLATFORM=offscreen wine "$bin/$t.exe" $(filter "$t")
+done
+
+echo "-- 2. the zip, unpacked elsewhere"
+app=$wine_work/unpacked
+mkdir -p "$app" && unzip -q "$zip" -d "$app"
+app=$(ls -d "$app"/Ravenquay-*-win64)
+check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
+sample=$wine_work/sample
+mkdir -p "$sample"
+# The converter from the folder converts the sample log like the Linux one.
+check "zip: ravenquay-convert" bash -c '
+  cd "$1" && wine ./ravenquay-convert.exe "$2" -o "$3\\sample.adi" &&
+  head -c 3 "$4/sample.adi" | od -An -tx1 | grep -vq "ef bb bf" &&
+  grep -c "<EOR>" "$4/sample.adi" | grep -qv "^0$"' _ \
+  "$app" "$(winpath "$root/resources")\\sample.cbr" "$(winpath "$sample")" "$sample"
+# ICU's DLLs and data in the folder load and work.
+cp "$bin/windows_tests.exe" "$app/"
+check "zip: ICU" bash -c 'cd "$1" && wine ./windows_tests.exe --gtest_filter="Icu*"' _ "$app"
+rm "$app/windows_tests.exe"
+
+echo "-- 3. the real window"
+check "zip: Ravenquay.exe in a real window" bash "$root/tests/realwindow/wine-program.sh" "$app"
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "FAILED under Wine: ${failed[*]}"
+  exit 1
+fi
+echo "All Windows tests passed under Wine."

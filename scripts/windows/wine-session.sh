@@ -1,0 +1,72 @@
+# Sourced: a scratch Wine session for the Windows tests. wine_session_start
+# starts a private X server (Xvfb, with openbox as window manager), creates a
+# fresh Wine prefix in a scratch folder (HOME too, so nothing lands in the real
+# home) and exports what every later wine call needs; wine_session_stop ends
+# them again. DISPLAY is set before the first wine call: a wine server started
+# without it never shows a window later.
+#
+#   $wine_work   the scratch folder (removed by wine_session_stop)
+#   winpath DIR  prints the Windows path of a Unix one (drive Z: is /)
+
+readonly wine_screen_w=1280 wine_screen_h=1024
+wine_work=""
+wine_pids=()
+
+winpath() { local p; p=$(cd "$1" 2>/dev/null && pwd || echo "$1"); echo "Z:${p//\//\\}"; }
+
+wine_session_start() {
+  local realwindow
+  realwindow="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/realwindow" && pwd)"
+  wine_work="$(mktemp -d)"
+  for tool in wine wineserver Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (make windows installs it)" >&2; return 1; }
+  done
+
+  Xvfb -displayfd 3 -screen 0 "${wine_screen_w}x${wine_screen_h}x24" -nolisten tcp \
+    3>"$wine_work/display" >"$wine_work/xvfb.log" 2>&1 &
+  wine_pids+=($!)
+  for _ in $(seq 100); do [ -s "$wine_work/display" ] && break; sleep 0.1; done
+  [ -s "$wine_work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(cat "$wine_work/display")"
+  openbox --sm-disable --config-file "$realwindow/openbox-rc.xml" >"$wine_work/openbox.log" 2>&1 &
+  wine_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+
+  export WINEPREFIX="$wine_work/prefix" HOME="$wine_work/home" WINEARCH=win64 WINEDEBUG=-all
+  # No Mono or Gecko prompts, no menu entries or file associations.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LANG=en_US.UTF-8 XDG_RUNTIME_DIR="$wine_work/runtime"
+  unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
+  mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+  wine wineboot --init >"$wine_work/wineboot.log" 2>&1 ||
+    { echo "Wine prefix not created: $(cat "$wine_work/wineboot.log")" >&2; return 1; }
+
+  # Wine's own faces (MS Sans Serif, Tahoma among them) as installed fonts,
+  # Courier New and friends as the metric-compatible Liberation faces.
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  cat >"$wine_work/session.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Courier New"="Liberation Mono"
+"Arial"="Liberation Sans"
+"Times New Roman"="Liberation Serif"
+REG
+  # A crash ends the program (status 5) instead of waiting in a dialog.
+  wine regedit /S "$(winpath "$wine_work")\\session.reg" >/dev/null 2>&1
+  wineserver -w
+}
+
+wine_session_stop() {
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+  for p in "${wine_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait "${wine_pids[@]}" 2>/dev/null || true
+  [ -n "$wine_work" ] && rm -rf "$wine_work"
+  return 0
+}
