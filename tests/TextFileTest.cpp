@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace ravenquay;
 
@@ -238,6 +240,7 @@ TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+#ifdef Q_OS_UNIX
 // A write the system refuses (here beyond the largest file this process may
 // write, the same road as a full disk) is reported with the system's reason,
 // as the window's save shows it; the old file stays, no temporary is left.
@@ -267,6 +270,7 @@ TEST(TextFileWriter, RefusedWriteNamesTheSystemsReason) {
     EXPECT_EQ(testsupport::readBytes(path), BA("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.adi"});
 }
+#endif
 
 TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {
     QTemporaryDir dir;
