@@ -58,7 +58,8 @@ for size in 16 22 24 32 48 64 128 256; do
   file -b "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is $(file -b "$icon")"
 done
 cmp -s "$usr/share/ravenquay/MODE.txt" "$source_dir/resources/MODE.txt" || fail "MODE.txt differs"
-zcat "$usr/share/man/man1/ravenquay-convert.1.gz" | grep -q -- '--modes' ||
+# roff may write the option's hyphens escaped (\-\-modes).
+zcat "$usr/share/man/man1/ravenquay-convert.1.gz" | grep -qE -- '(\\?-){2}modes' ||
   fail "the converter's manual page does not describe --modes"
 
 step "menu entry and metainfo"
