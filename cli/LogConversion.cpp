@@ -2,6 +2,7 @@
 
 #include "Adif3Conversion.h"
 #include "BlockConversion.h"
+#include "ErrnoText.h"
 #include "Failure.h"
 #include "TextEncoder.h"
 
@@ -49,7 +50,7 @@ LogConversion::LogConversion(const ModeTable& modes, ConversionOptions options, 
       inBlocks_(inBlocks) {}
 
 QString LogConversion::standardOutputFailure(int error) {
-    return QStringLiteral("Cannot write to standard output. %1").arg(qt_error_string(error));
+    return QStringLiteral("Cannot write to standard output. %1").arg(errnoText(error));
 }
 
 std::optional<LogConversion::Problem> LogConversion::scan(const LogSource& log) {

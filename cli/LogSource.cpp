@@ -1,6 +1,7 @@
 #include "LogSource.h"
 
 #include "CharsetGuesser.h"
+#include "ErrnoText.h"
 #include "Failure.h"
 
 #include <QBuffer>
@@ -24,7 +25,7 @@ LogSource LogSource::standardInput(std::FILE* in) {
         if (n < sizeof chunk) {
             if (std::ferror(in))
                 throw Failure(
-                    QStringLiteral("Cannot read standard input. %1").arg(qt_error_string(errno)));
+                    QStringLiteral("Cannot read standard input. %1").arg(errnoText(errno)));
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "ErrnoText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -23,7 +25,7 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::fail(int error) {
-    error_ = qt_error_string(error);
+    error_ = errnoText(error);
     discard();
     return false;
 }
@@ -104,7 +106,7 @@ bool AtomicFile::syncFileSystem(const QString& folder, QString& reason) {
     if (fd >= 0)
         ::close(fd);
     if (!synced)
-        reason = qt_error_string(error);
+        reason = errnoText(error);
     return synced;
 }
 

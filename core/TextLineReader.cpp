@@ -224,10 +224,15 @@ void TextLineReader::refill() {
         ensureRoom(IcuDecoder::requiredSpace(cut));
         end_ = icu_->decode(piece, data_ + end_, last) - data_;
     } else if (cut > 0) {
-        ensureRoom(decoder_.requiredSpace(cut));
+        ensureRoom(decoder_.requiredSpace(cut) + 1);
         const bool hadError = decoder_.hasError();
         QChar* const base = reinterpret_cast<QChar*>(data_);
-        end_ = decoder_.appendToBuffer(base + end_, piece) - base;
+        // In an 8-bit code page a NUL byte ends the text: it is put in by hand,
+        // as Windows' ANSI decoder drops a NUL that ends a piece.
+        const qsizetype nul = utf16_ ? -1 : piece.indexOf('\0');
+        end_ = decoder_.appendToBuffer(base + end_, nul >= 0 ? piece.first(nul) : piece) - base;
+        if (nul >= 0)
+            data_[end_++] = u'\0';
         if (watchUtf8_)
             watchUtf8(piece, !hadError && decoder_.hasError(), last);
     }

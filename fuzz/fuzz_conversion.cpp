@@ -66,7 +66,8 @@ QByteArray plainEncode(const LineList& lines) {
     QByteArray out;
     if (lines.isEmpty())
         return out;
-    out.append("\xEF\xBB\xBF");
+    if (TextEncoder::systemCodePageIsUtf8())
+        out.append("\xEF\xBB\xBF");
     QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         out.append(encoder.encode(lines.at(i)));

@@ -15,6 +15,10 @@
 
 #include <functional>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 using namespace ravenquay;
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -54,6 +58,16 @@ Result expected(const QString& path, const QByteArray& log) {
                 "ravenquay-convert: " + path.toUtf8() + ":" + QByteArray::number(line + 1) + ": " +
                     failure.message().toUtf8() + "\n"};
     }
+}
+
+// U+FFFD as the saved file holds it: Windows' ANSI code page has no such
+// character and writes its default one.
+QByteArray savedReplacement() {
+#if defined(Q_OS_WIN)
+    return "?";
+#else
+    return "\xEF\xBF\xBD";
+#endif
 }
 
 QByteArray header() {
@@ -136,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"hundred_thousand_empty_lines", [] { return QByteArray(100000, '\n'); }, 0,
                  header()},
         BadInput{"utf16_odd_byte_count", [] { return "\xFF\xFE" + utf16le(kQso) + "A"; }, 0,
-                 "<SRX:3>16\xEF\xBF\xBD<QSLMSG:"},
+                 "<SRX:3>16" + savedReplacement() + "<QSLMSG:"},
         BadInput{"utf16_without_mark_ends_at_first_nul", [] { return utf16le(kQso); }, 0, header()},
         BadInput{"frequency_1e999999999",
                  [] { return QByteArray("QSO: 1e999999999 CW 2020-11-04 0712 A 599 1 B 599 2\n"); },
@@ -263,7 +277,9 @@ TEST(BadInput, LogThatIsAFolderOrMissing) {
     const QString missing = dir.filePath(QStringLiteral("no/such.cbr"));
     r = convert({missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.endsWith(". No such file or directory\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(
+        ". " + testsupport::missingReason(testsupport::Missing::Folder).toUtf8() + "\n"))
+        << r.err.toStdString();
 }
 
 TEST(BadInput, OutputIntoMissingFolderCreatesNothing) {
@@ -279,6 +295,21 @@ TEST(BadInput, OutputIntoMissingFolderCreatesNothing) {
                     .isEmpty());
 }
 
+#if defined(Q_OS_WIN)
+// A log another program keeps open without sharing.
+TEST(BadInput, LockedLog) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("locked.cbr"));
+    writeBytes(log, "CALLSIGN: N0CALL\n");
+    const testsupport::LockedFile locked(log);
+    const Result r = convert({log});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + log.toUtf8() + ": Cannot open file \"" +
+                         QDir::toNativeSeparators(log).toUtf8() + "\". " +
+                         qt_error_string(ERROR_SHARING_VIOLATION).toUtf8() + "\n");
+    EXPECT_TRUE(r.out.isEmpty());
+}
+#else
 // Permissions do not stop the superuser: these run the converter as an
 // unprivileged user, in a folder that user may enter.
 TEST(BadInput, UnreadableLog) {
@@ -314,5 +345,7 @@ TEST(BadInput, OutputIntoReadOnlyFolder) {
     EXPECT_TRUE(
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+#endif
 
 } // namespace

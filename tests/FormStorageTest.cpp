@@ -26,7 +26,7 @@ const ScreenMetrics kScreen{QSize(1920, 1080), 96};
 
 // A window with its store as a member, the way the program's windows hold theirs.
 class Form : public QWidget {
-  public:
+public:
     explicit Form(const QString& iniPath) {
         setFixedSize(300, 200);
         move(333, 222); // where "the system" puts it when nothing is restored
@@ -40,7 +40,7 @@ class Form : public QWidget {
 };
 
 class Placement : public testing::Test {
-  protected:
+protected:
     QString ini() const { return QDir(dir.path()).filePath(QStringLiteral("Ravenquay.ini")); }
     QTemporaryDir dir;
 };
@@ -190,7 +190,8 @@ TEST_F(Placement, UnwritableFileIsReportedAndTheWindowStillCloses) {
     form->close();
     EXPECT_FALSE(form->isVisible());
     const auto reported = form->failures;
-    EXPECT_EQ(*reported, QStringList{QStringLiteral("Unable to write to ") + path});
+    EXPECT_EQ(*reported,
+              QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(path)});
     form.reset(); // no second report while it is destroyed
     EXPECT_EQ(reported->size(), 1);
 }

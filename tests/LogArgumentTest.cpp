@@ -1,5 +1,6 @@
 #include "LogArgument.h"
 
+#include "ErrorBox.h"
 #include "FakeDialogSeam.h"
 #include "LineView.h"
 #include "TestSupport.h"
@@ -19,9 +20,10 @@ namespace {
 
 TEST(LogArgument, IsTheFirstArgumentMadeAbsolute) {
     EXPECT_TRUE(LogArgument::fromArguments({QStringLiteral("Ravenquay")}).isEmpty());
-    EXPECT_EQ(LogArgument::fromArguments({QStringLiteral("Ravenquay"),
-                                          QStringLiteral("/logs/a.cbr"), QStringLiteral("b.cbr")}),
-              u"/logs/a.cbr");
+    const QString absolute = QDir::rootPath() + QStringLiteral("logs/a.cbr");
+    EXPECT_EQ(LogArgument::fromArguments(
+                  {QStringLiteral("Ravenquay"), absolute, QStringLiteral("b.cbr")}),
+              absolute);
     EXPECT_EQ(LogArgument::fromArguments({QStringLiteral("Ravenquay"), QStringLiteral("a.cbr")}),
               QDir::current().absoluteFilePath(QStringLiteral("a.cbr")));
 }
@@ -51,8 +53,10 @@ TEST_F(OpenedLog, MissingFileGivesOneErrorBoxAndAnEmptyPane) {
     EXPECT_TRUE(form.MCab->lines().isEmpty());
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text,
-              QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                  .arg(QDir::toNativeSeparators(missing)));
+              ravenquay::ErrorBox::text(
+                  QStringLiteral("Cannot open file \"%1\". %2")
+                      .arg(QDir::toNativeSeparators(missing),
+                           testsupport::missingReason(testsupport::Missing::File))));
 }
 
 } // namespace

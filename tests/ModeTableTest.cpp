@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 using ravenquay::ModeTable;
 
 namespace {
@@ -67,19 +71,27 @@ TEST(LoadModeTable, UnreadableFileIsAFailureAndLeavesTheTableEmpty) {
     EXPECT_NO_THROW(table.LoadModeTable(dir.path()));
     EXPECT_TRUE(table.modelist().isEmpty());
 
-    // Permissions do not stop the superuser: read as an unprivileged user.
     QTemporaryDir dir2;
+#if defined(Q_OS_WIN)
+    // Another program holds the file open without sharing.
+    testsupport::writeBytes(dir2.filePath("MODE.txt"), "CW=CW\r\n");
+    const testsupport::LockedFile locked(dir2.filePath("MODE.txt"));
+    const QString reason = qt_error_string(ERROR_SHARING_VIOLATION);
+#else
+    // Permissions do not stop the superuser: read as an unprivileged user.
     QFile::setPermissions(dir2.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadOther | QFile::ExeOther);
     testsupport::writeBytes(dir2.filePath("MODE.txt"), "CW=CW\r\n");
     QFile::setPermissions(dir2.filePath("MODE.txt"), QFileDevice::Permissions());
+    const testsupport::Unprivileged nobody;
+    const QString reason = QStringLiteral("Permission denied");
+#endif
     try {
-        const testsupport::Unprivileged nobody;
         table.LoadModeTable(dir2.path());
         FAIL() << "no failure";
     } catch (const ravenquay::Failure& f) {
         EXPECT_TRUE(f.message().startsWith(u"Cannot open file \"")) << f.what();
-        EXPECT_TRUE(f.message().endsWith(u"MODE.txt\". Permission denied")) << f.what();
+        EXPECT_TRUE(f.message().endsWith("MODE.txt\". " + reason)) << f.what();
     }
     EXPECT_TRUE(table.modelist().isEmpty());
 }

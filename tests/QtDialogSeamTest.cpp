@@ -1,5 +1,6 @@
 #include "QtDialogSeam.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,8 +45,9 @@ TEST(QtDialogSeamTest, OpenDialogTakesAnyNameAndOpensWhereItWasLeft) {
 
 TEST(QtDialogSeamTest, RequestRemembersTheChosenFolderNameAndFilter) {
     DialogSeam::FileRequest r = request(QString());
-    r.remember(QStringLiteral("/logs/2020/cqww.txt"), QStringLiteral("Text file (*.txt)"));
-    EXPECT_EQ(r.directory, QStringLiteral("/logs/2020"));
+    const QString folder = QDir::rootPath() + QStringLiteral("logs/2020");
+    r.remember(folder + QStringLiteral("/cqww.txt"), QStringLiteral("Text file (*.txt)"));
+    EXPECT_EQ(r.directory, folder);
     EXPECT_EQ(r.fileName, QStringLiteral("cqww.txt"));
     EXPECT_EQ(r.selectedFilter, QStringLiteral("Text file (*.txt)"));
 }

@@ -7,6 +7,8 @@
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 QT_BEGIN_NAMESPACE
@@ -49,6 +51,26 @@ QString fixture(const char* name) {
     return QStringLiteral(RAVENQUAY_FIXTURES "/") + QString::fromUtf8(name);
 }
 
+QByteArray savedBytes(const QStringList& lines) {
+    QByteArray text;
+    for (const QString& line : lines)
+        text += line.toLocal8Bit() + "\r\n";
+#if defined(Q_OS_WIN)
+    return text;
+#else
+    return text.isEmpty() ? text : "\xEF\xBB\xBF" + text;
+#endif
+}
+
+QByteArray savedFixture(const char* name) {
+    const QByteArray bytes = readBytes(fixture(name));
+#if defined(Q_OS_WIN)
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+#else
+    return bytes;
+#endif
+}
+
 ravenquay::LineList lines(const QStringList& list) {
     ravenquay::LineList out;
     for (const QString& s : list)
@@ -77,9 +99,35 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    QByteArray err = process.readAllStandardError();
+#if defined(Q_OS_WIN)
+    err.replace("\r\n", "\n"); // standard error is a text stream there
+#endif
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
+            process.readAllStandardOutput(), err};
 }
+
+QString missingReason(Missing what) {
+#if defined(Q_OS_WIN)
+    return qt_error_string(what == Missing::File ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+#else
+    Q_UNUSED(what);
+    return QStringLiteral("No such file or directory");
+#endif
+}
+
+#if defined(Q_OS_WIN)
+LockedFile::LockedFile(const QString& path)
+    : handle_(::CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot lock " + path.toStdString());
+}
+
+LockedFile::~LockedFile() {
+    ::CloseHandle(handle_);
+}
+#endif
 
 Unprivileged::Unprivileged() {
 #if defined(Q_OS_UNIX)

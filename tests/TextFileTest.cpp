@@ -60,23 +60,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "a\0b",
                       5),
                    {"a" + kReplacement}},
-        DecodeCase{"markless_utf8", BA("\xC3\xA4"), {QString(QChar(0xE4))}},
         DecodeCase{"invalid_utf8_replaced",
                    BA("\xEF\xBB\xBF"
                       "a\xFF\xFE"
                       "b"),
                    {"a" + kReplacement + kReplacement + "b"}},
+        DecodeCase{"nul_ends_the_text", BA("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        DecodeCase{"only_nuls", BA(4, '\0'), {}},
+        DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
+    [](const testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+
+// Where the system's code page is UTF-8 (Linux), a log without a mark is UTF-8
+// unless it is not valid UTF-8. Windows reads it in its ANSI code page (see
+// the Windows tests).
+#if !defined(Q_OS_WIN)
+INSTANTIATE_TEST_SUITE_P(
+    Utf8System, DecodeLines,
+    testing::Values(
+        DecodeCase{"markless_utf8", BA("\xC3\xA4"), {QString(QChar(0xE4))}},
         DecodeCase{"markless_not_utf8_is_a_legacy_code_page",
                    BA("Zum Wiesb\xFChl\r\nJ\xFCrgen"),
                    {QStringLiteral("Zum Wiesb\u00FChl"), QStringLiteral("J\u00FCrgen")}},
         DecodeCase{"unfinished_utf8_at_the_end_is_not_utf8", BA("ab\xC3"), {"ab\u00C3"}},
         DecodeCase{"broken_utf8_after_the_nul_does_not_count",
                    BA("\xC3\xA4\0\xFF", 4),
-                   {QString(QChar(0xE4))}},
-        DecodeCase{"nul_ends_the_text", BA("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-        DecodeCase{"only_nuls", BA(4, '\0'), {}},
-        DecodeCase{"markless_utf16_is_8bit_and_stops_at_nul", BA("a\0b\0", 4), {"a"}}),
+                   {QString(QChar(0xE4))}}),
     [](const testing::TestParamInfo<DecodeCase>& p) { return p.param.name; });
+#endif
 
 // Pieces may end anywhere, inside broken characters too: the lines are always
 // those of the whole text decoded at once. Qt's decoders lose text when a piece
@@ -117,6 +127,7 @@ TEST(TextLineReader, PiecesEndingAnywhereGiveTheLinesOfTheWholeText) {
 // Logs written on Windows in its code pages, read where the system's code page
 // is UTF-8: letter for letter what the same log in UTF-8 gives, through every
 // way of reading.
+#if !defined(Q_OS_WIN)
 TEST(LegacyCodePage, LogsComeOutLetterForLetter) {
     for (const char* page : {"1250", "1251", "1252"}) {
         const QString legacy = testsupport::fixture("legacy-cp") + QLatin1StringView(page) + ".cbr";
@@ -133,6 +144,7 @@ TEST(LegacyCodePage, LogsComeOutLetterForLetter) {
                   TextEncoding::fromName(QStringLiteral("windows-") + QLatin1StringView(page)));
     }
 }
+#endif
 
 TEST(CharsetGuesser, UnsureOrLatinGivesWindows1252) {
     const auto cp1252 = TextEncoding::fromName(u"windows-1252");
@@ -175,8 +187,8 @@ TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
         TextFileReader::readFile(missing);
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.message(), "Cannot open file \"" + QDir::toNativeSeparators(missing) +
-                                   "\". No such file or directory");
+        EXPECT_EQ(f.message(), "Cannot open file \"" + QDir::toNativeSeparators(missing) + "\". " +
+                                   testsupport::missingReason(testsupport::Missing::File));
     }
     try {
         TextFileReader::readFile(dir.path());
@@ -187,6 +199,9 @@ TEST(TextFileReader, MissingFileAndDirectoryFailWithThePath) {
     }
 }
 
+// What Linux writes: UTF-8 with a mark. Windows writes its ANSI code page
+// without one (see the Windows tests).
+#if !defined(Q_OS_WIN)
 TEST(TextFileWriter, WritesMarkCrLfAndReplacesLoneSurrogates) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.adi");
@@ -214,6 +229,7 @@ TEST(TextEncoder, LongLinesInPiecesEncodeAsAWhole) {
             << "shifted by " << shift;
     }
 }
+#endif
 
 TEST(TextFileWriter, FailureLeavesTheOldFileAndNoTemporary) {
     QTemporaryDir dir;
@@ -275,8 +291,12 @@ TEST(TextFileWriter, RefusedWriteNamesTheSystemsReason) {
 TEST(TextFileRoundTrip, WhatIsWrittenReadsBackLineForLine) {
     QTemporaryDir dir;
     const QString path = dir.filePath("x.txt");
-    const LineList text =
-        testsupport::lines({"QSO: 14025", "", QString::fromUtf8("\xF0\x9F\x93\xBB")});
+#if defined(Q_OS_WIN)
+    const QString letter = QStringLiteral("\u00E4"); // the test session's ANSI page is 1252
+#else
+    const QString letter = QString::fromUtf8("\xF0\x9F\x93\xBB");
+#endif
+    const LineList text = testsupport::lines({"QSO: 14025", "", letter});
     TextFileWriter::writeFile(path, text);
     EXPECT_EQ(TextFileReader::readFile(path), text);
 }

@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, UnreadableLogsGiveTheErrorBoxAndAnEmptyPane) {
         QString path;
         QString reason;
     } cases[] = {
-        {missing, QStringLiteral("No such file or directory.")},
+        {missing, ErrorBox::text(testsupport::missingReason(testsupport::Missing::File))},
         {work.filePath("folder"), QStringLiteral("Is a directory.")},
     };
     for (const auto& c : cases) {
@@ -306,8 +306,7 @@ TEST_F(MainWindowTest, ThirdCheckBoxConvertsToAdif3AndSaveWritesThePane) {
     EXPECT_EQ(adif[1], QStringLiteral("<ADIF_VER:5>3.1.4"));
     EXPECT_TRUE(adif[6].startsWith(QStringLiteral("<CALL:6>XX9ZZZ<QSO_DATE:8>20201104")));
     save(work.filePath("three.adi"));
-    EXPECT_EQ(readBytes(work.filePath("three.adi")),
-              "\xEF\xBB\xBF" + adif.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    EXPECT_EQ(readBytes(work.filePath("three.adi")), testsupport::savedBytes(adif));
 
     form->CheckBox3->setChecked(false);
     load(fixture("worked-normal.cbr"));
@@ -347,7 +346,8 @@ TEST_F(MainWindowTest, SaveProposesTheCallAndWritesThePane) {
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral("N0CALL.adi"));
     // Exactly the name typed, with no extension added.
-    EXPECT_EQ(readBytes(work.filePath("chosen name")), readBytes(fixture("worked-normal.adi")));
+    EXPECT_EQ(readBytes(work.filePath("chosen name")),
+              testsupport::savedFixture("worked-normal.adi"));
 }
 
 TEST_F(MainWindowTest, DeclinedReplacementLeavesTheExistingFileUntouched) {

@@ -2,7 +2,7 @@
 # make test-windows: the Windows build's tests under Wine, in a scratch prefix
 # on a private X server.
 #  1. the test programs of build/windows (core, converter, windows-only checks,
-#     fuzz corpus replays, and the window tests offscreen), DLLs from the cache;
+#     fuzz corpus replays, the window tests), DLLs from the cache;
 #  2. the zip unpacked in a folder of its own, with nothing else on the DLL
 #     path: its version record and manifest, the converter, ICU;
 #  3. the real window: Ravenquay.exe driven with the mouse and keyboard.
@@ -44,25 +44,19 @@ build_path+=";$(winpath "$mingw_runtime");$(winpath "$mingw_threads")"
 
 echo "-- 1. test programs of the Windows build"
 # The tests name their fixtures by Unix paths: run from drive Z: they resolve.
-# A few cases hold what Linux writes and reads, where the system code page is
-# UTF-8 (a mark before the ADIF text, mark-less logs read as UTF-8); their
-# Windows counterparts are in windows_tests.
-declare -A linux_only=(
-  [core_tests]='*DecodeLines*markless_utf8:*DecodeLines*invalid_utf8_replaced:TextFileWriter.WritesMarkCrLfAndReplacesLoneSurrogates:TextEncoder.LongLinesInPiecesEncodeAsAWhole'
-  [cli_tests]='ConvertCommand.WorkedExamplesByteForByte'
-  [gui_tests]='MainWindowTest.SaveProposesTheCallAndWritesThePane'
-)
-filter() { [ -n "${linux_only[$1]:-}" ] && echo "--gtest_filter=-${linux_only[$1]}"; true; }
+# Wine hands no QT_* variable to a Windows program, a WINE-prefixed one it
+# does: the widget tests run on the real Windows platform (Wine's fonts, the
+# windowsvista style), as users see the window.
 cd "$build"
 for t in core_tests cli_tests windows_tests; do
-  check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe" $(filter "$t")
+  check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe"
 done
 for t in "$bin"/replay_*.exe; do
   name=$(basename "$t" .exe)
   check "$name" env WINEPATH="$build_path" wine "$t" "$root/fuzz/corpus/${name#replay_}"
 done
 for t in gui_tests startup_tests; do
-  check "$t" env WINEPATH="$build_path" QT_QPA_PLATFORM=offscreen wine "$bin/$t.exe" $(filter "$t")
+  check "$t" env WINEPATH="$build_path" WINEQT_QPA_PLATFORM=windows wine "$bin/$t.exe"
 done
 
 echo "-- 2. the zip, unpacked elsewhere"

@@ -1,0 +1,15 @@
+#include "ErrnoText.h"
+
+#include <cstring>
+
+namespace ravenquay {
+
+QString errnoText(int error) {
+#if defined(Q_OS_WIN)
+    return QString::fromLocal8Bit(std::strerror(error)).trimmed();
+#else
+    return qt_error_string(error);
+#endif
+}
+
+} // namespace ravenquay
