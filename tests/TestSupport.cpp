@@ -83,7 +83,7 @@ constexpr int kNobody = 65534;
 }
 
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
-                         const QByteArray& input, User user) {
+                         const QByteArray& input, [[maybe_unused]] User user) {
     QProcess process;
 #if defined(Q_OS_UNIX)
     if (user == User::Unprivileged && ::geteuid() == 0)
