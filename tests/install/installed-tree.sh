@@ -13,12 +13,12 @@ source_dir=${2:?source folder}
 mime_probe=${3:?mime probe}
 app_id=${4:?application id}
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$source_dir/tests/realwindow/x-session.sh"
 
 work="$(mktemp -d)"
-pids=()
 cleanup() {
   local status=$?
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  x_session_stop
   wait 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -105,17 +105,7 @@ export LSAN_OPTIONS="suppressions=$source_dir/tests/realwindow/lsan.supp:print_s
 unset QT_QPA_PLATFORM
 export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable --config-file "$source_dir/tests/realwindow/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+x_session_start "$work" 1280 1024 || fail "no X session"
 
 app_pid=""
 start() { "$usr/bin/Ravenquay" "$@" >>"$work/program.log" 2>&1 & app_pid=$!; }

@@ -15,16 +15,16 @@ set -euo pipefail
 mode=${1:?mode}
 program=${2:?program}
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/x-session.sh"
 
 readonly screen_w=1280 screen_h=1024
 readonly main_title='^Ravenquay 1\.0\.0\.2$'
 readonly info_title='^Info$'
 
 work="$(mktemp -d)"
-pids=()
 cleanup() {
   local status=$?
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  x_session_stop
   wait 2>/dev/null || true
   if [ "$status" -ne 0 ] && [ -f "$work/Ravenquay.ini" ]; then
     echo "--- settings file:"; tr -d '\r' <"$work/Ravenquay.ini"
@@ -55,19 +55,7 @@ export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 
 # An X server on a display nobody uses, and the window manager on it.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+x_session_start "$work" "$screen_w" "$screen_h" || fail "no X session"
 
 # --- helpers ---------------------------------------------------------------
 
