@@ -117,7 +117,7 @@ activate() {
   local deadline=$((SECONDS + 20))
   until is_active "$1"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "window $1 ('$(title_of "$1")') does not take the focus"
-    timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || sleep 0.2
   done
 }
 
@@ -162,9 +162,8 @@ click() { # window x y (client area)
 
 # Clicks the points "x,y" of the main window's client area in $1 (the last
 # one in a pane), copies all of that pane and waits until the copy holds the
-# fixed strings $2...; the text is left in $copied. The clicks are repeated:
-# right after a modal dialog closes, Wine can still hold the main window
-# disabled and drop them.
+# fixed strings $2...; the text is left in $copied. The clicks are repeated,
+# as one that reaches the window while it is still busy can be lost.
 copy_pane() { # points string...
   local points=$1 point deadline=$((SECONDS + 20))
   shift
@@ -183,10 +182,11 @@ through_dialog() { # keys proposed-name path
   local dialog typed=$3 tries id others
   only_main "before $1"
   for tries in 1 2 3; do
+    find_box && break
+    [ "$tries" -lt 3 ] || fail "no dialog appeared for $1"
     activate "$main"
     xdotool key --clearmodifiers "$1"
-    within 10 find_box && break
-    [ "$tries" -lt 3 ] || fail "no dialog appeared for $1"
+    within 15 find_box && break
   done
   dialog=$box
   activate "$dialog"
