@@ -8,13 +8,22 @@
 #
 # Runs inside the Wine session of scripts/windows/test.sh (DISPLAY, WINEPREFIX
 # and the rest exported; the system code page is 1252 under LANG=en_US.UTF-8).
+# Needs xdotool, xprop, xwininfo and xclip.
+#
+# Every step waits for a condition (a window, a text on the clipboard, a file)
+# with a time limit instead of sleeping a fixed time; a step that fails says
+# what it saw, lists the windows on the screen and shows the program's output.
 set -euo pipefail
 app=${1:?program folder}
 readonly main_title='^Ravenquay 1\.0\.0\.2$'
 [ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: no Wine session" >&2; exit 1; }
+for tool in xdotool xprop xwininfo xclip; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
 
 work="$(mktemp -d)"
 app_pid=""
+main=""
 cleanup() {
   local status=$?
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -25,9 +34,183 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- program output:"; cat "$work/program.log" 2>/dev/null; exit 1; }
 step() { echo "-- $*"; }
 winpath() { echo "Z:${1//\//\\}"; }
+
+# The windows the window manager manages, one decimal id a line. Wine's file
+# dialogs have an empty title, so windows are told apart by class, not name.
+clients() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-fA-F]*'); do
+    echo $((id))
+  done
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+class_of() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS[^=]*= "\([^"]*\)".*/\1/p'; }
+title_of() { xdotool getwindowname "$1" 2>/dev/null || true; }
+describe_windows() {
+  local id
+  echo "--- windows on the screen:"
+  for id in $(clients); do
+    viewable "$id" && echo "  $id class '$(class_of "$id")' title '$(title_of "$id")'"
+  done
+  return 0
+}
+fail() {
+  echo "FAIL: $*" >&2
+  describe_windows
+  echo "--- program output:"
+  cat "$work/program.log" 2>/dev/null
+  exit 1
+}
+# Runs "$@" every tenth of a second until it succeeds or $1 seconds have passed.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+running() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended unexpectedly"; }
+
+# Sets $main to the program's visible main window.
+find_main() {
+  running
+  main="$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | head -n1)"
+  [ -n "$main" ]
+}
+# Sets $box to a visible window of the program other than the main window: a
+# file dialog, a question or a message box.
+find_box() {
+  local id class
+  box=""
+  running
+  for id in $(clients); do
+    [ "$id" != "$main" ] || continue
+    class="$(class_of "$id")"
+    [ "${class,,}" = ravenquay.exe ] && viewable "$id" && { box=$id; return 0; }
+  done
+  return 1
+}
+closed() { ! viewable "$1"; }
+# What a message box says: Windows copies a box's caption and text with Ctrl+C.
+box_text() {
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers ctrl+c
+  sleep 0.5
+  clipboard | grep -v '^-*$' | paste -sd' '
+}
+# Fails when the program shows a window beside its main window (an error box).
+only_main() {
+  find_box || return 0
+  fail "$1: the program shows the window '$(title_of "$box")': $(box_text "$box")"
+}
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+# Asks the window manager to activate window $1 until it is active. One request
+# is not enough: when a file dialog closes, Qt briefly hands the activation to
+# the dialog's hidden stand-in window, Wine gives the X focus to it, and the
+# request that arrives meanwhile is lost with that window.
+activate() {
+  local deadline=$((SECONDS + 20))
+  until is_active "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "window $1 ('$(title_of "$1")') does not take the focus"
+    timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || sleep 0.2
+  done
+}
+
+# The text on the clipboard, without CRs.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true; }
+# Selects all of the focused control, copies it, and waits until the clipboard
+# holds a text containing every one of the fixed strings $2...; the text is left
+# in $copied. Copying is repeated, as a key can reach a window still busy.
+copy_until() { # seconds string...
+  local deadline=$((SECONDS + $1)) s found
+  shift
+  while :; do
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    for _ in 1 2 3 4 5; do
+      sleep 0.1
+      copied="$(clipboard)"
+      found=1
+      for s in "$@"; do grep -qF -- "$s" <<<"$copied" || { found=0; break; }; done
+      [ "$found" = 1 ] && return 0
+    done
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
+# Absolute screen point of a point in the main window's client area (below its
+# menu bar; the client area is 876 x 311): xdotool's window-relative moves
+# miss under Wine.
+client_point() {
+  local x y w h
+  read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }')
+  [ -n "$h" ] || fail "window $1 has no geometry"
+  echo "$((x + $2)) $((y + h - 311 + $3))"
+}
+click() { # window x y (client area)
+  local px py
+  read -r px py < <(client_point "$1" "$2" "$3")
+  xdotool mousemove --sync "$px" "$py" click 1
+}
+
+# Clicks the points "x,y" of the main window's client area in $1 (the last
+# one in a pane), copies all of that pane and waits until the copy holds the
+# fixed strings $2...; the text is left in $copied. The clicks are repeated,
+# as one that reaches the window while it is still busy can be lost.
+copy_pane() { # points string...
+  local points=$1 point deadline=$((SECONDS + 20))
+  shift
+  while :; do
+    activate "$main"
+    for point in $points; do click "$main" "${point%,*}" "${point#*,}"; done
+    copy_until 2 "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
+# Opens the file dialog of the main window's keys $1, checks the name it
+# proposes ($2, empty for none), types the path $3 into the file name field
+# (which has the focus) and accepts it.
+through_dialog() { # keys proposed-name path
+  local dialog typed=$3 tries id others
+  only_main "before $1"
+  for tries in 1 2 3; do
+    find_box && break
+    [ "$tries" -lt 3 ] || fail "no dialog appeared for $1"
+    activate "$main"
+    xdotool key --clearmodifiers "$1"
+    within 15 find_box && break
+  done
+  dialog=$box
+  activate "$dialog"
+  if [ -n "$2" ]; then
+    copy_until 10 "$2" || fail "the dialog proposes '$copied' instead of '$2'"
+    [ "$copied" = "$2" ] || fail "the dialog proposes '$copied' instead of '$2'"
+  fi
+  # Whatever the field holds is replaced; the path is read back before it is
+  # accepted, since keys typed while the dialog is still filling can be lost.
+  for tries in 1 2 3; do
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 "$(winpath "$typed")"
+    copy_until 5 "$(winpath "$typed")" && [ "$copied" = "$(winpath "$typed")" ] && break
+    [ "$tries" -lt 3 ] || fail "the file name field holds '$copied' instead of the path"
+  done
+  xdotool key Return
+  within 20 closed "$dialog" || {
+    others=""
+    for id in $(clients); do
+      [ "$id" != "$main" ] && [ "$id" != "$dialog" ] && viewable "$id" && others+=" $(box_text "$id")"
+    done
+    fail "the dialog did not close after Return${others:+ (a question or message stands over it:$others)}"
+  }
+}
 
 # A log without a mark in Windows-1252: u-umlaut, e-acute and the euro sign
 # (0x80, which Latin-1 would read as a control character).
@@ -37,85 +220,32 @@ printf '%s\r\n' 'START-OF-LOG: 3.0' $'CONTEST: Z\xfcrich-\x80-Cup' 'CALLSIGN: HB
 adi=$work/saved.adi
 rm -f "$app/Ravenquay.ini"
 
-# The visible window whose title matches $1; prints its id.
-window() {
-  local id
-  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
-    fail "no window '$1' appeared"
-  echo "$id"
-}
-# The first visible window other than $1 (a dialog of the program); prints its id.
-other_window() {
-  local id
-  for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-      [ "$id" != "$1" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  fail "no dialog appeared"
-}
-gone() {
-  for _ in $(seq 100); do
-    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.1
-  done
-  fail "window $1 did not close"
-}
-# Absolute screen point of a point in the main window's client area (below its
-# menu bar; the client area is 876 x 311): xdotool's window-relative moves
-# miss under Wine.
-client_point() {
-  local x y w h
-  read -r x y w h < <(xwininfo -id "$1" | awk '
-    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
-    END { print x, y, w, h }')
-  echo "$((x + $2)) $((y + h - 311 + $3))"
-}
-click() { # window x y (client area)
-  local px py
-  read -r px py < <(client_point "$1" "$2" "$3")
-  xdotool mousemove "$px" "$py" click 1
-  sleep 0.3
-}
-# Types a path into the dialog that opens for keys $2 and accepts it.
-through_dialog() { # main-window keys path
-  local dialog
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  xdotool key --clearmodifiers "$2"
-  dialog="$(other_window "$1")"
-  sleep 0.5
-  xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
-  # The file name field has the focus; whatever it proposes is replaced.
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 15 "$(winpath "$3")"
-  xdotool key Return
-  gone "$dialog"
-}
-
 step "start: the window titled 'Ravenquay 1.0.0.2'"
 (cd "$app" && exec wine ./Ravenquay.exe) >"$work/program.log" 2>&1 &
 app_pid=$!
-main="$(window "$main_title")"
+within 60 find_main || fail "no window titled 'Ravenquay 1.0.0.2' appeared"
+within 10 viewable "$main" || fail "the main window is not shown"
 
 step "File > Load Cabrillo (Ctrl+O): the log's path typed into the open dialog"
-through_dialog "$main" ctrl+o "$log"
+through_dialog ctrl+o "" "$log"
 
 step "the left pane shows the log's letters (selected and copied)"
-click "$main" 223 140
-xdotool key --clearmodifiers ctrl+a ctrl+c
-sleep 0.5
-shown=$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
-grep -qF 'CONTEST: Zürich-€-Cup' <<<"$shown" || fail "the pane shows: $shown"
-grep -qF 'XX9ZZZ 599 Été' <<<"$shown" || fail "the pane shows: $shown"
+copy_pane 223,140 'CONTEST: Zürich-€-Cup' 'XX9ZZZ 599 Été' || {
+  only_main "loading the log"
+  fail "the left pane shows: $copied"
+}
 
-step "Converting, then File > Save ADIF (Ctrl+S) through the save dialog"
-click "$main" 437 292
-through_dialog "$main" ctrl+s "$adi"
-for _ in $(seq 50); do [ -s "$adi" ] && break; sleep 0.1; done
-[ -s "$adi" ] || fail "no ADIF file was saved"
+step "Converting: the right pane shows the record"
+copy_pane "437,292 653,140" '<EOR>' '<SRX:3>Été' || {
+  only_main "converting"
+  fail "the right pane shows: $copied"
+}
+
+step "File > Save ADIF (Ctrl+S): HB9ZZ.adi proposed, the path typed into the save dialog"
+through_dialog ctrl+s HB9ZZ.adi "$adi"
+saved_or_box() { [ -s "$adi" ] || find_box; }
+within 10 saved_or_box || fail "no ADIF file was saved"
+only_main "after saving"
 
 step "the ADIF file: Windows-1252 without a mark, CR LF after every line"
 [ "$(head -c 3 "$adi")" != $'\xef\xbb\xbf' ] || fail "the ADIF file starts with a UTF-8 mark"
@@ -129,10 +259,10 @@ grep -qaF $'<SRX:3>\xc9t\xe9' "$adi" || fail "the received exchange is not in Wi
 cmp -s "$adi" "$work/convert.adi" || fail "the window saved other bytes than ravenquay-convert wrote"
 
 step "close (Alt+F4): the program ends"
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+activate "$main"
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+within 15 exited || fail "the program did not end"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
