@@ -82,9 +82,11 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
       programFolder_(std::move(programFolder)), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Ravenquay %1").arg(QLatin1StringView(kFileVersion)));
-    // Fixed border, system menu and close button only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Fixed border, system menu and close button only. Without the fixed-size
+    // hint Windows draws a sizing border, which a window manager under Wine
+    // takes for leave to maximise.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(
         windowFont(QStringLiteral("MS Sans Serif"), QFont::SansSerif, QFontDatabase::GeneralFont));
     setAcceptDrops(true);

@@ -27,6 +27,10 @@
 
 #include <memory>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 using ravenquay::ErrorBox;
 using ravenquay::LineList;
 using ravenquay::LineView;
@@ -140,6 +144,13 @@ TEST_F(MainWindowTest, WindowHasAFixedClientAreaCaptionAndOnlyACloseButton) {
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+#if defined(Q_OS_WIN)
+    // The border Windows draws: a caption with its system menu, no sizing
+    // border, no minimise or maximise box.
+    const auto style = ::GetWindowLongPtrW(reinterpret_cast<HWND>(form->winId()), GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+#endif
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfo) {

@@ -10,30 +10,17 @@
 
 readonly wine_screen_w=1280 wine_screen_h=1024
 wine_work=""
-wine_pids=()
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/realwindow" && pwd)/x-session.sh"
 
 winpath() { local p; p=$(cd "$1" 2>/dev/null && pwd || echo "$1"); echo "Z:${p//\//\\}"; }
 
 wine_session_start() {
-  local realwindow
-  realwindow="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/realwindow" && pwd)"
   wine_work="$(mktemp -d)"
   for tool in wine wineserver Xvfb openbox xdotool xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (make windows installs it)" >&2; return 1; }
   done
 
-  Xvfb -displayfd 3 -screen 0 "${wine_screen_w}x${wine_screen_h}x24" -nolisten tcp \
-    3>"$wine_work/display" >"$wine_work/xvfb.log" 2>&1 &
-  wine_pids+=($!)
-  for _ in $(seq 100); do [ -s "$wine_work/display" ] && break; sleep 0.1; done
-  [ -s "$wine_work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(cat "$wine_work/display")"
-  openbox --sm-disable --config-file "$realwindow/openbox-rc.xml" >"$wine_work/openbox.log" 2>&1 &
-  wine_pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  x_session_start "$wine_work" "$wine_screen_w" "$wine_screen_h" || return 1
 
   export WINEPREFIX="$wine_work/prefix" HOME="$wine_work/home" WINEARCH=win64 WINEDEBUG=-all
   # No Mono or Gecko prompts, no menu entries or file associations.
@@ -65,8 +52,7 @@ REG
 
 wine_session_stop() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-  for p in "${wine_pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait "${wine_pids[@]}" 2>/dev/null || true
+  x_session_stop
   [ -n "$wine_work" ] && rm -rf "$wine_work"
   return 0
 }
