@@ -213,6 +213,26 @@ void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, cons
     }
 }
 
+// Converts the log's blocks in parallel, each through the conversion that
+// convertBlock makes for it, and hands their records to output in log order.
+template <typename ConvertBlock>
+void convertInBlocks(const LogSource& log, qsizetype markLength, int recordsPerLogByte,
+                     const ConvertBlock& convertBlock, const BlockConversion::Output& output) {
+    BlockReader reader(log, markLength);
+    inBlocks(reader, recordsPerLogByte, convertBlock, [&](const Block& block) {
+        output(block.records);
+        return true;
+    });
+}
+
+// The header values every block starts from.
+ConversionState headerValues(const ConversionState& header) {
+    ConversionState values;
+    values.call = header.call;
+    values.contestname = header.contestname;
+    return values;
+}
+
 } // namespace
 
 bool BlockConversion::suits(const TextEncoding& encoding, qint64 size) {
@@ -258,45 +278,33 @@ BlockConversion::Scan BlockConversion::scan(const LogSource& log, const TextEnco
 void BlockConversion::run(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                           const ConversionState& header, const ModeTable& modes,
                           ConversionOptions options, const Output& output) {
-    BlockReader reader(log, markLength);
-    ConversionState values;
-    values.call = header.call;
-    values.contestname = header.contestname;
+    const ConversionState values = headerValues(header);
     // Records are about 2.3 times their lines.
-    inBlocks(
-        reader, 3,
+    convertInBlocks(
+        log, markLength, 3,
         [&](Block block) {
             ConversionState state = values;
             const ModeTable blockModes(modes.modelist());
             ClassicConversion conversion(state, blockModes, options);
             return convert(std::move(block), encoding, conversion);
         },
-        [&](const Block& block) {
-            output(block.records);
-            return true;
-        });
+        output);
 }
 
 void BlockConversion::runAdif3(const LogSource& log, const TextEncoding& encoding,
                                qsizetype markLength, const ConversionState& header,
                                const ModeTable& modes, ConversionOptions options,
                                const QDateTime& created, const Output& output) {
-    BlockReader reader(log, markLength);
-    ConversionState values;
-    values.call = header.call;
-    values.contestname = header.contestname;
+    const ConversionState values = headerValues(header);
     // ADIF 3 records are about 3.1 times their lines.
-    inBlocks(
-        reader, 4,
+    convertInBlocks(
+        log, markLength, 4,
         [&](Block block) {
             const ModeTable blockModes(modes.modelist());
             Adif3Conversion conversion(values, blockModes, options, created);
             return convert(std::move(block), encoding, conversion);
         },
-        [&](const Block& block) {
-            output(block.records);
-            return true;
-        });
+        output);
 }
 
 } // namespace ravenquay
