@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cstdio>
 #include <stdexcept>
 
 #if defined(Q_OS_UNIX)
@@ -80,11 +81,10 @@ ravenquay::LineList lines(const QStringList& list) {
 
 namespace {
 constexpr int kNobody = 65534;
-}
 
-ProcessResult runProcess(const QString& program, const QStringList& arguments,
-                         const QByteArray& input, [[maybe_unused]] User user) {
-    QProcess process;
+// Starts program; false when the system could not start it at all.
+bool startProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                  [[maybe_unused]] User user) {
 #if defined(Q_OS_UNIX)
     if (user == User::Unprivileged && ::geteuid() == 0)
         process.start(QStringLiteral("setpriv"),
@@ -95,16 +95,40 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     else
 #endif
         process.start(program, arguments);
+    return process.waitForStarted(30000);
+}
+
+} // namespace
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments,
+                         const QByteArray& input, User user) {
+    QProcess process;
+    // Wine has been seen, rarely and under load, to fail a process start that
+    // works at once when asked again: nothing of the program has run then.
+    for (int attempt = 1; !startProcess(process, program, arguments, user); ++attempt) {
+        if (attempt == 3)
+            return {-1, {}, "[not started: " + process.errorString().toUtf8() + "]\n"};
+        std::fprintf(stderr, "[%s did not start (%s), asking again]\n", qPrintable(program),
+                     qPrintable(process.errorString()));
+    }
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    const bool finished = process.waitForFinished(120000);
     QByteArray err = process.readAllStandardError();
 #if defined(Q_OS_WIN)
     err.replace("\r\n", "\n"); // standard error is a text stream there
 #endif
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), err};
+    QByteArray out = process.readAllStandardOutput();
+    if (finished && process.exitStatus() == QProcess::NormalExit)
+        return {process.exitCode(), out, err};
+    // Said in err, so that a failing comparison shows why the program ended.
+    err += QStringLiteral("[%1, exit code 0x%2]\n")
+               .arg(finished ? process.errorString() : QStringLiteral("no end in 120 s"))
+               .arg(static_cast<uint>(process.exitCode()), 0, 16)
+               .toUtf8();
+    if (!finished)
+        process.kill();
+    return {-1, out, err};
 }
 
 QString missingReason(Missing what) {
