@@ -106,7 +106,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments,
     // Wine has been seen, rarely and under load, to fail a process start that
     // works at once when asked again: nothing of the program has run then.
     for (int attempt = 1; !startProcess(process, program, arguments, user); ++attempt) {
-        if (attempt == 3)
+        if (attempt == 3 || process.error() != QProcess::FailedToStart)
             return {-1, {}, "[not started: " + process.errorString().toUtf8() + "]\n"};
         std::fprintf(stderr, "[%s did not start (%s), asking again]\n", qPrintable(program),
                      qPrintable(process.errorString()));
