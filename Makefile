@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package windows test-windows clean
+.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package windows windows-seed test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -38,6 +38,10 @@ package: setup
 # Qt, ICU and GoogleTest for Windows are built once per machine into a cache.
 windows: setup
 	@bash scripts/windows/build.sh
+
+# The current Windows cache as a seed for other machines: dist/ravenquay-windows-KEY.tar.xz.
+windows-seed:
+	@bash scripts/windows/make-seed.sh
 
 # The Windows build's tests and the unpacked zip under Wine, on a private X server.
 test-windows: windows

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # make windows: the Windows program from this Debian machine. Installs the
-# cross compilers and Wine, builds Qt, ICU and GoogleTest for Windows into the
-# cache once per machine, then the project (preset `windows`) and the zip.
+# cross compilers and Wine, fills the cache from the seed when one fits these
+# scripts, else builds Qt, ICU and GoogleTest for Windows into the cache once
+# per machine, then the project (preset `windows`) and the zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
 bash "$here/setup.sh"
+bash "$here/use-seed.sh"
 bash "$here/build-qt.sh"
 bash "$here/build-icu.sh"
 bash "$here/build-gtest.sh"
