@@ -15,7 +15,7 @@ root=$(cd "$here/../.." && pwd)
 build=$root/build/windows
 bin=$build/bin
 zip=$(ls "$root"/dist/Ravenquay-*-win64.zip 2>/dev/null | head -n1)
-[ -n "$zip" ] && [ -x "$bin/core_tests.exe" ] || { echo "No Windows build: run make windows" >&2; exit 1; }
+[ -n "$zip" ] && [ -x "$bin/convert_tests.exe" ] || { echo "No Windows build: run make windows" >&2; exit 1; }
 
 trap wine_session_stop EXIT
 echo "-- Wine session (prefix, X server)"
@@ -48,7 +48,7 @@ echo "-- 1. test programs of the Windows build"
 # does: the widget tests run on the real Windows platform (Wine's fonts, the
 # windowsvista style), as users see the window.
 cd "$build"
-for t in core_tests cli_tests windows_tests; do
+for t in system_tests text_tests cabrillo_tests convert_tests cli_tests windows_tests; do
   check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe"
 done
 for t in "$bin"/replay_*.exe; do

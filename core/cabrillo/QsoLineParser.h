@@ -8,7 +8,7 @@
 
 namespace ravenquay {
 
-class ModeTable;
+class ModeLookup;
 
 // Which field takes the single token left after the received call.
 enum class TailRule {
@@ -22,16 +22,16 @@ class QsoLineParser {
 public:
     // Throws Failure when the frequency is not a number; nothing is delivered then.
     static QsoFields ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                                  const ModeTable& modes);
+                                  const ModeLookup& modes);
     // The same, filling fields in place so that a caller parsing many lines
     // reuses their buffers.
     static void ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                             const ModeTable& modes, QsoFields& fields);
+                             const ModeLookup& modes, QsoFields& fields);
 
     // The same into views, allocating nothing once the buffers of f have grown;
     // after a failure f holds nothing useful.
     static void ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                             const ModeTable& modes, QsoFieldViews& f);
+                             const ModeLookup& modes, QsoFieldViews& f);
 
     // The frequency column as ParseQsoLine reads it: after the tag, untrimmed.
     static QStringView frequencyText(QStringView line);

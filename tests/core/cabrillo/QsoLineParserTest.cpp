@@ -1,5 +1,5 @@
 #include "Failure.h"
-#include "ModeTable.h"
+#include "ModeLookup.h"
 #include "QsoLineParser.h"
 #include "TestSupport.h"
 
@@ -17,8 +17,16 @@ void PrintTo(const QsoFields& f, std::ostream* os) {
 
 namespace {
 
-const ModeTable& modes() {
-    static const ModeTable table(testsupport::lines({QStringLiteral("CW=CW"), QStringLiteral("PH=SSB")}));
+// The mode table's answers for a table of CW=CW and PH=SSB: other codes stay as they are.
+class TwoModes final : public ModeLookup {
+public:
+    QStringView modeView(QStringView code) const override {
+        return code == u"PH" ? QStringView(u"SSB") : code;
+    }
+};
+
+const ModeLookup& modes() {
+    static const TwoModes table;
     return table;
 }
 

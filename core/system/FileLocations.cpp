@@ -1,7 +1,5 @@
 #include "FileLocations.h"
 
-#include "ModeTable.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -60,7 +58,7 @@ QString FileLocations::settingsFile() const {
 }
 
 QString FileLocations::modeTableFolder() const {
-    const QString name = ModeTable::kFileName.toString();
+    const QString name = kModeTableFileName.toString();
     if (rule_ == Rule::BesideProgram || hasFile(programFolder_, name))
         return programFolder_;
     if (hasFile(userConfigFolder_, name))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "FileLocations.h"
 #include "LineList.h"
+#include "ModeLookup.h"
 
 #include <QString>
 #include <QStringView>
@@ -11,7 +13,7 @@ namespace ravenquay {
 
 // Translates Cabrillo mode codes into ADIF mode names through the lines of a
 // user-editable MODE.txt, each written as CODE=NAME and kept as read.
-class ModeTable {
+class ModeTable : public ModeLookup {
 public:
     ModeTable() = default;
     explicit ModeTable(LineList lines) : modelist_(std::move(lines)) {}
@@ -27,14 +29,14 @@ public:
     // line).
     QString Mode(QStringView mode) const;
     // The same, without a copy: the view lasts until the next lookup.
-    QStringView modeView(QStringView mode) const;
+    QStringView modeView(QStringView mode) const override;
 
     // Fills the table from "MODE.txt" in folder when such a file exists; a
     // missing file leaves the table empty. Throws Failure when the file exists
     // but cannot be read (the table is then left empty).
     void LoadModeTable(const QString& folder);
 
-    static constexpr QStringView kFileName = u"MODE.txt";
+    static constexpr QStringView kFileName = FileLocations::kModeTableFileName;
 
 private:
     QString lookup(QStringView mode) const;

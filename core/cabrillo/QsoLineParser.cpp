@@ -1,7 +1,7 @@
 #include "QsoLineParser.h"
 
 #include "Frequency.h"
-#include "ModeTable.h"
+#include "ModeLookup.h"
 #include "Text.h"
 
 namespace ravenquay {
@@ -82,14 +82,14 @@ QString QsoLineParser::RemoveDashes(QStringView text) {
 }
 
 QsoFields QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                                      const ModeTable& modes) {
+                                      const ModeLookup& modes) {
     QsoFields fields;
     ParseQsoLine(line, tail, reference, modes, fields);
     return fields;
 }
 
 void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                                 const ModeTable& modes, QsoFields& f) {
+                                 const ModeLookup& modes, QsoFields& f) {
     // Parsed aside first: a failure leaves f as it was.
     QsoFieldViews v;
     ParseQsoLine(line, tail, reference, modes, v);
@@ -107,7 +107,7 @@ void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference
 }
 
 void QsoLineParser::ParseQsoLine(QStringView line, TailRule tail, bool reference,
-                                 const ModeTable& modes, QsoFieldViews& f) {
+                                 const ModeLookup& modes, QsoFieldViews& f) {
     QStringView r;
     // The frequency is the only checked field.
     const QStringView freqText = splitFrequency(line, r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -48,6 +49,7 @@ public:
     const QString& userConfigFolder() const noexcept { return userConfigFolder_; }
 
     static constexpr char kSettingsFileName[] = "Ravenquay.ini";
+    static constexpr QStringView kModeTableFileName = u"MODE.txt";
 
 private:
     bool installed() const;
