@@ -231,7 +231,7 @@ TEST(LargeLog, Adif3InBlocksGivesTheCoreResult) {
     const QDateTime created = QDateTime::currentDateTimeUtc();
     ConversionState state;
     LineList records;
-    Adif3Conversion::run(TextFileReader::decodeLines(bytes), state, ModeTable(), {}, created,
+    Adif3Conversion::run(TextFileReader::decodeLines(bytes), state, ModeTable(), ContestTable(), {}, created,
                          records);
     const Result r = convert({"--adif3", "--modes", dir.filePath("none.txt"), "-o", out, log});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
