@@ -163,8 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState adif3State;
     LineList adif3;
     const QDateTime created(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    const std::optional<QString> adif3Failure =
-        failureOf([&] { Adif3Conversion::run(log, adif3State, modes, options, created, adif3); });
+    const std::optional<QString> adif3Failure = failureOf([&] {
+        Adif3Conversion::run(log, adif3State, modes, ContestTable(), options, created, adif3);
+    });
     std::optional<QString> adif3Check;
     for (qsizetype i = 0; i < log.size() && !adif3Check; ++i)
         adif3Check = failureOf([&] { Adif3Conversion::checkLine(log.at(i)); });
