@@ -375,12 +375,15 @@ void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> received = layout_.receivedExchange();
     const ContestTable::Fit sentFit = ContestTable::fit(contest_->sent, sent);
     const ContestTable::Fit receivedFit = ContestTable::fit(contest_->received, received);
-    if (sentFit.alternative < 0)
-        warn(QStringLiteral("the sent exchange does not fit %1: %2")
-                 .arg(state_.contestname, sentFit.problem));
-    if (receivedFit.alternative < 0 && (!layout_.receivedCall().isEmpty() || options_.listener))
-        warn(QStringLiteral("the received exchange does not fit %1: %2")
-                 .arg(state_.contestname, receivedFit.problem));
+    // Without a received call the sides are unknown: that warning says enough.
+    if (!layout_.receivedCall().isEmpty()) {
+        if (sentFit.alternative < 0)
+            warn(QStringLiteral("the sent exchange does not fit %1: %2")
+                     .arg(state_.contestname, sentFit.problem));
+        if (receivedFit.alternative < 0)
+            warn(QStringLiteral("the received exchange does not fit %1: %2")
+                     .arg(state_.contestname, receivedFit.problem));
+    }
     const bool fits = sentFit.alternative >= 0 && receivedFit.alternative >= 0;
     // In listener mode the heard station (the sent side) is the one received.
     const bool listener = options_.listener;
