@@ -50,7 +50,7 @@ WarningList::WarningList(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list_);
-    resize(520, 180);
+    resize(640, 180);
 }
 
 QString WarningList::rowText(const ConversionWarning& warning) {
@@ -62,6 +62,8 @@ void WarningList::setReport(const ConversionReport& report) {
     for (const ConversionWarning& w : report.warnings()) {
         auto* item = new QListWidgetItem(rowText(w), list_);
         item->setData(kLineRole, w.line);
+        // A long warning in full, where the window cuts it.
+        item->setToolTip(item->text());
     }
     if (report.dropped() > 0) {
         // Not about one line: shown, never chosen.
