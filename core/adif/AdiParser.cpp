@@ -217,10 +217,11 @@ AdifLog AdiParser::parse(const QString& encodingName) {
             pos = tag.end + 1;
             continue;
         }
+        // A well-formed field tag: what follows is judged as ADIF.
+        seenAdif_ = true;
         const qsizetype end = valueEnd(tag);
         if (firstNul_ < end)
             fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
-        seenAdif_ = true;
         addField(tag, end);
         pos = end;
     }

@@ -32,6 +32,9 @@ AdifLogBuilder::AdifLogBuilder(AdifLog::Format format, qsizetype expectedUnits) 
     // Pages of the buffer that stay unused are never touched: reserving the
     // whole estimate costs address space, not memory.
     log_.values_.resize(std::max<qsizetype>(expectedUnits, 64));
+    // A field takes a dozen bytes or more in a file, a record a hundred.
+    log_.fields_.reserve(static_cast<size_t>(expectedUnits / 12));
+    log_.records_.reserve(static_cast<size_t>(expectedUnits / 100));
 }
 
 qsizetype AdifLogBuilder::pendingFields() const noexcept {
@@ -178,10 +181,13 @@ void AdifLogBuilder::addUserDefinitions(const AdifRecord& view) {
 
 AdifLog AdifLogBuilder::finish(const QString& encodingName) {
     log_.values_.truncate(used_);
-    if (used_ > 0)
+    if (used_ > 0) {
         log_.values_.squeeze();
-    log_.fields_.shrink_to_fit();
-    log_.records_.shrink_to_fit();
+    } else {
+        // Not null: an empty value is an empty view, not a missing one.
+        log_.values_ = QString(1, QChar());
+        log_.values_.truncate(0);
+    }
     log_.encodingName_ = encodingName;
     AdifLog log = std::move(log_);
     return log;

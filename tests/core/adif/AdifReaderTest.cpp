@@ -183,6 +183,7 @@ TEST(AdifReader, LooksUpFieldsByNameOrNumber) {
     EXPECT_EQ(log.record(1).value(band), u"40m");
     EXPECT_TRUE(log.record(0).value(band).isNull());
     EXPECT_EQ(log.fieldId(u"FREQ"), -1);
+    EXPECT_FALSE(AdifReader::read("<COMMENT:0><EOR>").record(0).value(u"COMMENT").isNull());
 }
 
 TEST(AdifReader, KeepsTheHeadersUserDefinitions) {
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"binary data", QByteArray("<CALL:4>W1AW<EOR>\n\x01\x00\xFF<", 23),
                  "record 2 (line 2): binary data (a NUL byte) where text belongs"},
         Rejected{"NUL in a value", QByteArray("<CALL:4>W1\0W<EOR>", 17),
-                 "Not an ADIF file: line 1: binary data (a NUL byte) where text belongs"},
+                 "record 1 (line 1): binary data (a NUL byte) where text belongs"},
         Rejected{"empty file", "", "Not an ADIF file: it is empty"},
         Rejected{"Cabrillo log", "START-OF-LOG: 3.0\nCALLSIGN: W1AW\nEND-OF-LOG:\n",
                  "Not an ADIF file: it holds no ADIF field"},
