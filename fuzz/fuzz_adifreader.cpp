@@ -5,6 +5,8 @@
 #include "AdifReader.h"
 #include "Failure.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ravenquay {
 
@@ -38,9 +39,9 @@ bool isNameByte(char c) noexcept {
 
 } // namespace
 
-AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder)
+AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release)
     : bytes_(bytes), data_(bytes.data()), size_(bytes.size()), decoder_(decoder),
-      builder_(AdifLog::Format::Adi, bytes.size()) {
+      builder_(AdifLog::Format::Adi, bytes.size()), release_(std::move(release)) {
     const void* nul = size_ > 0 ? std::memchr(data_, 0, static_cast<size_t>(size_)) : nullptr;
     firstNul_ = nul ? static_cast<const char*>(nul) - data_ : size_;
     // ADIF: a file whose first character is '<' has no header.
@@ -48,9 +49,23 @@ AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder)
 }
 
 qint64 AdiParser::lineAt(qsizetype pos) noexcept {
-    if (pos > counted_) {
-        line_ += std::count(data_ + counted_, data_ + pos, '\n');
-        counted_ = pos;
+    // A record holds a line break or two: finding them beats counting bytes.
+    const char* p = data_ + counted_;
+    const char* const end = data_ + pos;
+    while (p < end) {
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!found)
+            break;
+        ++line_;
+        p = static_cast<const char*>(found) + 1;
+    }
+    counted_ = std::max(counted_, pos);
+    // Nothing before the line count's position is read again: lines are
+    // counted from it, and a message shows only the tag at hand.
+    constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
+    if (release_ && counted_ - released_ >= kReleaseStep) {
+        release_(counted_);
+        released_ = counted_;
     }
     return line_;
 }

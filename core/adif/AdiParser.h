@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace ravenquay {
 
 // Reads the ADI form of ADIF in one pass over its bytes: tags in any case,
@@ -16,8 +18,12 @@ namespace ravenquay {
 // both do.
 class AdiParser {
 public:
+    // Told, now and then, that the bytes before a position are never read
+    // again: a mapped file can let go of them.
+    using Release = std::function<void(qsizetype)>;
+
     // bytes without a byte-order mark; values decoded with decoder.
-    AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder);
+    AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release = {});
 
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a
@@ -55,6 +61,8 @@ private:
     qsizetype pendingStart_ = -1; // the pending record's first tag
     qsizetype counted_ = 0;       // lines are counted up to here
     qint64 line_ = 1;
+    Release release_;
+    qsizetype released_ = 0;
 };
 
 } // namespace ravenquay

@@ -1,6 +1,7 @@
 #include "AdifLogBuilder.h"
 
 #include "Failure.h"
+#include "HugePages.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,6 +36,11 @@ AdifLogBuilder::AdifLogBuilder(AdifLog::Format format, qsizetype expectedUnits) 
     // A field takes a dozen bytes or more in a file, a record a hundred.
     log_.fields_.reserve(static_cast<size_t>(expectedUnits / 12));
     log_.records_.reserve(static_cast<size_t>(expectedUnits / 100));
+    HugePages::advise(log_.values_.constData(), log_.values_.size() * qsizetype{sizeof(QChar)});
+    HugePages::advise(log_.fields_.data(), static_cast<qsizetype>(log_.fields_.capacity() *
+                                                                  sizeof(AdifLog::FieldEntry)));
+    HugePages::advise(log_.records_.data(), static_cast<qsizetype>(log_.records_.capacity() *
+                                                                   sizeof(AdifLog::RecordEntry)));
 }
 
 qsizetype AdifLogBuilder::pendingFields() const noexcept {
@@ -49,8 +55,11 @@ void AdifLogBuilder::startPending(qint64 offset, qint64 line) noexcept {
 
 void AdifLogBuilder::ensure(qsizetype units) {
     const qsizetype need = used_ + units;
-    if (need > log_.values_.size())
+    if (need > log_.values_.size()) {
         log_.values_.resize(std::max(need, log_.values_.size() * 2));
+        HugePages::advise(log_.values_.constData() + used_,
+                          (log_.values_.size() - used_) * qsizetype{sizeof(QChar)});
+    }
 }
 
 char16_t* AdifLogBuilder::valueSpace(qsizetype units) {

@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace ravenquay {
 
 namespace {
@@ -28,10 +35,67 @@ bool startsWithCaseless(QByteArrayView bytes, QByteArrayView word) noexcept {
     return true;
 }
 
-AdifLog readAdi(QByteArrayView bytes, const TextEncoding& encoding) {
+AdifLog readAdi(QByteArrayView bytes, const TextEncoding& encoding,
+                const AdiParser::Release& release) {
     AdifValueDecoder decoder(encoding);
-    AdiParser parser(bytes, decoder);
+    AdiParser parser(bytes, decoder, release);
     return parser.parse(encoding.name());
+}
+
+// Lets the pages of a mapped file before position go: the log being built
+// then takes their place instead of adding to them. Linux only; the pages
+// stay in the page cache and come back if read.
+AdiParser::Release releaseMapped(QByteArrayView mapped) {
+#if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return {};
+    return [mapped, page](qsizetype position) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(mapped.data());
+        const std::uintptr_t first = (begin + static_cast<std::uintptr_t>(page) - 1) &
+                                     ~(static_cast<std::uintptr_t>(page) - 1);
+        const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(position)) &
+                                    ~(static_cast<std::uintptr_t>(page) - 1);
+        if (last > first)
+            (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    };
+#else
+    Q_UNUSED(mapped);
+    return {};
+#endif
+}
+
+AdifLog readBytes(QByteArrayView bytes, const TextEncoding& markless,
+                  const AdiParser::Release& release) {
+    const TextFileReader::Mark mark = TextFileReader::detectMark(bytes);
+    const bool utf16 =
+        mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
+    if (utf16) {
+        // Tags are found in bytes: a UTF-16 file is read as its UTF-8 form,
+        // where its lengths (counted in characters) still hold.
+        QStringDecoder decoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(bytes.sliced(mark.length));
+        const QByteArray utf8 = text.toUtf8();
+        if (AdifReader::isAdx(utf8))
+            return AdxParser::parse(bytes);
+        return readAdi(utf8, QStringConverter::Utf8, {});
+    }
+    if (AdifReader::isAdx(bytes))
+        return AdxParser::parse(bytes);
+    // The parser's positions count from after the mark.
+    const QByteArrayView body = bytes.sliced(mark.length);
+    const AdiParser::Release fromBody =
+        release ? AdiParser::Release([&release, skip = mark.length](qsizetype position) {
+            release(skip + position);
+        })
+                : AdiParser::Release();
+    if (mark.length > 0)
+        return readAdi(body, QStringConverter::Utf8, fromBody);
+    if (!markless.isSystem())
+        return readAdi(body, markless, fromBody);
+    if (AdifValueDecoder::isValidUtf8(body))
+        return readAdi(body, QStringConverter::Utf8, fromBody);
+    return readAdi(body, CharsetGuesser::guessBytes(body), fromBody);
 }
 
 } // namespace
@@ -47,29 +111,7 @@ bool AdifReader::isAdx(QByteArrayView bytes) noexcept {
 }
 
 AdifLog AdifReader::read(QByteArrayView bytes, const TextEncoding& markless) {
-    const TextFileReader::Mark mark = TextFileReader::detectMark(bytes);
-    const bool utf16 =
-        mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
-    if (utf16) {
-        // Tags are found in bytes: a UTF-16 file is read as its UTF-8 form,
-        // where its lengths (counted in characters) still hold.
-        QStringDecoder decoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
-        const QString text = decoder.decode(bytes.sliced(mark.length));
-        const QByteArray utf8 = text.toUtf8();
-        if (isAdx(utf8))
-            return AdxParser::parse(bytes);
-        return readAdi(utf8, QStringConverter::Utf8);
-    }
-    if (isAdx(bytes))
-        return AdxParser::parse(bytes);
-    const QByteArrayView body = bytes.sliced(mark.length);
-    if (mark.length > 0)
-        return readAdi(body, QStringConverter::Utf8);
-    if (!markless.isSystem())
-        return readAdi(body, markless);
-    if (AdifValueDecoder::isValidUtf8(body))
-        return readAdi(body, QStringConverter::Utf8);
-    return readAdi(body, CharsetGuesser::guessBytes(body));
+    return readBytes(bytes, markless, {});
 }
 
 AdifLog AdifReader::readFile(const QString& path, const TextEncoding& markless) {
@@ -82,9 +124,9 @@ AdifLog AdifReader::readFile(const QString& path, const TextEncoding& markless) 
     const qint64 size = file.size();
     if (size > 0) {
         if (const uchar* mapped = file.map(0, size)) {
-            AdifLog log = read(
-                QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)),
-                markless);
+            const QByteArrayView bytes(reinterpret_cast<const char*>(mapped),
+                                       static_cast<qsizetype>(size));
+            AdifLog log = readBytes(bytes, markless, releaseMapped(bytes));
             file.unmap(const_cast<uchar*>(mapped));
             return log;
         }
