@@ -40,7 +40,7 @@ bool isNameByte(char c) noexcept {
 } // namespace
 
 AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release)
-    : bytes_(bytes), data_(bytes.data()), size_(bytes.size()), decoder_(decoder),
+    : data_(bytes.data()), size_(bytes.size()), decoder_(decoder),
       builder_(AdifLog::Format::Adi, bytes.size()), release_(std::move(release)) {
     const void* nul = size_ > 0 ? std::memchr(data_, 0, static_cast<size_t>(size_)) : nullptr;
     firstNul_ = nul ? static_cast<const char*>(nul) - data_ : size_;
@@ -68,6 +68,11 @@ qint64 AdiParser::lineAt(qsizetype pos) noexcept {
         released_ = counted_;
     }
     return line_;
+}
+
+QString AdiParser::shown(QByteArrayView piece) const {
+    const qsizetype start = piece.data() - data_;
+    return shown(start, start + piece.size());
 }
 
 QString AdiParser::shown(qsizetype start, qsizetype end) const {
@@ -162,8 +167,7 @@ qsizetype AdiParser::valueEnd(const Tag& tag) {
     const qsizetype start = tag.end + 1;
     if (tag.length > size_ - start)
         fail(tag.start, QStringLiteral("the length %1 of %2 runs past the end of the file")
-                            .arg(QString::fromLatin1(tag.digits.first(qMin(tag.digits.size(), 40))),
-                                 QString::fromLatin1(tag.name).toUpper()));
+                            .arg(shown(tag.digits), shown(tag.name).toUpper()));
     const qsizetype bytesEnd = start + static_cast<qsizetype>(tag.length);
     if (!decoder_.isUtf8() || endsField(bytesEnd))
         return bytesEnd;

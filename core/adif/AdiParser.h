@@ -49,9 +49,11 @@ private:
 
     qint64 lineAt(qsizetype pos) noexcept;
     [[noreturn]] void fail(qsizetype pos, const QString& text);
+    // Bytes of the file for a message: printable ASCII, the rest as '?',
+    // cut after 40.
     QString shown(qsizetype start, qsizetype end) const;
+    QString shown(QByteArrayView piece) const;
 
-    QByteArrayView bytes_;
     const char* data_;
     qsizetype size_;
     AdifValueDecoder& decoder_;
