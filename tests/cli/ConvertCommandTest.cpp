@@ -95,6 +95,43 @@ TEST(ConvertCommand, FailuresWriteNothingAndKeepAGoodFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"good.adi"});
 }
 
+// The command line as Qt's parser reads it: a value after "=" or as the next
+// argument, options after the LOG, "--" before a LOG that looks like an
+// option, a short option with its value attached.
+TEST(ConvertCommand, OptionSpellingsGiveTheSameConversion) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("-dash.cbr");
+    testsupport::writeBytes(log, "CALLSIGN: HB9AAA\nQSO: 14025 RY 2020-11-04 0712 HB9AAA 599 001 "
+                                 "ZH DL1AAA 599 002\n");
+    const QString modes = dir.filePath("modes.txt");
+    testsupport::writeBytes(modes, "RY=RTTY\n");
+    const QString out = dir.filePath("out.adi");
+
+    const Result first = convert({"--adif3", "--reference", "--modes", modes, log});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    ASSERT_TRUE(first.out.contains("<MODE:4>RTTY"));
+    for (const QStringList& args :
+         {QStringList{"--modes=" + modes, "--reference", "--adif3", log},
+          QStringList{log, "--adif3", "--modes", modes, "--reference"},
+          QStringList{"--adif3", "--reference", "--modes", modes, "--", log},
+          QStringList{"--encoding=UTF-8", "--adif3", "--reference", "--modes", modes, log}}) {
+        const Result r = convert(args);
+        EXPECT_EQ(r.status, 0) << args.join(' ').toStdString() << r.err.toStdString();
+        // The ADIF 3 header carries the time it was made: compare the records.
+        EXPECT_EQ(r.out.sliced(r.out.indexOf("<EOH>")),
+                  first.out.sliced(first.out.indexOf("<EOH>")))
+            << args.join(' ').toStdString();
+    }
+    const Result attached = convert({"-o" + out, "--modes", modes, "--", log});
+    EXPECT_EQ(attached.status, 0) << attached.err.toStdString();
+    EXPECT_EQ(readBytes(out), convert({"--modes", modes, "--", log}).out);
+
+    // An option that takes no value given one is wrong usage.
+    const Result flagValue = convert({"--swl=yes", "--", log});
+    EXPECT_EQ(flagValue.status, 2);
+    EXPECT_TRUE(flagValue.err.contains("Usage: ravenquay-convert"));
+}
+
 TEST(ConvertCommand, UsageHelpAndVersion) {
     struct {
         QStringList args;

@@ -1,0 +1,178 @@
+#include "ConvertOptions.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace ravenquay {
+
+namespace {
+
+constexpr char16_t kProgram[] = u"ravenquay-convert";
+
+struct OptionText {
+    QStringList names;
+    QString valueName;
+    QString description;
+};
+
+// Every option, in the order --help lists them. Descriptions may run over
+// several lines; the help text indents the continuation lines.
+std::vector<OptionText> optionTexts() {
+    return {
+        {{QStringLiteral("swl")}, {}, QStringLiteral("short-wave listener record layout")},
+        {{QStringLiteral("reference")},
+         {},
+         QStringLiteral("a Swiss canton or IOTA reference may follow the sent exchange")},
+        {{QStringLiteral("adif3")},
+         {},
+         QStringLiteral("write ADIF 3.1.4 records that strict readers accept")},
+        {{QStringLiteral("modes")},
+         QStringLiteral("FILE"),
+         QStringLiteral("mode table (default: the first MODE.txt beside the program,\n"
+                        "in the user's config folder, or installed with the program)")},
+        {{QStringLiteral("encoding")},
+         QStringLiteral("NAME"),
+         QStringLiteral("read a log without a byte-order mark in the code page NAME\n"
+                        "(windows-1251, ISO-8859-2, Shift_JIS ...); by default UTF-8,\n"
+                        "or the legacy code page a log that is not UTF-8 was written in")},
+        {{QStringLiteral("o")},
+         QStringLiteral("FILE"),
+         QStringLiteral("write the ADIF file to FILE (default, or \"-\": standard output)")},
+        {{QStringLiteral("d")},
+         QStringLiteral("DIR"),
+         QStringLiteral("convert every LOG into DIR/<LOG's name without extension>.adi,\n"
+                        "on every core; a log that fails writes nothing, the others go on")},
+        {{QStringLiteral("help")}, {}, QStringLiteral("show this text")},
+        {{QStringLiteral("version")}, {}, QStringLiteral("show the version")},
+    };
+}
+
+QString spelled(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString spelled(const OptionText& o) {
+    QString s = spelled(o.names.front());
+    if (!o.valueName.isEmpty())
+        s += u' ' + o.valueName;
+    return s;
+}
+
+// Usage errors of the parser name an option the way it was typed; the rest of
+// our messages are lower case without a full stop, and so are these.
+QString parserError(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("unknown option %1").arg(spelled(unknown.front()));
+    QString text = parser.errorText();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+} // namespace
+
+QString ConvertOptions::helpText() {
+    const std::vector<OptionText> options = optionTexts();
+    qsizetype width = 0;
+    for (const OptionText& o : options)
+        width = std::max(width, spelled(o).size());
+    const qsizetype column = 2 + width + 2;
+
+    QString text = QStringLiteral(
+        "Usage: ravenquay-convert [options] [-o FILE] LOG\n"
+        "       ravenquay-convert [options] -d DIR LOG...\n"
+        "Converts the QSO lines of the Cabrillo log LOG into an ADIF file; LOG \"-\" is\n"
+        "standard input.\n"
+        "\n");
+    for (const OptionText& o : options) {
+        const QStringList lines = o.description.split(u'\n');
+        text += QStringLiteral("  ") + spelled(o).leftJustified(width + 2) + lines.front() + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QString(column, u' ') + lines[i] + u'\n';
+    }
+    return text;
+}
+
+ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const OptionText& o : optionTexts())
+        parser.addOption(QCommandLineOption(o.names, o.description, o.valueName));
+
+    Parsed result;
+    // The parser takes the program's name first.
+    if (!parser.parse(QStringList{QString::fromUtf16(kProgram)} + arguments)) {
+        result.error = parserError(parser);
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.request = Request::Help;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.request = Request::Version;
+        return result;
+    }
+
+    ConvertOptions& o = result.options;
+    o.listener = parser.isSet(QStringLiteral("swl"));
+    o.reference = parser.isSet(QStringLiteral("reference"));
+    o.adif3 = parser.isSet(QStringLiteral("adif3"));
+    if (parser.isSet(QStringLiteral("modes")))
+        o.modes = parser.value(QStringLiteral("modes"));
+    if (parser.isSet(QStringLiteral("encoding"))) {
+        const QString name = parser.value(QStringLiteral("encoding"));
+        o.encoding = TextEncoding::fromName(name);
+        if (!o.encoding) {
+            result.error = QStringLiteral("unknown encoding %1").arg(name);
+            return result;
+        }
+    }
+    o.output = parser.value(QStringLiteral("o"));
+    if (parser.isSet(QStringLiteral("d")))
+        o.folder = parser.value(QStringLiteral("d"));
+    o.logs = parser.positionalArguments();
+
+    // What each option means on its own is settled; now how they go together.
+    if (o.logs.isEmpty())
+        result.error = QStringLiteral("no LOG given");
+    else if (o.folder && parser.isSet(QStringLiteral("o")))
+        result.error = QStringLiteral("-o and -d cannot be used together");
+    else if (!o.folder && o.logs.size() > 1)
+        result.error = QStringLiteral("several LOGs need -d DIR");
+    else if (o.logs.count(QStringLiteral("-")) > 1)
+        result.error = QStringLiteral("standard input can be read only once");
+    else if (o.folder) {
+        // Two logs must not write the same file, whatever the order they end in.
+        QStringList outputs;
+        for (const QString& log : o.logs) {
+            const QString out = o.batchOutput(log);
+            for (qsizetype k = 0; k < outputs.size() && result.error.isEmpty(); ++k)
+#ifdef Q_OS_WIN
+                if (outputs[k].compare(out, Qt::CaseInsensitive) == 0)
+#else
+                if (outputs[k] == out)
+#endif
+                    result.error =
+                        QStringLiteral("%1 and %2 would both write %3").arg(o.logs[k], log, out);
+            outputs.append(out);
+        }
+    }
+    return result;
+}
+
+QString ConvertOptions::batchOutput(const QString& log) const {
+    const QString base = log == u"-" ? QStringLiteral("stdin") : QFileInfo(log).completeBaseName();
+    return QDir(folder.value_or(QString())).filePath(base + QStringLiteral(".adi"));
+}
+
+} // namespace ravenquay
