@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
          rounds,
          {}},
         {"ravenquay-convert > FILE, 1M QSOs", {convert, log1m}, out, out, size1m, rounds, {}},
-        {"ravenquay-convert --adif3 -o FILE, 1M QSOs",
+        {"ravenquay-convert --adif3 -o FILE, 1M QSOs (in the table)",
          {convert, "--adif3", "-o", out, log1m},
          devNull,
          out,

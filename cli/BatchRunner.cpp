@@ -15,11 +15,14 @@
 
 namespace ravenquay {
 
-BatchRunner::BatchRunner(const ModeTable& modes, ConversionOptions options,
-                         LogConversion::Format format, std::optional<TextEncoding> encoding)
-    : modes_(modes), options_(options), format_(format), encoding_(std::move(encoding)) {}
+BatchRunner::BatchRunner(const ModeTable& modes, const ContestTable& contests,
+                         ConversionOptions options, LogConversion::Format format,
+                         std::optional<TextEncoding> encoding)
+    : modes_(modes), contests_(contests), options_(options), format_(format),
+      encoding_(std::move(encoding)) {}
 
-bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsigned threads) const {
+bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsigned threads,
+                      const Report& warn) const {
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(jobs.size(), 1)));
@@ -59,7 +62,7 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
         };
         for (size_t i = next++; i < jobs.size(); i = next++) {
             const Job& job = jobs[i];
-            LogConversion conversion(modes, options_, format_, encoding_, false);
+            LogConversion conversion(modes, contests_, options_, format_, encoding_, false);
             if (const auto problem = conversion.scan(job.log)) {
                 fail(problem->subject, problem->message);
                 continue;
@@ -72,6 +75,11 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
                 }
                 file->finish();
                 pending.push_back({std::move(file), job.output});
+                if (warn) {
+                    const std::lock_guard lock(reporting);
+                    for (const LogConversion::Warning& w : conversion.warnings())
+                        warn(w.subject, w.message);
+                }
             } catch (const Failure& failure) {
                 fail(job.output, failure.message());
                 continue;

@@ -29,16 +29,20 @@ public:
     // Called for every failure, one call at a time, from any thread.
     using Report = std::function<void(const QString& subject, const QString& message)>;
 
-    BatchRunner(const ModeTable& modes, ConversionOptions options, LogConversion::Format format,
-                std::optional<TextEncoding> encoding);
+    BatchRunner(const ModeTable& modes, const ContestTable& contests, ConversionOptions options,
+                LogConversion::Format format, std::optional<TextEncoding> encoding);
 
-    // Returns whether every job succeeded. threads 0: one per core.
-    bool run(const std::vector<Job>& jobs, const Report& report, unsigned threads = 0) const;
+    // Returns whether every job succeeded. threads 0: one per core. warn,
+    // when given, gets the warnings of each log written (LogConversion::warnings),
+    // one call at a time.
+    bool run(const std::vector<Job>& jobs, const Report& report, unsigned threads = 0,
+             const Report& warn = {}) const;
 
     static constexpr int kGroupFiles = 32;
 
 private:
     const ModeTable& modes_;
+    const ContestTable& contests_;
     ConversionOptions options_;
     LogConversion::Format format_;
     std::optional<TextEncoding> encoding_;

@@ -34,20 +34,24 @@ struct Block {
     qint64 failureLine = 0; // in the block, from 1
     qint64 lines = 0;
     bool malformed = false;
+    ConversionState::Station station; // kUnset where the block has no such line
+    ConversionReport report;          // the second pass's, at the block's lines
 };
 
 // No line holds an LF, so no header value can be this.
 const QString kUnset = QStringLiteral("\n");
 
-Block scan(Block block, const TextEncoding& encoding, BlockConversion::LineCheck check) {
+Block scan(Block block, const TextEncoding& encoding, BlockConversion::LineCheck check,
+           BlockConversion::HeaderScan scanHeader) {
     ConversionState state;
     state.call = kUnset;
     state.contestname = kUnset;
+    state.station = {kUnset, kUnset, QString(), kUnset, kUnset};
     TextLineReader reader(encoding, block.bytes);
     QStringView line;
     while (reader.next(line)) {
         ++block.lines;
-        ConversionRun::scanHeaderLine(line, state);
+        scanHeader(line, state);
         try {
             check(line);
         } catch (const Failure& failure) {
@@ -61,6 +65,7 @@ Block scan(Block block, const TextEncoding& encoding, BlockConversion::LineCheck
     }
     block.call = state.call;
     block.contestname = state.contestname;
+    block.station = state.station;
     block.endedText = reader.endedAtNul();
     block.malformed = reader.malformed();
     return block;
@@ -230,6 +235,7 @@ ConversionState headerValues(const ConversionState& header) {
     ConversionState values;
     values.call = header.call;
     values.contestname = header.contestname;
+    values.station = header.station;
     return values;
 }
 
@@ -242,7 +248,7 @@ bool BlockConversion::suits(const TextEncoding& encoding, qint64 size) {
 
 BlockConversion::Scan BlockConversion::scan(const LogSource& log, const TextEncoding& encoding,
                                             qsizetype markLength, ConversionState& state,
-                                            LineCheck check) {
+                                            LineCheck check, HeaderScan scanHeader) {
     BlockReader reader(log, markLength);
     Scan result;
     qint64 linesBefore = 0;
@@ -251,8 +257,8 @@ BlockConversion::Scan BlockConversion::scan(const LogSource& log, const TextEnco
     const bool watched = encoding.isSystem() && markLength == 0;
     inBlocks(
         reader, 0,
-        [encoding, check](Block block) {
-            return ravenquay::scan(std::move(block), encoding, check);
+        [encoding, check, scanHeader](Block block) {
+            return ravenquay::scan(std::move(block), encoding, check, scanHeader);
         },
         [&](const Block& block) {
             if (block.malformed) {
@@ -265,6 +271,15 @@ BlockConversion::Scan BlockConversion::scan(const LogSource& log, const TextEnco
                 state.call = block.call;
             if (block.contestname != kUnset)
                 state.contestname = block.contestname;
+            const auto take = [](QString& value, const QString& found) {
+                if (found != kUnset)
+                    value = found;
+            };
+            take(state.station.grid, block.station.grid);
+            take(state.station.name, block.station.name);
+            take(state.station.city, block.station.city);
+            take(state.station.postalCode, block.station.postalCode);
+            state.station.operators += block.station.operators;
             if (block.failure) {
                 result.failure = block.failure;
                 result.failureLine = linesBefore + block.failureLine;
@@ -293,18 +308,31 @@ void BlockConversion::run(const LogSource& log, const TextEncoding& encoding, qs
 
 void BlockConversion::runAdif3(const LogSource& log, const TextEncoding& encoding,
                                qsizetype markLength, const ConversionState& header,
-                               const ModeTable& modes, ConversionOptions options,
-                               const QDateTime& created, const Output& output) {
+                               const ModeTable& modes, const ContestTable& contests,
+                               ConversionOptions options, const QDateTime& created,
+                               const Output& output, ConversionReport& report) {
     const ConversionState values = headerValues(header);
+    BlockReader reader(log, markLength);
+    qint64 linesBefore = 0;
     // ADIF 3 records are about 3.1 times their lines.
-    convertInBlocks(
-        log, markLength, 4,
+    inBlocks(
+        reader, 4,
         [&](Block block) {
             const ModeTable blockModes(modes.modelist());
-            Adif3Conversion conversion(values, blockModes, options, created);
-            return convert(std::move(block), encoding, conversion);
+            ConversionReport blockReport;
+            Adif3Conversion conversion(values, blockModes, contests, options, created,
+                                       &blockReport);
+            Block done = convert(std::move(block), encoding, conversion);
+            done.report = std::move(blockReport);
+            done.lines = conversion.lines();
+            return done;
         },
-        output);
+        [&](const Block& block) {
+            output(block.records);
+            report.append(block.report, linesBefore);
+            linesBefore += block.lines;
+            return true;
+        });
 }
 
 } // namespace ravenquay

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContestTable.h"
+#include "ConversionReport.h"
 #include "ConversionRun.h"
 #include "ConversionState.h"
 #include "LogSource.h"
@@ -40,9 +42,13 @@ public:
     // Failure when the log cannot be read.
     // check decides which lines fail (ConversionRun::checkLine for the
     // default output).
+    // scanHeader takes the header values of a line (ConversionRun's, or
+    // Adif3Conversion's with the station's).
     using LineCheck = void (*)(QStringView line);
+    using HeaderScan = void (*)(QStringView line, ConversionState& state);
     static Scan scan(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
-                     ConversionState& state, LineCheck check = &ConversionRun::checkLine);
+                     ConversionState& state, LineCheck check = &ConversionRun::checkLine,
+                     HeaderScan scanHeader = &ConversionRun::scanHeaderLine);
 
     // Converts the log, whose mark takes markLength bytes: the bytes of the
     // ADIF text go to output in order, the first with the mark and the header.
@@ -50,10 +56,12 @@ public:
     static void run(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                     const ConversionState& header, const ModeTable& modes,
                     ConversionOptions options, const Output& output);
-    // The same in ADIF 3 (Adif3Conversion), the header stamped created.
+    // The same in ADIF 3 (Adif3Conversion), the header stamped created; what
+    // could not be placed goes to report, at the lines of the whole log.
     static void runAdif3(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                          const ConversionState& header, const ModeTable& modes,
-                         ConversionOptions options, const QDateTime& created, const Output& output);
+                         const ContestTable& contests, ConversionOptions options,
+                         const QDateTime& created, const Output& output, ConversionReport& report);
 
     static constexpr qsizetype kBlockBytes = qsizetype{4} << 20;
     static constexpr qsizetype kMinimumBlockBytes = qsizetype{256} << 10;

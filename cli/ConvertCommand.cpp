@@ -1,8 +1,10 @@
 #include "ConvertCommand.h"
 
 #include "BatchRunner.h"
+#include "ContestTable.h"
 #include "ConvertOptions.h"
 #include "Failure.h"
+#include "FileLocations.h"
 #include "LogConversion.h"
 #include "LogSource.h"
 #include "ModeTable.h"
@@ -49,14 +51,27 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
     return modes;
 }
 
+// With --adif3 the contest tables where files live, in full or not at all.
+std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
+                                         std::FILE* err) {
+    if (!options.adif3)
+        return ContestTable();
+    try {
+        return ContestTable::load(FileLocations::forProgram(programDir).contestTableFiles());
+    } catch (const Failure& failure) {
+        print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
+        return std::nullopt;
+    }
+}
+
 LogConversion::Format formatOf(const ConvertOptions& options) {
     return options.adif3 ? LogConversion::Format::Adif3 : LogConversion::Format::Classic;
 }
 
 // -d: every log into a file of its own; a log that cannot be opened is
 // reported and the others go on.
-bool convertMany(const ConvertOptions& options, const ModeTable& modes, std::FILE* err,
-                 std::FILE* in) {
+bool convertMany(const ConvertOptions& options, const ModeTable& modes,
+                 const ContestTable& contests, std::FILE* err, std::FILE* in) {
     bool failed = false;
     std::vector<BatchRunner::Job> jobs;
     for (const QString& log : options.logs) {
@@ -67,19 +82,21 @@ bool convertMany(const ConvertOptions& options, const ModeTable& modes, std::FIL
             failed = true;
         }
     }
-    const BatchRunner batch(modes, {options.listener, options.reference}, formatOf(options),
-                            options.encoding);
-    const bool allWell = batch.run(jobs, [err](const QString& subject, const QString& message) {
+    const BatchRunner batch(modes, contests, {options.listener, options.reference},
+                            formatOf(options), options.encoding);
+    const auto report = [err](const QString& subject, const QString& message) {
         fail(err, subject, message);
-    });
+    };
+    const bool allWell = batch.run(
+        jobs, report, 0, options.quiet ? BatchRunner::Report() : BatchRunner::Report(report));
     return allWell && !failed;
 }
 
 // One log, in two passes: the first checks it, so a failing log writes
 // nothing; the second streams the records into the output. A file is replaced
 // only at commit, standard output is written as the records come.
-bool convertOne(const ConvertOptions& options, const ModeTable& modes, std::FILE* out,
-                std::FILE* err, std::FILE* in) {
+bool convertOne(const ConvertOptions& options, const ModeTable& modes, const ContestTable& contests,
+                std::FILE* out, std::FILE* err, std::FILE* in) {
     std::optional<LogSource> log;
     try {
         log = openLog(options.logs.front(), in);
@@ -87,8 +104,8 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, std::FILE
         fail(err, options.logs.front(), failure.message());
         return false;
     }
-    LogConversion conversion(modes, {options.listener, options.reference}, formatOf(options),
-                             options.encoding, true);
+    LogConversion conversion(modes, contests, {options.listener, options.reference},
+                             formatOf(options), options.encoding, true);
     std::optional<LogConversion::Problem> problem = conversion.scan(*log);
     if (!problem && options.toStandardOutput()) {
         problem = conversion.writeTo(out);
@@ -104,6 +121,9 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, std::FILE
     }
     if (problem)
         fail(err, problem->subject, problem->message);
+    else if (!options.quiet)
+        for (const LogConversion::Warning& w : conversion.warnings())
+            fail(err, w.subject, w.message);
     return !problem;
 }
 
@@ -140,8 +160,11 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)
         return ExitStatus::Failure;
-    const bool converted = options.folder ? convertMany(options, *modes, err, in)
-                                          : convertOne(options, *modes, out, err, in);
+    const std::optional<ContestTable> contests = loadContests(options, programDir, err);
+    if (!contests)
+        return ExitStatus::Failure;
+    const bool converted = options.folder ? convertMany(options, *modes, *contests, err, in)
+                                          : convertOne(options, *modes, *contests, out, err, in);
     return converted ? ExitStatus::Success : ExitStatus::Failure;
 }
 

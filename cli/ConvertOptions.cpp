@@ -30,7 +30,11 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("a Swiss canton or IOTA reference may follow the sent exchange")},
         {{QStringLiteral("adif3")},
          {},
-         QStringLiteral("write ADIF 3.1.4 records that strict readers accept")},
+         QStringLiteral("write ADIF 3.1.4 records that strict readers accept, a contest's\n"
+                        "exchange in ADIF's own fields (see CONTESTS.txt)")},
+        {{QStringLiteral("quiet")},
+         {},
+         QStringLiteral("no warnings about what the ADIF 3 output could not place")},
         {{QStringLiteral("modes")},
          QStringLiteral("FILE"),
          QStringLiteral("mode table (default: the first MODE.txt beside the program,\n"
@@ -127,6 +131,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     o.listener = parser.isSet(QStringLiteral("swl"));
     o.reference = parser.isSet(QStringLiteral("reference"));
     o.adif3 = parser.isSet(QStringLiteral("adif3"));
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
     if (parser.isSet(QStringLiteral("modes")))
         o.modes = parser.value(QStringLiteral("modes"));
     if (parser.isSet(QStringLiteral("encoding"))) {

@@ -26,6 +26,7 @@ public:
     bool listener = false;
     bool reference = false;
     bool adif3 = false;
+    bool quiet = false; // no warnings
     std::optional<QString> modes;
     std::optional<TextEncoding> encoding;
     QString output;

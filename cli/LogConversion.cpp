@@ -44,10 +44,23 @@ void writeTo(std::FILE* out, QByteArrayView bytes) {
 
 } // namespace
 
-LogConversion::LogConversion(const ModeTable& modes, ConversionOptions options, Format format,
+LogConversion::LogConversion(const ModeTable& modes, const ContestTable& contests,
+                             ConversionOptions options, Format format,
                              std::optional<TextEncoding> encoding, bool inBlocks)
-    : modes_(modes), options_(options), format_(format), encoding_(std::move(encoding)),
-      inBlocks_(inBlocks) {}
+    : modes_(modes), contests_(contests), options_(options), format_(format),
+      encoding_(std::move(encoding)), inBlocks_(inBlocks) {}
+
+std::vector<LogConversion::Warning> LogConversion::warnings() const {
+    std::vector<Warning> all;
+    const QString name = log_ ? log_->name() : QString();
+    for (const ConversionWarning& w : report_.warnings())
+        all.push_back({lineSubject(*log_, w.line), QStringLiteral("warning: ") + w.text});
+    if (report_.dropped() > 0)
+        all.push_back({name, QStringLiteral("warning: %1 more warning%2 not shown")
+                                 .arg(report_.dropped())
+                                 .arg(report_.dropped() == 1 ? QString() : QStringLiteral("s"))});
+    return all;
+}
 
 QString LogConversion::standardOutputFailure(int error) {
     return QStringLiteral("Cannot write to standard output. %1").arg(errnoText(error));
@@ -67,15 +80,18 @@ std::optional<LogConversion::Problem> LogConversion::scan(const LogSource& log) 
 
 std::optional<LogConversion::Problem> LogConversion::scanWith(const TextEncoding& markless,
                                                               bool& malformed) {
+    const bool adif3 = format_ == Format::Adif3;
     const BlockConversion::LineCheck check =
-        format_ == Format::Adif3 ? &Adif3Conversion::checkLine : &ConversionRun::checkLine;
+        adif3 ? &Adif3Conversion::checkLine : &ConversionRun::checkLine;
+    const BlockConversion::HeaderScan scanHeader =
+        adif3 ? &Adif3Conversion::scanHeaderLine : &ConversionRun::scanHeaderLine;
     try {
         std::unique_ptr<TextLineReader> reader = log_->lines(markless);
         shape_ = {markless, reader->encoding(), reader->markLength(), reader->sizeHint()};
         if (inBlocks_ && BlockConversion::suits(shape_.encoding, shape_.size)) {
             reader.reset();
-            const BlockConversion::Scan scan =
-                BlockConversion::scan(*log_, shape_.encoding, shape_.markLength, state_, check);
+            const BlockConversion::Scan scan = BlockConversion::scan(
+                *log_, shape_.encoding, shape_.markLength, state_, check, scanHeader);
             malformed = scan.malformed;
             if (scan.failure && !malformed)
                 return Problem{lineSubject(*log_, scan.failureLine), *scan.failure};
@@ -85,7 +101,7 @@ std::optional<LogConversion::Problem> LogConversion::scanWith(const TextEncoding
         qint64 number = 0;
         while (reader->next(line)) {
             ++number;
-            ConversionRun::scanHeaderLine(line, state_);
+            scanHeader(line, state_);
             try {
                 check(line);
             } catch (const Failure& failure) {
@@ -142,13 +158,14 @@ LogConversion::write(LineSink& lines, const std::function<void(QByteArrayView)>&
 void LogConversion::writeAdif3(LineSink& output,
                                const std::function<void(QByteArrayView)>& blocks) {
     const QDateTime created = QDateTime::currentDateTimeUtc();
+    report_ = ConversionReport();
     if (inBlocks_ && BlockConversion::suits(shape_.encoding, shape_.size)) {
         BlockConversion::runAdif3(*log_, shape_.encoding, shape_.markLength, state_, modes_,
-                                  options_, created, blocks);
+                                  contests_, options_, created, blocks, report_);
         return;
     }
     std::unique_ptr<TextLineReader> reader = log_->lines(shape_.markless);
-    Adif3Conversion conversion(state_, modes_, options_, created);
+    Adif3Conversion conversion(state_, modes_, contests_, options_, created, &report_);
     conversion.writeHeader(output);
     QStringView line;
     while (reader->next(line))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContestTable.h"
+#include "ConversionReport.h"
 #include "ConversionRun.h"
 #include "ConversionState.h"
 #include "LogSource.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace ravenquay {
 
@@ -32,9 +35,9 @@ public:
     enum class Format { Classic, Adif3 };
 
     // encoding, when given, is how a log without a mark is read. inBlocks lets
-    // a large log be converted on every core.
-    LogConversion(const ModeTable& modes, ConversionOptions options, Format format,
-                  std::optional<TextEncoding> encoding, bool inBlocks);
+    // a large log be converted on every core. contests serves ADIF 3.
+    LogConversion(const ModeTable& modes, const ContestTable& contests, ConversionOptions options,
+                  Format format, std::optional<TextEncoding> encoding, bool inBlocks);
 
     // The first pass.
     std::optional<Problem> scan(const LogSource& log);
@@ -43,6 +46,16 @@ public:
     // problems).
     std::optional<Problem> writeTo(TextFileWriter& file, const QString& outputName);
     std::optional<Problem> writeTo(std::FILE* out);
+
+    // What the second pass could not place (ADIF 3 only).
+    const ConversionReport& report() const noexcept { return report_; }
+    // The report as the converter prints it, one "LOG:LINE" subject and
+    // "warning: TEXT" message a warning.
+    struct Warning {
+        QString subject;
+        QString message;
+    };
+    std::vector<Warning> warnings() const;
 
     // "Cannot write to standard output. <reason>"
     static QString standardOutputFailure(int error);
@@ -61,6 +74,8 @@ private:
                                  const QString& outputName);
 
     const ModeTable& modes_;
+    const ContestTable& contests_;
+    ConversionReport report_;
     ConversionOptions options_;
     Format format_;
     std::optional<TextEncoding> encoding_;

@@ -80,7 +80,8 @@ endif()
 add_custom_target(ravenquay_install_files ALL DEPENDS ${generated_files})
 
 install(TARGETS ravenquay-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt DESTINATION ${RAVENQUAY_DATA_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt ${PROJECT_SOURCE_DIR}/resources/CONTESTS.txt
+        DESTINATION ${RAVENQUAY_DATA_DIR})
 install(FILES ${out}/copyright ${out}/changelog.gz DESTINATION ${RAVENQUAY_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/sample.cbr DESTINATION ${RAVENQUAY_DOC_DIR}/examples)
 if(RAVENQUAY_HELP2MAN)

@@ -5,7 +5,8 @@
 // the one-pass reader to decoding and splitting the whole text, the encoder's
 // ASCII path to Qt's encoder, the first pass's check to the conversion itself,
 // and streaming records to collecting them. The ADIF 3 output, from the same
-// input, is held to its own check and to printable ASCII.
+// input and a contest of the shipped table, is held to its own check and to
+// printable ASCII.
 #include "Adif3Conversion.h"
 #include "AsciiTransliterator.h"
 #include "CharsetGuesser.h"
@@ -114,7 +115,8 @@ LineList readInBlocks(QByteArrayView bytes, int cutEvery) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint8_t flags = input.byte();
-    const qsizetype pieceBytes = 1 + input.byte() % 64;
+    const std::uint8_t pieceByte = input.byte();
+    const qsizetype pieceBytes = 1 + pieceByte % 64;
     const QByteArrayView modeBytes = input.take(input.byte());
     const QByteArrayView logBytes = input.rest();
     const ConversionOptions options{(flags & 1) != 0, (flags & 2) != 0};
@@ -160,11 +162,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(TextFileWriter::encode(records) == plainEncode(records), "encoder fast path");
     require(TextFileWriter::encode(log) == plainEncode(log), "encoder fast path on any text");
 
+    // A log without a CONTEST line takes a contest of the shipped table
+    // (one the piece-size byte picks), with its templates and warnings.
+    static const ContestTable contests = [] {
+        ContestTable table;
+        table.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
+        return table;
+    }();
+    static const std::vector<const Contest*> shipped = contests.contests();
     ConversionState adif3State;
+    if (!shipped.empty())
+        adif3State.contestname = shipped[pieceByte % shipped.size()]->names.front();
     LineList adif3;
+    ConversionReport report;
     const QDateTime created(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    const std::optional<QString> adif3Failure =
-        failureOf([&] { Adif3Conversion::run(log, adif3State, modes, options, created, adif3); });
+    const std::optional<QString> adif3Failure = failureOf([&] {
+        Adif3Conversion::run(log, adif3State, modes, contests, options, created, adif3, &report);
+    });
+    require(report.count() >= static_cast<qint64>(report.warnings().size()), "warning count");
     std::optional<QString> adif3Check;
     for (qsizetype i = 0; i < log.size() && !adif3Check; ++i)
         adif3Check = failureOf([&] { Adif3Conversion::checkLine(log.at(i)); });

@@ -241,10 +241,13 @@ void TForm1::Button1Click(QObject*) {
     const ModeTable noModes;
     LineList output;
     try {
-        if (CheckBox3->isChecked())
-            Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
-                                 QDateTime::currentDateTimeUtc(), output);
-        else
+        if (CheckBox3->isChecked()) {
+            // A table that does not parse stops the conversion before it starts.
+            const ContestTable contests =
+                ContestTable::load(FileLocations::forProgram(programFolder_).contestTableFiles());
+            Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, contests,
+                                 options, QDateTime::currentDateTimeUtc(), output);
+        } else
             ConversionRun::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
                                output);
     } catch (...) {

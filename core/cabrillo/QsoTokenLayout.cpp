@@ -31,7 +31,57 @@ QStringView QsoTokenLayout::frequencyColumn(QStringView line) {
     return r.sliced(from, i - from);
 }
 
-void QsoTokenLayout::lay(QStringView line, bool reference) {
+bool QsoTokenLayout::isPlainlyNoCall(QStringView token) noexcept {
+    bool letter = false;
+    bool digit = false;
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        digit = digit || (u >= u'0' && u <= u'9');
+        letter = letter || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    }
+    return !letter || !digit || ExchangeShapes::isReport(token) || ExchangeShapes::isLocator(token);
+}
+
+void QsoTokenLayout::lay(QStringView line, bool reference, std::span<const SideCounts> counts) {
+    split(line);
+    if (!layCounted(counts))
+        layTokens(reference);
+}
+
+bool QsoTokenLayout::layCounted(std::span<const SideCounts> counts) {
+    const qsizetype n = tokens_.size() - kFirstCall;
+    const SideCounts* chosen = nullptr;
+    bool withTransmitter = false;
+    bool shaped = false;
+    for (const SideCounts& c : counts) {
+        const qsizetype total = 2 + c.sent + c.received;
+        const bool transmitter = n == total + 1 && ExchangeShapes::isTransmitter(tokens_.back());
+        if (n != total && !transmitter)
+            continue;
+        const QStringView call = tokens_[kFirstCall + 1 + c.sent];
+        if (isPlainlyNoCall(call))
+            continue;
+        const bool callShaped = ExchangeShapes::isCall(call);
+        if (!chosen || (callShaped && !shaped)) {
+            chosen = &c;
+            withTransmitter = transmitter;
+            shaped = callShaped;
+        }
+        if (shaped)
+            break;
+    }
+    if (!chosen)
+        return false;
+    sentFrom_ = kFirstCall + 1;
+    sentCount_ = chosen->sent;
+    received_ = kFirstCall + 1 + chosen->sent;
+    receivedFrom_ = received_ + 1;
+    receivedCount_ = chosen->received;
+    transmitter_ = withTransmitter ? tokens_.size() - 1 : -1;
+    return true;
+}
+
+void QsoTokenLayout::split(QStringView line) {
     tokens_.clear();
     const QStringView r = afterTag(line);
     const QChar* const begin = r.data();
@@ -45,7 +95,14 @@ void QsoTokenLayout::lay(QStringView line, bool reference) {
         if (i > from)
             tokens_.append(QStringView(begin + from, i - from));
     }
+}
 
+void QsoTokenLayout::lay(QStringView line, bool reference) {
+    split(line);
+    layTokens(reference);
+}
+
+void QsoTokenLayout::layTokens(bool reference) {
     sentFrom_ = kFirstCall + 1;
     sentCount_ = 0;
     received_ = -1;
@@ -96,6 +153,10 @@ qsizetype QsoTokenLayout::findReceivedCall(bool reference) const {
     if (reference && n % 2 == 1 && counted + 1 < n && ExchangeShapes::isReference(side(counted)) &&
         ExchangeShapes::isCall(side(counted + 1)))
         return counted + 1;
+    // The count fits: the token there is the call unless it plainly is none.
+    const bool fits = n % 2 == 0 || ExchangeShapes::isTransmitter(tokens_.back());
+    if (fits && !isPlainlyNoCall(side(counted)))
+        return counted;
     // A token is missing: the call-shaped token nearest to the counted place,
     // a locator-shaped one only when nothing else is call-shaped.
     for (const bool strict : {true, false}) {

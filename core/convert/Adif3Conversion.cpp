@@ -2,6 +2,7 @@
 
 #include "AdifBands.h"
 #include "AdifModes.h"
+#include "AdifValues.h"
 #include "ExchangeShapes.h"
 #include "Failure.h"
 #include "ModeTable.h"
@@ -60,8 +61,10 @@ Frequencies readFrequency(QStringView column, Frequency::Buffer& buffer) {
 } // namespace
 
 Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& modes,
-                                 ConversionOptions options, QDateTime created)
-    : state_(state), modes_(modes), options_(options), created_(std::move(created)) {
+                                 const ContestTable& contests, ConversionOptions options,
+                                 QDateTime created, ConversionReport* report)
+    : state_(state), modes_(modes), options_(options), created_(std::move(created)),
+      contest_(contests.find(state.contestname)), report_(report) {
     const auto ascii = [this](QStringView value) {
         return AsciiTransliterator::isPrintableAscii(value) ? value.toString()
                                                             : ascii_.toAscii(value);
@@ -69,20 +72,55 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
     QString message;
     text::assign(message, {state_.contestname, u".", kHamMessage});
     hamMessage_ = ascii(message);
-    contest_ = ascii(state_.contestname);
+    contestName_ = ascii(state_.contestname);
+    contestId_ = contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : contestName_;
     operator_ = ascii(state_.call);
+    const ConversionState::Station& station = state_.station;
+    stationGrid_ = ExchangeShapes::isLocator(station.grid) ? station.grid : QString();
+    stationName_ = ascii(station.name.trimmed());
+    const QStringList operators = station.operators.split(u' ', Qt::SkipEmptyParts);
+    if (operators.size() == 1 && !operators.front().startsWith(u'@'))
+        stationOperator_ = ascii(operators.front());
+    stationCity_ = ascii(station.city.trimmed());
+    stationPostalCode_ = ascii(station.postalCode.trimmed());
+    if (contest_)
+        for (const ExchangeTemplate& sent : contest_->sent)
+            for (const ExchangeTemplate& received : contest_->received)
+                counts_.push_back(
+                    {static_cast<qsizetype>(sent.size()), static_cast<qsizetype>(received.size())});
 }
 
 void Adif3Conversion::run(const LineList& input, ConversionState& state, const ModeTable& modes,
-                          ConversionOptions options, const QDateTime& created, LineList& output) {
+                          const ContestTable& contests, ConversionOptions options,
+                          const QDateTime& created, LineList& output, ConversionReport* report) {
     output.clear();
     constexpr qsizetype kRecordOverhead = 160;
     output.reserve(input.size() + 6, 3 * input.characters() + kRecordOverhead * input.size());
-    ConversionRun::ScanHeader(input, state);
-    Adif3Conversion conversion(state, modes, options, created);
+    state.station = {};
+    for (qsizetype i = 0; i < input.size(); ++i)
+        scanHeaderLine(input.at(i), state);
+    Adif3Conversion conversion(state, modes, contests, options, created, report);
     conversion.writeHeader(output);
     for (qsizetype i = 0; i < input.size(); ++i)
         conversion.convertLine(input.at(i), output);
+}
+
+void Adif3Conversion::scanHeaderLine(QStringView line, ConversionState& state) {
+    ConversionRun::scanHeaderLine(line, state);
+    const QStringView tag = text::tagOf(line);
+    if (tag.isEmpty() || tag.size() > 18)
+        return;
+    ConversionState::Station& station = state.station;
+    if (text::equals(tag, u"GRID-LOCATOR"))
+        text::assign(station.grid, text::trim(text::valueOf(line)));
+    else if (text::equals(tag, u"NAME"))
+        text::assign(station.name, text::valueOf(line));
+    else if (text::equals(tag, u"OPERATORS"))
+        station.operators += u' ' + text::valueOf(line).toString();
+    else if (text::equals(tag, u"ADDRESS-CITY"))
+        text::assign(station.city, text::valueOf(line));
+    else if (text::equals(tag, u"ADDRESS-POSTALCODE"))
+        text::assign(station.postalCode, text::valueOf(line));
 }
 
 void Adif3Conversion::writeHeader(LineSink& out) {
@@ -168,12 +206,23 @@ QStringView Adif3Conversion::joined(std::span<const QStringView> tokens, QString
     return buffer;
 }
 
+void Adif3Conversion::warn(QString text) {
+    if (report_)
+        report_->warn(lineNumber_, std::move(text));
+}
+
 void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
+    ++lineNumber_;
     if (!ConversionRun::isQsoLine(line))
         return;
-    layout_.lay(line, options_.reference);
+    if (contest_)
+        layout_.lay(line, options_.reference, counts_);
+    else
+        layout_.lay(line, options_.reference);
     const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
     const AdifModes::Entry mode = adifMode(layout_.mode());
+    if (report_ && mode.mode.isEmpty() && !layout_.mode().isEmpty())
+        report_->unmappedMode(lineNumber_, layout_.mode());
 
     QStringView date = layout_.date();
     if (text::indexOf(date, u'-') >= 0) {
@@ -192,27 +241,46 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
 
     const bool listener = options_.listener;
     used_ = 0;
-    put(u"CALL", listener ? layout_.sentCall() : layout_.receivedCall());
+    const QStringView call = listener ? layout_.sentCall() : layout_.receivedCall();
+    put(u"CALL", call);
+    if (call.isEmpty())
+        warn(QStringLiteral("no received call"));
     // Dates, times, numbers and names from the tables are ASCII already.
     if (isAdifDate(date))
         putPlain(u"QSO_DATE", date);
+    else
+        warn(QStringLiteral("'%1' is no real date").arg(layout_.date()));
     if (isAdifTime(layout_.time()))
         putPlain(u"TIME_ON", layout_.time());
+    else
+        warn(QStringLiteral("'%1' is no real time").arg(layout_.time()));
     putPlain(u"BAND", f.band);
     putPlain(u"FREQ", f.freq);
     putPlain(u"MODE", mode.mode);
     putPlain(u"SUBMODE", mode.submode);
-    putExchanges();
+    myNameWritten_ = false;
+    myGridWritten_ = false;
+    if (contest_)
+        putContestExchanges();
+    else
+        putExchanges();
+    if (!myGridWritten_)
+        putPlain(u"MY_GRIDSQUARE", stationGrid_);
+    if (!myNameWritten_)
+        putPlain(u"MY_NAME", stationName_);
+    putPlain(u"MY_CITY", stationCity_);
+    putPlain(u"MY_POSTAL_CODE", stationPostalCode_);
+    putPlain(u"OPERATOR", stationOperator_);
     if (listener) {
         putPlain(u"STATION_CALLSIGN", operator_);
-        putPlain(u"CONTEST_ID", contest_);
+        putPlain(u"CONTEST_ID", contestId_);
         putPlain(u"SWL", u"Y");
         put(u"COMMENT", layout_.receivedCall());
         text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
         put(u"QSLMSG", listenerMessage_);
     } else {
         put(u"STATION_CALLSIGN", layout_.sentCall());
-        putPlain(u"CONTEST_ID", contest_);
+        putPlain(u"CONTEST_ID", contestId_);
         putPlain(u"QSLMSG", hamMessage_);
     }
     char16_t* end = room(5);
@@ -274,9 +342,148 @@ void Adif3Conversion::putExchanges() {
         }
         return found;
     };
-    if (!options_.listener)
-        putPlain(u"MY_GRIDSQUARE", locatorOf(myRest));
+    if (!options_.listener) {
+        const QStringView myLocator = locatorOf(myRest);
+        putPlain(u"MY_GRIDSQUARE", myLocator);
+        myGridWritten_ = !myLocator.isEmpty();
+    }
     putPlain(u"GRIDSQUARE", locatorOf(theirRest));
+}
+
+void Adif3Conversion::putNumber(QStringView tag, int value) {
+    char16_t digits[12];
+    char16_t* end = text::writeDecimal(digits, value);
+    putPlain(tag, QStringView(digits, end));
+}
+
+void Adif3Conversion::putUpper(QStringView tag, QStringView value) {
+    char16_t upper[16];
+    if (value.size() > 16 || !AsciiTransliterator::isPrintableAscii(value))
+        return put(tag, value);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value[i].unicode();
+        upper[i] = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
+    }
+    putPlain(tag, QStringView(upper, value.size()));
+}
+
+// For a contest in the table: each side's exchange as its template's tokens,
+// the whole of it kept as text. A side that fits no alternative is reported
+// and the line gets no typed field.
+void Adif3Conversion::putContestExchanges() {
+    std::span<const QStringView> sent = layout_.sentExchange();
+    std::span<const QStringView> received = layout_.receivedExchange();
+    const ContestTable::Fit sentFit = ContestTable::fit(contest_->sent, sent);
+    const ContestTable::Fit receivedFit = ContestTable::fit(contest_->received, received);
+    // Without a received call the sides are unknown: that warning says enough.
+    if (!layout_.receivedCall().isEmpty()) {
+        if (sentFit.alternative < 0)
+            warn(QStringLiteral("the sent exchange does not fit %1: %2")
+                     .arg(state_.contestname, sentFit.problem));
+        if (receivedFit.alternative < 0)
+            warn(QStringLiteral("the received exchange does not fit %1: %2")
+                     .arg(state_.contestname, receivedFit.problem));
+    }
+    const bool fits = sentFit.alternative >= 0 && receivedFit.alternative >= 0;
+    // In listener mode the heard station (the sent side) is the one received.
+    const bool listener = options_.listener;
+    if (fits) {
+        const ExchangeTemplate& sentKinds =
+            contest_->sent[static_cast<size_t>(sentFit.alternative)];
+        const ExchangeTemplate& receivedKinds =
+            contest_->received[static_cast<size_t>(receivedFit.alternative)];
+        putTyped(sentKinds, sent, !listener);
+        putTyped(receivedKinds, received, listener);
+    }
+    std::span<const QStringView> mine = listener ? received : sent;
+    std::span<const QStringView> theirs = listener ? sent : received;
+    if (!mine.empty())
+        put(u"STX_STRING", joined(mine, sentText_));
+    if (!theirs.empty())
+        put(u"SRX_STRING", joined(theirs, receivedText_));
+}
+
+// The typed fields of one side: mine for the MY_ and sent fields (in listener
+// mode only the report and the serial, the correspondent being nobody's
+// station), else the received ones.
+void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QStringView> tokens,
+                               bool mine) {
+    const bool correspondent = mine && options_.listener;
+    for (size_t i = 0; i < kinds.size() && i < tokens.size(); ++i) {
+        const QStringView t = tokens[i];
+        const bool dx = t.compare(u"DX", Qt::CaseInsensitive) == 0;
+        switch (kinds[i].kind) {
+        case TokenKind::Report:
+            putPlain(mine ? u"RST_SENT" : u"RST_RCVD", t);
+            break;
+        case TokenKind::Serial:
+            putNumber(mine ? u"STX" : u"SRX", TokenKinds::number(t));
+            break;
+        default:
+            break;
+        }
+        if (correspondent)
+            continue;
+        switch (kinds[i].kind) {
+        case TokenKind::CqZone:
+            putNumber(mine ? u"MY_CQ_ZONE" : u"CQZ", TokenKinds::number(t));
+            break;
+        case TokenKind::ItuZone:
+            putNumber(mine ? u"MY_ITU_ZONE" : u"ITUZ", TokenKinds::number(t));
+            break;
+        case TokenKind::State:
+            if (!dx)
+                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+            break;
+        case TokenKind::Section:
+            if (!dx)
+                putUpper(mine ? u"MY_ARRL_SECT" : u"ARRL_SECT", t);
+            break;
+        case TokenKind::District:
+            if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),
+                            [t](int dxcc) { return AdifValues::isSubdivision(dxcc, t); }))
+                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+            break;
+        case TokenKind::Name:
+            put(mine ? u"MY_NAME" : u"NAME", t);
+            myNameWritten_ = myNameWritten_ || mine;
+            break;
+        case TokenKind::Power:
+            putNumber(mine ? u"TX_PWR" : u"RX_PWR", TokenKinds::watts(t));
+            break;
+        case TokenKind::Locator:
+            putPlain(mine ? u"MY_GRIDSQUARE" : u"GRIDSQUARE", t);
+            myGridWritten_ = myGridWritten_ || mine;
+            break;
+        case TokenKind::Iota:
+            putUpper(mine ? u"MY_IOTA" : u"IOTA", t);
+            break;
+        case TokenKind::Precedence:
+            if (!mine)
+                putUpper(u"PRECEDENCE", t);
+            break;
+        case TokenKind::Check:
+            if (!mine)
+                putPlain(u"CHECK", t);
+            break;
+        case TokenKind::Class:
+            if (!mine)
+                putUpper(u"CLASS", t);
+            break;
+        case TokenKind::Dok:
+            if (!mine)
+                putUpper(u"DARC_DOK", t);
+            break;
+        case TokenKind::Age:
+            if (!mine && TokenKinds::number(t) > 0)
+                putNumber(u"AGE", TokenKinds::number(t));
+            break;
+        case TokenKind::Report:
+        case TokenKind::Serial:
+        case TokenKind::Text:
+            break;
+        }
+    }
 }
 
 } // namespace ravenquay

@@ -2,6 +2,8 @@
 
 #include "AdifModes.h"
 #include "AsciiTransliterator.h"
+#include "ContestTable.h"
+#include "ConversionReport.h"
 #include "ConversionRun.h"
 #include "ConversionState.h"
 #include "Frequency.h"
@@ -25,21 +27,34 @@ class ModeTable;
 // a line are found by QsoTokenLayout; CALL is the worked station (the heard
 // one in listener mode); exchanges go to RST_SENT/RST_RCVD when they start
 // with a report, the rest to STX_STRING/SRX_STRING (STX/SRX when it is one
-// whole number, MY_GRIDSQUARE/GRIDSQUARE when it holds a locator). Every value
-// is printable ASCII.
+// whole number, MY_GRIDSQUARE/GRIDSQUARE when it holds a locator). For a
+// contest in the contest table, the template's token kinds fill ADIF's own
+// fields instead (CQZ, STATE, ARRL_SECT ...), and the whole exchanges stay in
+// STX_STRING/SRX_STRING. Every value is printable ASCII.
 class Adif3Conversion {
 public:
-    // state gives call and contestname (kept as they are); created is the
-    // header's CREATED_TIMESTAMP, in UTC.
-    Adif3Conversion(const ConversionState& state, const ModeTable& modes, ConversionOptions options,
-                    QDateTime created);
+    // state gives call, contestname and the station values (kept as they
+    // are); the contest is looked up in contests once, here. created is the
+    // header's CREATED_TIMESTAMP, in UTC. What cannot be placed goes to report
+    // when there is one, at lines counted from 1 by convertLine's calls.
+    Adif3Conversion(const ConversionState& state, const ModeTable& modes,
+                    const ContestTable& contests, ConversionOptions options, QDateTime created,
+                    ConversionReport* report = nullptr);
 
     // The whole conversion: clears output, takes the header values into state,
     // then fills output. On failure (a frequency column that is neither a
     // number nor a band designator) throws Failure; output keeps the lines
     // made before the failing one.
     static void run(const LineList& input, ConversionState& state, const ModeTable& modes,
-                    ConversionOptions options, const QDateTime& created, LineList& output);
+                    const ContestTable& contests, ConversionOptions options,
+                    const QDateTime& created, LineList& output, ConversionReport* report = nullptr);
+
+    // First pass, one line: the header values of ConversionRun::scanHeaderLine
+    // and the station's (ConversionState::Station).
+    static void scanHeaderLine(QStringView line, ConversionState& state);
+
+    // The lines convertLine has been given so far.
+    qint64 lines() const noexcept { return lineNumber_; }
 
     // Header text, ADIF_VER, PROGRAMID, PROGRAMVERSION, CREATED_TIMESTAMP, <EOH>.
     void writeHeader(LineSink& out);
@@ -64,19 +79,37 @@ private:
     const AdifModes::Entry& adifMode(QStringView code);
     void putAscii(QStringView tag, QStringView value);
     void putExchanges();
+    void putContestExchanges();
+    void putTyped(const ExchangeTemplate& kinds, std::span<const QStringView> tokens, bool mine);
+    void putNumber(QStringView tag, int value);
+    void putUpper(QStringView tag, QStringView value);
+    void warn(QString text);
     QStringView joined(std::span<const QStringView> tokens, QString& buffer);
 
     const ConversionState& state_;
     const ModeTable& modes_;
     ConversionOptions options_;
     QDateTime created_;
+    const Contest* contest_ = nullptr;
+    ConversionReport* report_ = nullptr;
+    qint64 lineNumber_ = 0;
+    std::vector<QsoTokenLayout::SideCounts> counts_;
+    bool myNameWritten_ = false;
+    bool myGridWritten_ = false;
     QsoTokenLayout layout_;
     AsciiTransliterator ascii_;
     // The same for every record: the header values are fixed. In ASCII.
     QString hamMessage_;
-    QString contest_;
+    QString contestId_;
     QString operator_;
-    QString record_; // its first used_ characters are the record so far
+    // The station's header values, in ASCII; an empty one is not written.
+    QString stationGrid_;
+    QString stationName_;
+    QString stationOperator_;
+    QString stationCity_;
+    QString stationPostalCode_;
+    QString contestName_; // the contest's name in warnings
+    QString record_;      // its first used_ characters are the record so far
     qsizetype used_ = 0;
     QString listenerMessage_;
     QString sentText_;

@@ -13,6 +13,17 @@ struct ConversionState {
     QString qslmsgham;   // QSL message of the current record, normal layout
     QString qslmsgswl;   // QSL message of the current record, listener layout
     QString adi;         // the record line being built
+
+    // The station's header values that the ADIF 3 output writes to every
+    // record (Adif3Conversion::scanHeaderLine).
+    struct Station {
+        QString grid;       // GRID-LOCATOR
+        QString name;       // NAME
+        QString operators;  // OPERATORS, every such line
+        QString city;       // ADDRESS-CITY
+        QString postalCode; // ADDRESS-POSTALCODE
+    };
+    Station station;
 };
 
 } // namespace ravenquay

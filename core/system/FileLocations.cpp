@@ -68,4 +68,16 @@ QString FileLocations::modeTableFolder() const {
     return programFolder_;
 }
 
+QStringList FileLocations::contestTableFiles() const {
+    const QString name = kContestTableFileName.toString();
+    QStringList files;
+    if (hasFile(programFolder_, name))
+        files.append(QDir(programFolder_).filePath(name));
+    else if (rule_ != Rule::BesideProgram && hasFile(installedDataFolder(), name))
+        files.append(QDir(installedDataFolder()).filePath(name));
+    if (rule_ != Rule::BesideProgram && hasFile(userConfigFolder_, name))
+        files.append(QDir(userConfigFolder_).filePath(name));
+    return files;
+}
+
 } // namespace ravenquay

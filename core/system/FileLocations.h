@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -44,12 +45,19 @@ public:
     // no MODE.txt exists anywhere (loading then finds nothing).
     QString modeTableFolder() const;
 
+    // The contest tables to read, in order, each later one adding rows and
+    // overriding rows of the same contest: the shipped CONTESTS.txt (beside
+    // the executable, else the installed one), then the user's own in the
+    // user config folder. Only files that exist.
+    QStringList contestTableFiles() const;
+
     // ../share/ravenquay from the program folder: the installed default table.
     QString installedDataFolder() const;
     const QString& userConfigFolder() const noexcept { return userConfigFolder_; }
 
     static constexpr char kSettingsFileName[] = "Ravenquay.ini";
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
+    static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
 
 private:
     bool installed() const;

@@ -231,8 +231,11 @@ TEST(LargeLog, Adif3InBlocksGivesTheCoreResult) {
     const QDateTime created = QDateTime::currentDateTimeUtc();
     ConversionState state;
     LineList records;
-    Adif3Conversion::run(TextFileReader::decodeLines(bytes), state, ModeTable(), {}, created,
-                         records);
+    // The log's contest is in the shipped table, which the converter finds beside itself.
+    ContestTable contests;
+    contests.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
+    Adif3Conversion::run(TextFileReader::decodeLines(bytes), state, ModeTable(), contests, {},
+                         created, records);
     const Result r = convert({"--adif3", "--modes", dir.filePath("none.txt"), "-o", out, log});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const auto withoutStamp = [](QByteArray adif) {

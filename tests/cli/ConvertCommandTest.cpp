@@ -261,4 +261,78 @@ TEST(ConvertCommand, FailingOutputNamesTheReason) {
 #endif
 }
 
+// What the ADIF 3 output cannot place is one warning per problem on
+// standard error, each unmapped mode once; the conversion still succeeds.
+TEST(ConvertCommand, Adif3WarnsOfWhatItCannotPlace) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("ww.cbr");
+    testsupport::writeBytes(log, "START-OF-LOG: 3.0\r\n"
+                                 "CONTEST: CQ-WW-CW\r\n"
+                                 "CALLSIGN: N0CALL\r\n"
+                                 "QSO: 14025 CW 2023-11-25 1200 N0CALL 599 14 W1AW 599 05\r\n"
+                                 "QSO: 14074 DG 2023-11-25 1201 N0CALL 599 14 W2AW 599 41\r\n"
+                                 "QSO: 14074 DG 2023-02-30 1202 N0CALL 599 14 599 05\r\n"
+                                 "QSO: 14025 CW 2023-11-25 2460 N0CALL 599 14 W4AW 599\r\n"
+                                 "END-OF-LOG:\r\n");
+    const QString out = dir.filePath("ww.adi");
+    const QString empty = dir.filePath("none.txt");
+    testsupport::writeBytes(empty, "");
+    Result r = convert({"--adif3", "--modes", empty, "-o", out, log});
+    EXPECT_EQ(r.status, 0);
+    const QByteArray name = log.toUtf8();
+    EXPECT_EQ(r.err.replace("\r\n", "\n"),
+              "ravenquay-convert: " + name +
+                  ":5: warning: the received exchange does not fit CQ-WW-CW: '41' is no cqz\n"
+                  "ravenquay-convert: " +
+                  name +
+                  ":5: warning: mode DG has no ADIF mode, 2 QSO lines from here written without "
+                  "MODE: give it one in MODE.txt with a line such as DG=FT8\n"
+                  "ravenquay-convert: " +
+                  name +
+                  ":6: warning: no received call\n"
+                  "ravenquay-convert: " +
+                  name +
+                  ":6: warning: '2023-02-30' is no real date\n"
+                  "ravenquay-convert: " +
+                  name +
+                  ":7: warning: '2460' is no real time\n"
+                  "ravenquay-convert: " +
+                  name +
+                  ":7: warning: the received exchange does not fit CQ-WW-CW: 1 token, wanted "
+                  "rst cqz\n");
+    const QByteArray adif = readBytes(out);
+    EXPECT_TRUE(adif.contains("<CALL:4>W2AW")) << adif.toStdString();
+    EXPECT_FALSE(adif.contains("<CQZ:2>41"));
+    EXPECT_TRUE(adif.contains("<SRX_STRING:6>599 41"));
+
+    r = convert({"--adif3", "--quiet", "--modes", empty, "-o", out, log});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // The default output says nothing, as before.
+    r = convert({"--modes", empty, "-o", out, log});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+#if !defined(Q_OS_WIN) // a Windows program reads only the table beside it
+// A user's table that does not parse stops the ADIF 3 conversion before it
+// writes anything; the default output does not read it.
+TEST(ConvertCommand, MalformedUserContestTableIsAnError) {
+    QTemporaryDir config;
+    QDir(config.path()).mkpath("Ravenquay");
+    const QString table = config.filePath("Ravenquay/CONTESTS.txt");
+    testsupport::writeBytes(table, "# mine\nMY-TEST : - : rst zone : rst zone\n");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString out = config.filePath("out.adi");
+    Result r = convert({"--adif3", "-o", out, fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + table.toUtf8() + ":2: unknown token kind 'zone'\n");
+    EXPECT_FALSE(QFile::exists(out));
+    r = convert({"-o", out, fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 0);
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+#endif
+
 } // namespace

@@ -43,7 +43,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
   fail "install failed: $(cat "$work/install.log")"
 usr="$root/usr"
 for f in \
-  bin/Ravenquay bin/ravenquay-convert share/ravenquay/MODE.txt \
+  bin/Ravenquay bin/ravenquay-convert share/ravenquay/MODE.txt share/ravenquay/CONTESTS.txt \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   "share/mime/packages/$app_id.xml" \
   share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \
@@ -58,6 +58,7 @@ for size in 16 22 24 32 48 64 128 256; do
   file -b "$icon" | grep -q "PNG image data, $size x $size" || fail "$icon is $(file -b "$icon")"
 done
 cmp -s "$usr/share/ravenquay/MODE.txt" "$source_dir/resources/MODE.txt" || fail "MODE.txt differs"
+cmp -s "$usr/share/ravenquay/CONTESTS.txt" "$source_dir/resources/CONTESTS.txt" || fail "CONTESTS.txt differs"
 # roff may write the option's hyphens escaped (\-\-modes).
 zcat "$usr/share/man/man1/ravenquay-convert.1.gz" | grep -qE -- '(\\?-){2}modes' ||
   fail "the converter's manual page does not describe --modes"

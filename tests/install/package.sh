@@ -44,7 +44,7 @@ dpkg --root="$root" --log="$work/dpkg.log" --force-depends "${as_user[@]}" \
   -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.out")"
 dpkg --root="$root" -s ravenquay 2>/dev/null | grep -qx 'Status: install ok installed' ||
   fail "ravenquay is not installed in the scratch root: $(cat "$work/dpkg.out")"
-for f in usr/bin/Ravenquay usr/bin/ravenquay-convert usr/share/ravenquay/MODE.txt \
+for f in usr/bin/Ravenquay usr/bin/ravenquay-convert usr/share/ravenquay/MODE.txt usr/share/ravenquay/CONTESTS.txt \
   usr/share/man/man1/ravenquay-convert.1.gz usr/share/man/man1/Ravenquay.1.gz; do
   [ -f "$root/$f" ] || fail "/$f is missing from the installed package"
 done

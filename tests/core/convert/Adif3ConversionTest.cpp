@@ -20,7 +20,7 @@ class Adif3 : public testing::Test {
 protected:
     QStringList convert(const QStringList& log, ConversionOptions options = {}) {
         LineList out;
-        Adif3Conversion::run(lines(log), state, modes, options, kCreated, out);
+        Adif3Conversion::run(lines(log), state, modes, contests, options, kCreated, out);
         return out.toStringList();
     }
     QStringList records(const QStringList& log, ConversionOptions options = {}) {
@@ -33,6 +33,7 @@ protected:
 
     ConversionState state;
     ModeTable modes{lines({"CW=CW", "PH=SSB", "FM=FM", "RY=RTTY"})};
+    ContestTable contests;
 };
 
 TEST_F(Adif3, HeaderAndWorkedExample) {
@@ -75,7 +76,7 @@ TEST_F(Adif3, FrequencyFailsLikeTheDefaultOutput) {
     const QStringList log = {"QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16",
                              "QSO: 2G CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16"};
     try {
-        Adif3Conversion::run(lines(log), state, modes, {}, kCreated, out);
+        Adif3Conversion::run(lines(log), state, modes, contests, {}, kCreated, out);
         FAIL() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.message(), "'2G' is not a valid floating point value");

@@ -10,8 +10,9 @@ using testsupport::lines;
 
 namespace {
 
-const QStringList kHeader = {"# Ravenquay",          "#", "<PROGRAMID:9>Ravenquay",
-                             "<PROGRAMVERSION:3>1.0", "<ADIF_VER:3>2.0", "<EOH>"};
+const QStringList kHeader = {
+    "# Ravenquay",     "#",    "<PROGRAMID:9>Ravenquay", "<PROGRAMVERSION:3>1.0",
+    "<ADIF_VER:3>2.0", "<EOH>"};
 
 class Conversion : public testing::Test {
 protected:
@@ -41,8 +42,9 @@ TEST_F(Conversion, WorkedExampleNormalLayout) {
 }
 
 TEST_F(Conversion, WorkedExampleListenerLayout) {
-    const QStringList out = records(
-        {"CALLSIGN: N0CALL", "QSO: 7012 CW 2020-11-04 0712 YY1AA 599 15 XX9ZZZ 599 16"}, {true, false});
+    const QStringList out =
+        records({"CALLSIGN: N0CALL", "QSO: 7012 CW 2020-11-04 0712 YY1AA 599 15 XX9ZZZ 599 16"},
+                {true, false});
     EXPECT_EQ(out, QStringList{"<OPERATOR:6>N0CALL<CALL:5>YY1AA<QSO_DATE:8>20201104<TIME_ON:4>0712"
                                "<FREQ:5>7.012<MODE:2>CW<RST_SENT:3>599<STX:2>16<RST_RCVD:3>599"
                                "<SRX:2>15<COMMENT:6>XX9ZZZ<QSLMSG:36>You WKD with XX9ZZZ. PSE QSL "
@@ -81,11 +83,11 @@ TEST_F(Conversion, HeaderLinesAreMatchedByTheirTag) {
 }
 
 TEST_F(Conversion, OnlyQsoAndXQsoLinesAreRecords) {
-    const QStringList out =
-        records({"CONTEST: LA-QSO-PARTY", "CALLSIGN: N0CALL", "SOAPBOX: Thank you for many QSO.",
-                 "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16", "",
-                 "# a comment about a QSO", "X-QSO: 7012 CW 2020-11-04 0800 N0CALL 599 15 YY1AA 599 17",
-                 "QSOX: 7012 CW 2020-11-04 0800 N0CALL 599 15 YY1AA 599 17"});
+    const QStringList out = records(
+        {"CONTEST: LA-QSO-PARTY", "CALLSIGN: N0CALL", "SOAPBOX: Thank you for many QSO.",
+         "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16", "", "# a comment about a QSO",
+         "X-QSO: 7012 CW 2020-11-04 0800 N0CALL 599 15 YY1AA 599 17",
+         "QSOX: 7012 CW 2020-11-04 0800 N0CALL 599 15 YY1AA 599 17"});
     ASSERT_EQ(out.size(), 2);
     EXPECT_TRUE(out[0].contains("<CALL:6>XX9ZZZ"));
     EXPECT_TRUE(out[1].contains("<CALL:5>YY1AA"));
@@ -94,9 +96,10 @@ TEST_F(Conversion, OnlyQsoAndXQsoLinesAreRecords) {
 
 TEST_F(Conversion, InvalidFrequencyStopsAfterTheEarlierRecords) {
     LineList out;
-    const LineList log = lines({"CALLSIGN: N0CALL", "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 AA1A 599 16",
-                                "QSO: 2G CW 2020-11-04 0713 N0CALL 599 15 BB1B 599 16",
-                                "QSO: 7012 CW 2020-11-04 0714 N0CALL 599 15 CC1C 599 16"});
+    const LineList log =
+        lines({"CALLSIGN: N0CALL", "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 AA1A 599 16",
+               "QSO: 2G CW 2020-11-04 0713 N0CALL 599 15 BB1B 599 16",
+               "QSO: 7012 CW 2020-11-04 0714 N0CALL 599 15 CC1C 599 16"});
     try {
         ConversionRun::run(log, state, modes, {}, out);
         FAIL() << "no failure";
@@ -116,14 +119,17 @@ TEST_F(Conversion, RunningTwiceGivesTheSameOutputAndTheLayoutFollowsTheOption) {
     const QStringList swl = records(log, {true, false});
     ASSERT_EQ(swl.size(), 2);
     EXPECT_TRUE(swl[1].contains("<MODE:2>PH")); // not in the table: passes through
-    EXPECT_TRUE(swl[1].endsWith("<COMMENT:5>YY1AA<QSLMSG:35>You WKD with YY1AA. PSE QSL TU 73!.<EOR>"));
+    EXPECT_TRUE(
+        swl[1].endsWith("<COMMENT:5>YY1AA<QSLMSG:35>You WKD with YY1AA. PSE QSL TU 73!.<EOR>"));
     EXPECT_NE(swl[0], normal[6]);
 }
 
 TEST_F(Conversion, LengthsCountUtf16Units) {
-    const QStringList out = records({QString::fromUtf8("CALLSIGN: \xC3\x96" "1\xF0\x9F\x93\xBB"),
+    const QStringList out = records({QString::fromUtf8("CALLSIGN: \xC3\x96"
+                                                       "1\xF0\x9F\x93\xBB"),
                                      "QSO: 14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16"});
-    EXPECT_TRUE(out[0].startsWith(QString::fromUtf8("<OPERATOR:4>\xC3\x96" "1\xF0\x9F\x93\xBB<CALL:")));
+    EXPECT_TRUE(out[0].startsWith(QString::fromUtf8("<OPERATOR:4>\xC3\x96"
+                                                    "1\xF0\x9F\x93\xBB<CALL:")));
 }
 
 } // namespace

@@ -138,3 +138,21 @@ TEST(FileLocations, UserConfigFolderFollowsXdgConfigHome) {
 }
 
 } // namespace
+
+// The shipped table (beside the program, else installed), then the user's,
+// which adds to it; on Windows only the one beside the program.
+TEST(ContestTableFiles, ShippedFirstThenTheUsers) {
+    const Tree tree(true);
+    const auto files = [&](Rule rule) { return tree.locations(rule, false).contestTableFiles(); };
+    const auto in = [](const QString& folder) { return QDir(folder).filePath("CONTESTS.txt"); };
+    EXPECT_EQ(files(Rule::BesideProgramOrPerUser), QStringList());
+    touch(tree.installedData(), "CONTESTS.txt");
+    touch(tree.user(), "CONTESTS.txt");
+    EXPECT_EQ(files(Rule::BesideProgramOrPerUser),
+              QStringList({in(tree.installedData()), in(tree.user())}));
+    EXPECT_EQ(files(Rule::BesideProgram), QStringList());
+    touch(tree.program(), "CONTESTS.txt");
+    EXPECT_EQ(files(Rule::BesideProgramOrPerUser),
+              QStringList({in(tree.program()), in(tree.user())}));
+    EXPECT_EQ(files(Rule::BesideProgram), QStringList({in(tree.program())}));
+}
