@@ -147,8 +147,10 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         print(out, usage());
         return ExitStatus::Success;
     case ConvertOptions::Request::Version:
-        print(out, QStringLiteral("%1 %2\n").arg(QLatin1StringView(kProgram),
-                                                 QLatin1StringView(kFileVersion)));
+        print(out, QStringLiteral("%1 %2\nLicense %3: GNU GPL version 3 or later "
+                                  "<https://www.gnu.org/licenses/gpl-3.0.html>\n")
+                       .arg(QLatin1StringView(kProgram), QLatin1StringView(kFileVersion),
+                            QLatin1StringView(kLicense)));
         return ExitStatus::Success;
     case ConvertOptions::Request::Convert:
         break;
