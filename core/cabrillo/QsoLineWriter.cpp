@@ -19,7 +19,12 @@ void appendSide(QString& out, QStringView call, std::span<const QString> tokens,
     pad(out, call, kCallWidth);
     for (size_t i = 0; i < tokens.size(); ++i) {
         out.append(u' ');
-        pad(out, tokens[i], i < kinds.size() ? QsoLineWriter::width(kinds[i]) : 0);
+        qsizetype width = i < kinds.size() ? QsoLineWriter::width(kinds[i]) : 0;
+        // Sweepstakes' template gives its serial four columns before the precedence.
+        if (i + 1 < kinds.size() && kinds[i] == TokenKind::Serial &&
+            kinds[i + 1] == TokenKind::Precedence)
+            width = 4;
+        pad(out, tokens[i], width);
     }
 }
 

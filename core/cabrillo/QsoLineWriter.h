@@ -27,7 +27,8 @@ struct CabrilloQso {
 
 // Writes QSO lines in the columns of the published templates: the frequency
 // right-aligned in five, calls in thirteen, a report in three, other exchange
-// tokens in six; a longer value widens its column by what it needs.
+// tokens in six (a serial before a precedence in four, as Sweepstakes has it);
+// a longer value widens its column by what it needs.
 class QsoLineWriter {
 public:
     // Appends the line for qso to out, without a line end or trailing blanks.
