@@ -351,7 +351,9 @@ void Adif3Conversion::putExchanges() {
 }
 
 void Adif3Conversion::putNumber(QStringView tag, int value) {
-    char16_t digits[12];
+    // An int takes at most 11 units; the rest is room that GCC's bounds check
+    // wants to see for the fixed-size moves of the record writer.
+    char16_t digits[32];
     char16_t* end = text::writeDecimal(digits, value);
     putPlain(tag, QStringView(digits, end));
 }
