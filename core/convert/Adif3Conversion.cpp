@@ -21,6 +21,17 @@ constexpr QStringView kHamMessage = u"TNX For QSO TU 73!.";
 constexpr QStringView kSwlMessageHead = u"You WKD with ";
 constexpr QStringView kSwlMessageTail = u". PSE QSL TU 73!.";
 
+// The tag of one side; both are views whose lengths are known at compile time.
+constexpr QStringView tagFor(bool mine, QStringView myTag, QStringView theirTag) noexcept {
+    return mine ? myTag : theirTag;
+}
+
+// "DX" for a state or section: a station outside the lists.
+constexpr bool isDx(QStringView token) noexcept {
+    return token.size() == 2 && (token[0] == u'D' || token[0] == u'd') &&
+           (token[1] == u'X' || token[1] == u'x');
+}
+
 int digitsValue(QStringView s) {
     int v = 0;
     for (const QChar c : s)
@@ -69,20 +80,27 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
         return AsciiTransliterator::isPrintableAscii(value) ? value.toString()
                                                             : ascii_.toAscii(value);
     };
+    // The header values are the same for every record: their fields are made
+    // once, in ASCII; an empty value is not written.
     QString message;
     text::assign(message, {state_.contestname, u".", kHamMessage});
-    hamMessage_ = ascii(message);
-    contestName_ = ascii(state_.contestname);
-    contestId_ = contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : contestName_;
-    operator_ = ascii(state_.call);
+    const QString hamMessage = ascii(message);
+    const QString contestId =
+        contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : ascii(state_.contestname);
     const ConversionState::Station& station = state_.station;
-    stationGrid_ = ExchangeShapes::isLocator(station.grid) ? station.grid : QString();
-    stationName_ = ascii(station.name.trimmed());
     const QStringList operators = station.operators.split(u' ', Qt::SkipEmptyParts);
-    if (operators.size() == 1 && !operators.front().startsWith(u'@'))
-        stationOperator_ = ascii(operators.front());
-    stationCity_ = ascii(station.city.trimmed());
-    stationPostalCode_ = ascii(station.postalCode.trimmed());
+    const QString stationOperator = operators.size() == 1 && !operators.front().startsWith(u'@')
+                                        ? ascii(operators.front())
+                                        : QString();
+    myGridField_ = fixedFields(
+        {{u"MY_GRIDSQUARE", ExchangeShapes::isLocator(station.grid) ? station.grid : QString()}});
+    myNameField_ = fixedFields({{u"MY_NAME", ascii(station.name.trimmed())}});
+    stationFields_ = fixedFields({{u"MY_CITY", ascii(station.city.trimmed())},
+                                  {u"MY_POSTAL_CODE", ascii(station.postalCode.trimmed())},
+                                  {u"OPERATOR", stationOperator}});
+    hamClosing_ = fixedFields({{u"CONTEST_ID", contestId}, {u"QSLMSG", hamMessage}});
+    listenerFields_ = fixedFields(
+        {{u"STATION_CALLSIGN", ascii(state_.call)}, {u"CONTEST_ID", contestId}, {u"SWL", u"Y"}});
     if (contest_)
         for (const ExchangeTemplate& sent : contest_->sent)
             for (const ExchangeTemplate& received : contest_->received)
@@ -128,7 +146,7 @@ void Adif3Conversion::writeHeader(LineSink& out) {
     const auto field = [this, &out](QStringView tag, QStringView value) {
         used_ = 0;
         put(tag, value);
-        out.addLine(QStringView(record_.constData(), used_));
+        out.addLine(QStringView(record_.data(), used_));
     };
     field(u"ADIF_VER", kAdifVersion);
     field(u"PROGRAMID", u"Ravenquay");
@@ -148,11 +166,24 @@ void Adif3Conversion::checkLine(QStringView line) {
 // Where the next size characters of the record go; the record grows in large
 // steps, so that a line costs no allocation once it has grown.
 inline char16_t* Adif3Conversion::room(qsizetype size) {
-    if (used_ + size > record_.size()) [[unlikely]]
-        record_.resize(std::max(2 * record_.size(), used_ + size + 512));
-    char16_t* out = reinterpret_cast<char16_t*>(record_.data()) + used_;
+    if (used_ + size > static_cast<qsizetype>(record_.size())) [[unlikely]]
+        record_.resize(std::max(2 * record_.size(), static_cast<size_t>(used_ + size + 512)));
+    char16_t* out = record_.data() + used_;
     used_ += size;
     return out;
+}
+
+// Fields the same in every record, written once here and copied whole.
+QString
+Adif3Conversion::fixedFields(std::initializer_list<std::pair<QStringView, QStringView>> fields) {
+    used_ = 0;
+    for (const auto& [tag, value] : fields)
+        putPlain(tag, value);
+    return QStringView(record_.data(), used_).toString();
+}
+
+void Adif3Conversion::putFields(QStringView fields) {
+    text::copyUnits(room(fields.size()), fields);
 }
 
 void Adif3Conversion::put(QStringView tag, QStringView value) {
@@ -194,16 +225,40 @@ void Adif3Conversion::putAscii(QStringView tag, QStringView value) {
         put(tag, ascii);
 }
 
-QStringView Adif3Conversion::joined(std::span<const QStringView> tokens, QString& buffer) {
+// The tokens with a space between them. Tokens hold no white space, so the
+// value is printable ASCII when each token is: then it goes straight into the
+// record, without a copy.
+void Adif3Conversion::putJoined(QStringView tag, std::span<const QStringView> tokens,
+                                QString& buffer) {
     if (tokens.size() == 1)
-        return tokens.front();
-    buffer.resize(0);
+        return put(tag, tokens.front());
+    qsizetype n = static_cast<qsizetype>(tokens.size()) - 1;
+    bool plain = true;
     for (const QStringView t : tokens) {
-        if (!buffer.isEmpty())
-            buffer.append(u' ');
-        buffer.append(t);
+        n += t.size();
+        plain = plain && AsciiTransliterator::isPrintableAscii(t);
     }
-    return buffer;
+    if (!plain) {
+        buffer.resize(0);
+        for (const QStringView t : tokens) {
+            if (!buffer.isEmpty())
+                buffer.append(u' ');
+            buffer.append(t);
+        }
+        return put(tag, buffer);
+    }
+    const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
+    char16_t* out = room(tag.size() + digits + n + 3);
+    *out++ = u'<';
+    out = text::copyUnits(out, tag);
+    *out++ = u':';
+    out = text::writeDecimal(out, n);
+    *out++ = u'>';
+    out = text::copyUnits(out, tokens.front());
+    for (const QStringView t : tokens.subspan(1)) {
+        *out++ = u' ';
+        out = text::copyUnits(out, t);
+    }
 }
 
 void Adif3Conversion::warn(QString text) {
@@ -265,28 +320,21 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     else
         putExchanges();
     if (!myGridWritten_)
-        putPlain(u"MY_GRIDSQUARE", stationGrid_);
+        putFields(myGridField_);
     if (!myNameWritten_)
-        putPlain(u"MY_NAME", stationName_);
-    putPlain(u"MY_CITY", stationCity_);
-    putPlain(u"MY_POSTAL_CODE", stationPostalCode_);
-    putPlain(u"OPERATOR", stationOperator_);
+        putFields(myNameField_);
+    putFields(stationFields_);
     if (listener) {
-        putPlain(u"STATION_CALLSIGN", operator_);
-        putPlain(u"CONTEST_ID", contestId_);
-        putPlain(u"SWL", u"Y");
+        putFields(listenerFields_);
         put(u"COMMENT", layout_.receivedCall());
         text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
         put(u"QSLMSG", listenerMessage_);
     } else {
         put(u"STATION_CALLSIGN", layout_.sentCall());
-        putPlain(u"CONTEST_ID", contestId_);
-        putPlain(u"QSLMSG", hamMessage_);
+        putFields(hamClosing_);
     }
-    char16_t* end = room(5);
-    for (const char16_t c : {u'<', u'E', u'O', u'R', u'>'})
-        *end++ = c;
-    out.addLine(QStringView(record_.constData(), used_));
+    putFields(u"<EOR>");
+    out.addLine(QStringView(record_.data(), used_));
 }
 
 // The exchange of each side: a leading report, then the rest as text, as a
@@ -327,9 +375,9 @@ void Adif3Conversion::putExchanges() {
     if (theirRest.size() == 1 && ExchangeShapes::isWholeNumber(theirRest.front()))
         putPlain(u"SRX", theirRest.front());
     if (!myRest.empty())
-        put(u"STX_STRING", joined(myRest, sentText_));
+        putJoined(u"STX_STRING", myRest, sentText_);
     if (!theirRest.empty())
-        put(u"SRX_STRING", joined(theirRest, receivedText_));
+        putJoined(u"SRX_STRING", theirRest, receivedText_);
 
     const auto locatorOf = [](std::span<const QStringView> rest) {
         QStringView found;
@@ -398,9 +446,9 @@ void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> mine = listener ? received : sent;
     std::span<const QStringView> theirs = listener ? sent : received;
     if (!mine.empty())
-        put(u"STX_STRING", joined(mine, sentText_));
+        putJoined(u"STX_STRING", mine, sentText_);
     if (!theirs.empty())
-        put(u"SRX_STRING", joined(theirs, receivedText_));
+        putJoined(u"SRX_STRING", theirs, receivedText_);
 }
 
 // The typed fields of one side: mine for the MY_ and sent fields (in listener
@@ -411,13 +459,12 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
     const bool correspondent = mine && options_.listener;
     for (size_t i = 0; i < kinds.size() && i < tokens.size(); ++i) {
         const QStringView t = tokens[i];
-        const bool dx = t.compare(u"DX", Qt::CaseInsensitive) == 0;
         switch (kinds[i].kind) {
         case TokenKind::Report:
-            putPlain(mine ? u"RST_SENT" : u"RST_RCVD", t);
+            putPlain(tagFor(mine, u"RST_SENT", u"RST_RCVD"), t);
             break;
         case TokenKind::Serial:
-            putNumber(mine ? u"STX" : u"SRX", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"STX", u"SRX"), TokenKinds::number(t));
             break;
         default:
             break;
@@ -426,37 +473,37 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
             continue;
         switch (kinds[i].kind) {
         case TokenKind::CqZone:
-            putNumber(mine ? u"MY_CQ_ZONE" : u"CQZ", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_CQ_ZONE", u"CQZ"), TokenKinds::number(t));
             break;
         case TokenKind::ItuZone:
-            putNumber(mine ? u"MY_ITU_ZONE" : u"ITUZ", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_ITU_ZONE", u"ITUZ"), TokenKinds::number(t));
             break;
         case TokenKind::State:
-            if (!dx)
-                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+            if (!isDx(t))
+                putUpper(tagFor(mine, u"MY_STATE", u"STATE"), t);
             break;
         case TokenKind::Section:
-            if (!dx)
-                putUpper(mine ? u"MY_ARRL_SECT" : u"ARRL_SECT", t);
+            if (!isDx(t))
+                putUpper(tagFor(mine, u"MY_ARRL_SECT", u"ARRL_SECT"), t);
             break;
         case TokenKind::District:
             if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),
                             [t](int dxcc) { return AdifValues::isSubdivision(dxcc, t); }))
-                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+                putUpper(tagFor(mine, u"MY_STATE", u"STATE"), t);
             break;
         case TokenKind::Name:
-            put(mine ? u"MY_NAME" : u"NAME", t);
+            put(tagFor(mine, u"MY_NAME", u"NAME"), t);
             myNameWritten_ = myNameWritten_ || mine;
             break;
         case TokenKind::Power:
-            putNumber(mine ? u"TX_PWR" : u"RX_PWR", TokenKinds::watts(t));
+            putNumber(tagFor(mine, u"TX_PWR", u"RX_PWR"), TokenKinds::watts(t));
             break;
         case TokenKind::Locator:
-            putPlain(mine ? u"MY_GRIDSQUARE" : u"GRIDSQUARE", t);
+            putPlain(tagFor(mine, u"MY_GRIDSQUARE", u"GRIDSQUARE"), t);
             myGridWritten_ = myGridWritten_ || mine;
             break;
         case TokenKind::Iota:
-            putUpper(mine ? u"MY_IOTA" : u"IOTA", t);
+            putUpper(tagFor(mine, u"MY_IOTA", u"IOTA"), t);
             break;
         case TokenKind::Precedence:
             if (!mine)
