@@ -15,6 +15,8 @@
 
 namespace ravenquay {
 
+using namespace text::literals;
+
 namespace {
 
 constexpr QStringView kHamMessage = u"TNX For QSO TU 73!.";
@@ -83,7 +85,7 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
     // The header values are the same for every record: their fields are made
     // once, in ASCII; an empty value is not written.
     QString message;
-    text::assign(message, {state_.contestname, u".", kHamMessage});
+    text::assign(message, {state_.contestname, u"."_sv, kHamMessage});
     const QString hamMessage = ascii(message);
     const QString contestId =
         contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : ascii(state_.contestname);
@@ -92,15 +94,17 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
     const QString stationOperator = operators.size() == 1 && !operators.front().startsWith(u'@')
                                         ? ascii(operators.front())
                                         : QString();
-    myGridField_ = fixedFields(
-        {{u"MY_GRIDSQUARE", ExchangeShapes::isLocator(station.grid) ? station.grid : QString()}});
-    myNameField_ = fixedFields({{u"MY_NAME", ascii(station.name.trimmed())}});
-    stationFields_ = fixedFields({{u"MY_CITY", ascii(station.city.trimmed())},
-                                  {u"MY_POSTAL_CODE", ascii(station.postalCode.trimmed())},
-                                  {u"OPERATOR", stationOperator}});
-    hamClosing_ = fixedFields({{u"CONTEST_ID", contestId}, {u"QSLMSG", hamMessage}});
-    listenerFields_ = fixedFields(
-        {{u"STATION_CALLSIGN", ascii(state_.call)}, {u"CONTEST_ID", contestId}, {u"SWL", u"Y"}});
+    myGridField_ =
+        fixedFields({{u"MY_GRIDSQUARE"_sv,
+                      ExchangeShapes::isLocator(station.grid) ? station.grid : QString()}});
+    myNameField_ = fixedFields({{u"MY_NAME"_sv, ascii(station.name.trimmed())}});
+    stationFields_ = fixedFields({{u"MY_CITY"_sv, ascii(station.city.trimmed())},
+                                  {u"MY_POSTAL_CODE"_sv, ascii(station.postalCode.trimmed())},
+                                  {u"OPERATOR"_sv, stationOperator}});
+    hamClosing_ = fixedFields({{u"CONTEST_ID"_sv, contestId}, {u"QSLMSG"_sv, hamMessage}});
+    listenerFields_ = fixedFields({{u"STATION_CALLSIGN"_sv, ascii(state_.call)},
+                                   {u"CONTEST_ID"_sv, contestId},
+                                   {u"SWL"_sv, u"Y"_sv}});
     if (contest_)
         for (const ExchangeTemplate& sent : contest_->sent)
             for (const ExchangeTemplate& received : contest_->received)
@@ -129,30 +133,30 @@ void Adif3Conversion::scanHeaderLine(QStringView line, ConversionState& state) {
     if (tag.isEmpty() || tag.size() > 18)
         return;
     ConversionState::Station& station = state.station;
-    if (text::equals(tag, u"GRID-LOCATOR"))
+    if (text::equals(tag, u"GRID-LOCATOR"_sv))
         text::assign(station.grid, text::trim(text::valueOf(line)));
-    else if (text::equals(tag, u"NAME"))
+    else if (text::equals(tag, u"NAME"_sv))
         text::assign(station.name, text::valueOf(line));
-    else if (text::equals(tag, u"OPERATORS"))
+    else if (text::equals(tag, u"OPERATORS"_sv))
         station.operators += u' ' + text::valueOf(line).toString();
-    else if (text::equals(tag, u"ADDRESS-CITY"))
+    else if (text::equals(tag, u"ADDRESS-CITY"_sv))
         text::assign(station.city, text::valueOf(line));
-    else if (text::equals(tag, u"ADDRESS-POSTALCODE"))
+    else if (text::equals(tag, u"ADDRESS-POSTALCODE"_sv))
         text::assign(station.postalCode, text::valueOf(line));
 }
 
 void Adif3Conversion::writeHeader(LineSink& out) {
-    out.addLine(u"# Ravenquay");
+    out.addLine(u"# Ravenquay"_sv);
     const auto field = [this, &out](QStringView tag, QStringView value) {
         used_ = 0;
         put(tag, value);
         out.addLine(QStringView(record_.data(), used_));
     };
-    field(u"ADIF_VER", kAdifVersion);
-    field(u"PROGRAMID", u"Ravenquay");
-    field(u"PROGRAMVERSION", QString::fromLatin1(kFileVersion));
+    field(u"ADIF_VER"_sv, kAdifVersion);
+    field(u"PROGRAMID"_sv, u"Ravenquay"_sv);
+    field(u"PROGRAMVERSION"_sv, QString::fromLatin1(kFileVersion));
     field(u"CREATED_TIMESTAMP", created_.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
-    out.addLine(u"<EOH>");
+    out.addLine(u"<EOH>"_sv);
 }
 
 void Adif3Conversion::checkLine(QStringView line) {
@@ -297,22 +301,22 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     const bool listener = options_.listener;
     used_ = 0;
     const QStringView call = listener ? layout_.sentCall() : layout_.receivedCall();
-    put(u"CALL", call);
+    put(u"CALL"_sv, call);
     if (call.isEmpty())
         warn(QStringLiteral("no received call"));
     // Dates, times, numbers and names from the tables are ASCII already.
     if (isAdifDate(date))
-        putPlain(u"QSO_DATE", date);
+        putPlain(u"QSO_DATE"_sv, date);
     else
         warn(QStringLiteral("'%1' is no real date").arg(layout_.date()));
     if (isAdifTime(layout_.time()))
-        putPlain(u"TIME_ON", layout_.time());
+        putPlain(u"TIME_ON"_sv, layout_.time());
     else
         warn(QStringLiteral("'%1' is no real time").arg(layout_.time()));
-    putPlain(u"BAND", f.band);
-    putPlain(u"FREQ", f.freq);
-    putPlain(u"MODE", mode.mode);
-    putPlain(u"SUBMODE", mode.submode);
+    putPlain(u"BAND"_sv, f.band);
+    putPlain(u"FREQ"_sv, f.freq);
+    putPlain(u"MODE"_sv, mode.mode);
+    putPlain(u"SUBMODE"_sv, mode.submode);
     myNameWritten_ = false;
     myGridWritten_ = false;
     if (contest_)
@@ -326,14 +330,14 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     putFields(stationFields_);
     if (listener) {
         putFields(listenerFields_);
-        put(u"COMMENT", layout_.receivedCall());
+        put(u"COMMENT"_sv, layout_.receivedCall());
         text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
-        put(u"QSLMSG", listenerMessage_);
+        put(u"QSLMSG"_sv, listenerMessage_);
     } else {
-        put(u"STATION_CALLSIGN", layout_.sentCall());
+        put(u"STATION_CALLSIGN"_sv, layout_.sentCall());
         putFields(hamClosing_);
     }
-    putFields(u"<EOR>");
+    putFields(u"<EOR>"_sv);
     out.addLine(QStringView(record_.data(), used_));
 }
 
@@ -364,20 +368,20 @@ void Adif3Conversion::putExchanges() {
     const bool mineReport = reports && shaped(mine);
     const bool theirReport = reports && shaped(theirs);
     if (mineReport)
-        putPlain(u"RST_SENT", mine.front());
+        putPlain(u"RST_SENT"_sv, mine.front());
     if (theirReport)
-        putPlain(u"RST_RCVD", theirs.front());
+        putPlain(u"RST_RCVD"_sv, theirs.front());
     const std::span<const QStringView> myRest = mineReport ? mine.subspan(1) : mine;
     const std::span<const QStringView> theirRest = theirReport ? theirs.subspan(1) : theirs;
 
     if (myRest.size() == 1 && ExchangeShapes::isWholeNumber(myRest.front()))
-        putPlain(u"STX", myRest.front());
+        putPlain(u"STX"_sv, myRest.front());
     if (theirRest.size() == 1 && ExchangeShapes::isWholeNumber(theirRest.front()))
-        putPlain(u"SRX", theirRest.front());
+        putPlain(u"SRX"_sv, theirRest.front());
     if (!myRest.empty())
-        putJoined(u"STX_STRING", myRest, sentText_);
+        putJoined(u"STX_STRING"_sv, myRest, sentText_);
     if (!theirRest.empty())
-        putJoined(u"SRX_STRING", theirRest, receivedText_);
+        putJoined(u"SRX_STRING"_sv, theirRest, receivedText_);
 
     const auto locatorOf = [](std::span<const QStringView> rest) {
         QStringView found;
@@ -392,10 +396,10 @@ void Adif3Conversion::putExchanges() {
     };
     if (!options_.listener) {
         const QStringView myLocator = locatorOf(myRest);
-        putPlain(u"MY_GRIDSQUARE", myLocator);
+        putPlain(u"MY_GRIDSQUARE"_sv, myLocator);
         myGridWritten_ = !myLocator.isEmpty();
     }
-    putPlain(u"GRIDSQUARE", locatorOf(theirRest));
+    putPlain(u"GRIDSQUARE"_sv, locatorOf(theirRest));
 }
 
 void Adif3Conversion::putNumber(QStringView tag, int value) {
@@ -446,9 +450,9 @@ void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> mine = listener ? received : sent;
     std::span<const QStringView> theirs = listener ? sent : received;
     if (!mine.empty())
-        putJoined(u"STX_STRING", mine, sentText_);
+        putJoined(u"STX_STRING"_sv, mine, sentText_);
     if (!theirs.empty())
-        putJoined(u"SRX_STRING", theirs, receivedText_);
+        putJoined(u"SRX_STRING"_sv, theirs, receivedText_);
 }
 
 // The typed fields of one side: mine for the MY_ and sent fields (in listener
@@ -461,10 +465,10 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
         const QStringView t = tokens[i];
         switch (kinds[i].kind) {
         case TokenKind::Report:
-            putPlain(tagFor(mine, u"RST_SENT", u"RST_RCVD"), t);
+            putPlain(tagFor(mine, u"RST_SENT"_sv, u"RST_RCVD"_sv), t);
             break;
         case TokenKind::Serial:
-            putNumber(tagFor(mine, u"STX", u"SRX"), TokenKinds::number(t));
+            putNumber(tagFor(mine, u"STX"_sv, u"SRX"_sv), TokenKinds::number(t));
             break;
         default:
             break;
@@ -473,57 +477,57 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
             continue;
         switch (kinds[i].kind) {
         case TokenKind::CqZone:
-            putNumber(tagFor(mine, u"MY_CQ_ZONE", u"CQZ"), TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_CQ_ZONE"_sv, u"CQZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::ItuZone:
-            putNumber(tagFor(mine, u"MY_ITU_ZONE", u"ITUZ"), TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_ITU_ZONE"_sv, u"ITUZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::State:
             if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_STATE", u"STATE"), t);
+                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
             break;
         case TokenKind::Section:
             if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_ARRL_SECT", u"ARRL_SECT"), t);
+                putUpper(tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv), t);
             break;
         case TokenKind::District:
             if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),
                             [t](int dxcc) { return AdifValues::isSubdivision(dxcc, t); }))
-                putUpper(tagFor(mine, u"MY_STATE", u"STATE"), t);
+                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
             break;
         case TokenKind::Name:
-            put(tagFor(mine, u"MY_NAME", u"NAME"), t);
+            put(tagFor(mine, u"MY_NAME"_sv, u"NAME"_sv), t);
             myNameWritten_ = myNameWritten_ || mine;
             break;
         case TokenKind::Power:
-            putNumber(tagFor(mine, u"TX_PWR", u"RX_PWR"), TokenKinds::watts(t));
+            putNumber(tagFor(mine, u"TX_PWR"_sv, u"RX_PWR"_sv), TokenKinds::watts(t));
             break;
         case TokenKind::Locator:
-            putPlain(tagFor(mine, u"MY_GRIDSQUARE", u"GRIDSQUARE"), t);
+            putPlain(tagFor(mine, u"MY_GRIDSQUARE"_sv, u"GRIDSQUARE"_sv), t);
             myGridWritten_ = myGridWritten_ || mine;
             break;
         case TokenKind::Iota:
-            putUpper(tagFor(mine, u"MY_IOTA", u"IOTA"), t);
+            putUpper(tagFor(mine, u"MY_IOTA"_sv, u"IOTA"_sv), t);
             break;
         case TokenKind::Precedence:
             if (!mine)
-                putUpper(u"PRECEDENCE", t);
+                putUpper(u"PRECEDENCE"_sv, t);
             break;
         case TokenKind::Check:
             if (!mine)
-                putPlain(u"CHECK", t);
+                putPlain(u"CHECK"_sv, t);
             break;
         case TokenKind::Class:
             if (!mine)
-                putUpper(u"CLASS", t);
+                putUpper(u"CLASS"_sv, t);
             break;
         case TokenKind::Dok:
             if (!mine)
-                putUpper(u"DARC_DOK", t);
+                putUpper(u"DARC_DOK"_sv, t);
             break;
         case TokenKind::Age:
             if (!mine && TokenKinds::number(t) > 0)
-                putNumber(u"AGE", TokenKinds::number(t));
+                putNumber(u"AGE"_sv, TokenKinds::number(t));
             break;
         case TokenKind::Report:
         case TokenKind::Serial:
