@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "BatchRunner.h"
+#include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
 #include "Failure.h"
@@ -12,6 +13,7 @@
 #include "TextFileWriter.h"
 #include "Version.h"
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -54,7 +56,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // With --adif3 the contest tables where files live, in full or not at all.
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3)
+    if (!options.adif3 && !options.cabrillo)
         return ContestTable();
     try {
         return ContestTable::load(FileLocations::forProgram(programDir).contestTableFiles());
@@ -127,6 +129,48 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
     return !problem;
 }
 
+// --cabrillo: each log into its Cabrillo log, every problem of a log reported
+// and nothing written for it; the others go on.
+ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
+                                             const ContestTable& contests, std::FILE* out,
+                                             std::FILE* err, std::FILE* in) {
+    const CabrilloExport cabrillo(contests, options);
+    bool failed = false;
+    bool usage = false;
+    for (const QString& name : options.logs) {
+        std::vector<CabrilloExport::Problem> problems;
+        QByteArray bytes;
+        try {
+            bytes = cabrillo.make(openLog(name, in), problems);
+        } catch (const Failure& failure) {
+            problems.push_back({name, failure.message()});
+        }
+        if (problems.empty()) {
+            const QString target = options.folder ? options.batchOutput(name) : options.output;
+            try {
+                if (!options.folder && options.toStandardOutput()) {
+                    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
+                            static_cast<size_t>(bytes.size()) ||
+                        std::fflush(out) != 0)
+                        throw Failure(LogConversion::standardOutputFailure(errno));
+                } else {
+                    CabrilloExport::writeFile(target, bytes);
+                }
+            } catch (const Failure& failure) {
+                problems.push_back({target, failure.message()});
+            }
+        }
+        for (const CabrilloExport::Problem& p : problems) {
+            fail(err, p.subject, p.message);
+            usage = usage || p.usage;
+        }
+        failed = failed || !problems.empty();
+    }
+    if (usage && options.logs.size() == 1)
+        return ConvertCommand::ExitStatus::Usage;
+    return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
+}
+
 } // namespace
 
 QString ConvertCommand::usage() {
@@ -147,14 +191,22 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         print(out, usage());
         return ExitStatus::Success;
     case ConvertOptions::Request::Version:
-        print(out, QStringLiteral("%1 %2\n").arg(QLatin1StringView(kProgram),
-                                                 QLatin1StringView(kFileVersion)));
+        print(out, QStringLiteral("%1 %2\nLicense %3: GNU GPL version 3 or later "
+                                  "<https://www.gnu.org/licenses/gpl-3.0.html>\n")
+                       .arg(QLatin1StringView(kProgram), QLatin1StringView(kFileVersion),
+                            QLatin1StringView(kLicense)));
         return ExitStatus::Success;
     case ConvertOptions::Request::Convert:
         break;
     }
 
     const ConvertOptions& options = parsed.options;
+    if (options.cabrillo) {
+        const std::optional<ContestTable> contests = loadContests(options, programDir, err);
+        if (!contests)
+            return ExitStatus::Failure;
+        return convertToCabrillo(options, *contests, out, err, in);
+    }
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)
         return ExitStatus::Failure;

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +36,30 @@ std::vector<OptionText> optionTexts() {
         {{QStringLiteral("quiet")},
          {},
          QStringLiteral("no warnings about what the ADIF 3 output could not place")},
+        {{QStringLiteral("cabrillo")},
+         {},
+         QStringLiteral("the other way: convert ADIF logs (ADI or ADX) into a Cabrillo 3.0\n"
+                        "log, the contest's exchange from ADIF's fields (see CONTESTS.txt)")},
+        {{QStringLiteral("contest")},
+         QStringLiteral("NAME"),
+         QStringLiteral("with --cabrillo: the contest, a Cabrillo name or ADIF Contest_ID;\n"
+                        "by default the records' CONTEST_ID")},
+        {{QStringLiteral("header")},
+         QStringLiteral("FILE"),
+         QStringLiteral("with --cabrillo: Cabrillo header lines to write (CATEGORY-*, NAME,\n"
+                        "ADDRESS, EMAIL, SOAPBOX ...); its CALLSIGN and CONTEST win")},
+        {{QStringLiteral("sent")},
+         QStringLiteral("TEXT"),
+         QStringLiteral("with --cabrillo: the exchange sent in every QSO, for records\n"
+                        "that do not hold it")},
+        {{QStringLiteral("from")},
+         QStringLiteral("WHEN"),
+         QStringLiteral("with --cabrillo: only QSOs from WHEN on, UTC (YYYY-MM-DD or\n"
+                        "\"YYYY-MM-DD HH:MM\")")},
+        {{QStringLiteral("to")},
+         QStringLiteral("WHEN"),
+         QStringLiteral("with --cabrillo: only QSOs up to WHEN, UTC (a date alone: its\n"
+                        "whole day)")},
         {{QStringLiteral("modes")},
          QStringLiteral("FILE"),
          QStringLiteral("mode table (default: the first MODE.txt beside the program,\n"
@@ -54,6 +79,19 @@ std::vector<OptionText> optionTexts() {
         {{QStringLiteral("help")}, {}, QStringLiteral("show this text")},
         {{QStringLiteral("version")}, {}, QStringLiteral("show the version")},
     };
+}
+
+// YYYY-MM-DD or YYYY-MM-DD HH:MM in UTC; a date alone is its first minute,
+// or with end its last. Invalid for any other text.
+QDateTime whenOf(const QString& text, bool end) {
+    const QString t = text.trimmed();
+    if (t.size() == 10) {
+        const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? QDateTime(day, end ? QTime(23, 59) : QTime(0, 0), QTimeZone::utc())
+                             : QDateTime();
+    }
+    const QDateTime when = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return when.isValid() ? QDateTime(when.date(), when.time(), QTimeZone::utc()) : QDateTime();
 }
 
 QString spelled(const QString& name) {
@@ -93,7 +131,9 @@ QString ConvertOptions::helpText() {
     QString text = QStringLiteral(
         "Usage: ravenquay-convert [options] [-o FILE] LOG\n"
         "       ravenquay-convert [options] -d DIR LOG...\n"
-        "Converts the QSO lines of the Cabrillo log LOG into an ADIF file; LOG \"-\" is\n"
+        "       ravenquay-convert --cabrillo [options] [-o FILE | -d DIR] LOG...\n"
+        "Converts the QSO lines of the Cabrillo log LOG into an ADIF file, or with\n"
+        "--cabrillo the records of the ADIF log LOG into a Cabrillo log; LOG \"-\" is\n"
         "standard input.\n"
         "\n");
     for (const OptionText& o : options) {
@@ -132,6 +172,35 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     o.reference = parser.isSet(QStringLiteral("reference"));
     o.adif3 = parser.isSet(QStringLiteral("adif3"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.cabrillo = parser.isSet(QStringLiteral("cabrillo"));
+    if (parser.isSet(QStringLiteral("contest")))
+        o.contest = parser.value(QStringLiteral("contest"));
+    if (parser.isSet(QStringLiteral("header")))
+        o.header = parser.value(QStringLiteral("header"));
+    o.sent = parser.value(QStringLiteral("sent"));
+    for (const bool end : {false, true}) {
+        const QString name = end ? QStringLiteral("to") : QStringLiteral("from");
+        if (!parser.isSet(name))
+            continue;
+        QDateTime& when = end ? o.to : o.from;
+        when = whenOf(parser.value(name), end);
+        if (!when.isValid()) {
+            result.error = QStringLiteral("--%1 wants YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", not %2")
+                               .arg(name, parser.value(name));
+            return result;
+        }
+    }
+    if (!o.cabrillo) {
+        for (const char* name : {"contest", "header", "sent", "from", "to"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                result.error = QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
+                return result;
+            }
+    } else if (o.adif3 || o.listener || o.reference) {
+        result.error =
+            QStringLiteral("--cabrillo cannot be used with --adif3, --swl or --reference");
+        return result;
+    }
     if (parser.isSet(QStringLiteral("modes")))
         o.modes = parser.value(QStringLiteral("modes"));
     if (parser.isSet(QStringLiteral("encoding"))) {
@@ -177,7 +246,8 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
 
 QString ConvertOptions::batchOutput(const QString& log) const {
     const QString base = log == u"-" ? QStringLiteral("stdin") : QFileInfo(log).completeBaseName();
-    return QDir(folder.value_or(QString())).filePath(base + QStringLiteral(".adi"));
+    return QDir(folder.value_or(QString()))
+        .filePath(base + (cabrillo ? QStringLiteral(".log") : QStringLiteral(".adi")));
 }
 
 } // namespace ravenquay

@@ -2,6 +2,7 @@
 
 #include "TextEncoding.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,14 @@ public:
     bool listener = false;
     bool reference = false;
     bool adif3 = false;
-    bool quiet = false; // no warnings
+    bool quiet = false;    // no warnings
+    bool cabrillo = false; // ADIF logs to Cabrillo
+    std::optional<QString> contest;
+    std::optional<QString> header;
+    QString sent;
+    // The UTC window of --from and --to, both included; invalid when not given.
+    QDateTime from;
+    QDateTime to;
     std::optional<QString> modes;
     std::optional<TextEncoding> encoding;
     QString output;
@@ -34,7 +42,7 @@ public:
     QStringList logs;
 
     // The output file of a LOG with -d: DIR/<LOG's name without its last
-    // extension>.adi, standard input being "stdin".
+    // extension>.adi (.log with --cabrillo), standard input being "stdin".
     QString batchOutput(const QString& log) const;
     // Whether the output goes to standard output (no -o, or -o -).
     bool toStandardOutput() const { return output.isEmpty() || output == u"-"; }

@@ -12,8 +12,6 @@ set(RAVENQUAY_HOMEPAGE "https://example.org/ravenquay" CACHE STRING "The project
 set(RAVENQUAY_AUTHOR "the Ravenquay team")
 set(RAVENQUAY_MAINTAINER "Ravenquay team <info@example.org>")
 set(RAVENQUAY_COPYRIGHT_YEAR 2026)
-set(RAVENQUAY_LICENSE_SPDX "LicenseRef-proprietary")
-set(RAVENQUAY_LICENSE_TEXT "All rights reserved by the Ravenquay team.")
 # The release's date, not the build's: the same sources give the same files.
 set(RAVENQUAY_RELEASE_DATE 2026-12-15)
 set(RAVENQUAY_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 00:00:00 +0000")

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$root/build/fuzz/bin"
 seconds="${FUZZ_SECONDS:-300}"
-targets="${FUZZ_TARGETS:-conversion modetable frequency}"
+targets="${FUZZ_TARGETS:-conversion modetable frequency adifreader}"
 status=0
 for name in $targets; do
   work="$root/build/fuzz/corpus/$name"

@@ -121,6 +121,15 @@ QString LineView::selectedText() const {
     return out;
 }
 
+void LineView::selectLine(qsizetype row) {
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex index = model_->index(static_cast<int>(row), 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+    horizontalScrollBar()->setValue(0);
+}
+
 void LineView::copy() {
     if (!selectionModel()->hasSelection())
         return;

@@ -19,7 +19,7 @@ class LineListModel;
 // Ctrl+C and the context menu copy the selected lines, Ctrl+A selects them all.
 class LineView final : public QListView {
     Q_OBJECT
-  public:
+public:
     explicit LineView(QWidget* parent = nullptr);
 
     const LineList& lines() const noexcept;
@@ -29,20 +29,25 @@ class LineView final : public QListView {
     // The selected lines in order, joined by line feeds.
     QString selectedText() const;
 
+    // Selects line row (from 0) alone, makes it the current line and scrolls
+    // it into the middle of the pane, shown from its first column. A row that
+    // is not there changes nothing.
+    void selectLine(qsizetype row);
+
     QAction* copyAction() const noexcept { return copyAction_; }
     QAction* selectAllAction() const noexcept { return selectAllAction_; }
 
     // Typing does not jump to matching lines: this is a text, not a list.
     void keyboardSearch(const QString& search) override;
 
-  public Q_SLOTS:
+public Q_SLOTS:
     void copy();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     void scrollToColumn(qsizetype column);
     void showFromTheStart();
     void updateMetrics();

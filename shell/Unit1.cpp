@@ -9,6 +9,7 @@
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 #include "Version.h"
+#include "WarningList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -159,6 +160,10 @@ void TForm1::createControls() {
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setGeometry(200, 280, 57, 17);
     CheckBox3->setFocusPolicy(Qt::ClickFocus);
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            clearWarnings();
+    });
 
     // The layout was drawn for a narrower font than most systems have: a
     // caption that does not fit widens its control to the right, never over
@@ -173,6 +178,23 @@ void TForm1::createControls() {
         if (wanted > control->width())
             control->resize(wanted, control->height());
     }
+
+    // In the free room right of "Converting", level with it: nothing else
+    // moves when it shows.
+    Label1 = new QLabel(client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(qMax(488, Button1->geometry().right() + 13), 284, 160, 17);
+    Label1->setTextFormat(Qt::RichText);
+    Label1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    Label1->setFocusPolicy(Qt::NoFocus);
+    Label1->setToolTip(QStringLiteral("What the ADIF 3 output could not place"));
+    Label1->hide();
+    connect(Label1, &QLabel::linkActivated, this,
+            [this] { runCommand([this] { Label1Click(Label1); }); });
+
+    frmWarnings = new WarningList(this);
+    connect(frmWarnings, &WarningList::lineChosen, this,
+            [this](qint64 line) { runCommand([this, line] { WarningChosen(line); }); });
 }
 
 void TForm1::createMenu() {
@@ -224,6 +246,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::LoadCabrillo1Click(QObject*) {
     MCab->clear();
+    clearWarnings();
     const QString path = dialogs_.openFileName(this, LoadCab);
     if (path.isEmpty())
         return;
@@ -232,6 +255,7 @@ void TForm1::LoadCabrillo1Click(QObject*) {
 
 void TForm1::LoadLog(const QString& path) {
     MCab->clear();
+    clearWarnings();
     MCab->setLines(TextFileReader::readFile(path));
 }
 
@@ -240,22 +264,58 @@ void TForm1::Button1Click(QObject*) {
     const ConversionOptions options{CheckBox1->isChecked(), CheckBox2->isChecked()};
     const ModeTable noModes;
     LineList output;
+    ConversionReport report;
     try {
         if (CheckBox3->isChecked()) {
             // A table that does not parse stops the conversion before it starts.
             const ContestTable contests =
                 ContestTable::load(FileLocations::forProgram(programFolder_).contestTableFiles());
             Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, contests,
-                                 options, QDateTime::currentDateTimeUtc(), output);
+                                 options, QDateTime::currentDateTimeUtc(), output, &report);
         } else
             ConversionRun::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
                                output);
     } catch (...) {
-        // The records made before the failing line stay.
+        // The records made before the failing line stay, and so do their
+        // warnings.
         MAdif->setLines(std::move(output));
+        showWarnings(report);
         throw;
     }
     MAdif->setLines(std::move(output));
+    showWarnings(report);
+}
+
+void TForm1::showWarnings(const ConversionReport& report) {
+    if (report.isEmpty()) {
+        clearWarnings();
+        return;
+    }
+    const qint64 count = report.count();
+    Label1->setText(QStringLiteral("<a href=\"warnings\">%1 warning%2</a>")
+                        .arg(count)
+                        .arg(count == 1 ? QString() : QStringLiteral("s")));
+    Label1->show();
+    frmWarnings->setReport(report);
+}
+
+void TForm1::clearWarnings() {
+    Label1->hide();
+    Label1->clear();
+    frmWarnings->clear();
+}
+
+void TForm1::Label1Click(QObject*) {
+    frmWarnings->show();
+    frmWarnings->raise();
+    frmWarnings->activateWindow();
+}
+
+void TForm1::WarningChosen(qint64 line) {
+    MCab->selectLine(line - 1);
+    raise();
+    activateWindow();
+    MCab->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::SaveADIF1Click(QObject*) {

@@ -14,22 +14,27 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 
 namespace ravenquay {
 
+class ConversionReport;
 class LineView;
+class WarningList;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
-// "Converting" and the three options below, File and Info in the menu bar. All
-// work happens in the command handlers, one at a time. A handler that fails
-// throws Failure; runCommand shows it in the error box and the window waits
-// for the next command.
+// "Converting" and the three options below, File and Info in the menu bar.
+// After an ADIF 3 conversion the number of warnings shows beside
+// "Converting"; clicking it lists them, and choosing one selects its line in
+// the log. All work happens in the command handlers, one at a time. A handler
+// that fails throws Failure; runCommand shows it in the error box and the
+// window waits for the next command.
 class TForm1 : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     // programFolder is the executable's folder, from which FileLocations finds
     // the settings file and MODE.txt; every dialog and message box goes through
     // dialogs. Runs FormCreate.
@@ -41,8 +46,12 @@ class TForm1 : public QMainWindow {
     // Clears MCab, asks for a log file and reads it into MCab.
     void LoadCabrillo1Click(QObject* Sender);
     // Converts MCab's lines into MAdif (cleared first), in ADIF 3 when
-    // CheckBox3 is ticked.
+    // CheckBox3 is ticked; then Label1 gives the number of warnings, if any.
     void Button1Click(QObject* Sender);
+    // Shows the warning list beside the window, without holding it up.
+    void Label1Click(QObject* Sender);
+    // Selects the log's line (from 1) in MCab and gives MCab the focus.
+    void WarningChosen(qint64 line);
     // Asks where to save, proposing call + ".adi", and writes MAdif there.
     void SaveADIF1Click(QObject* Sender);
     // Shows the Info window modally.
@@ -78,6 +87,8 @@ class TForm1 : public QMainWindow {
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3; // ADIF 3 output
+    QLabel* Label1;       // "3 warnings", a link to the list; hidden when there are none
+    WarningList* frmWarnings;
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* LoadCabrillo1;
@@ -97,14 +108,19 @@ class TForm1 : public QMainWindow {
     static constexpr int kClientWidth = 876;
     static constexpr int kClientHeight = 311;
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     void createControls();
     void createMenu();
+    // Label1 and the list (left open if it is) for report's warnings; none
+    // clears them.
+    void showWarnings(const ConversionReport& report);
+    // Hides Label1 and empties and hides the list.
+    void clearWarnings();
 
     QString programFolder_;
     DialogSeam& dialogs_;

@@ -105,6 +105,28 @@ QStringView AdifBands::designatorBand(QStringView column) {
     return {};
 }
 
+QStringView AdifBands::designatorOf(QStringView band) {
+    for (const Designator& d : kDesignators)
+        if (band.compare(d.band, Qt::CaseInsensitive) == 0)
+            return d.column;
+    return {};
+}
+
+qint64 AdifBands::lowerEdge(QStringView band) {
+    for (const Band& b : kBands)
+        if (band.compare(b.name, Qt::CaseInsensitive) == 0)
+            return b.lower;
+    return -1;
+}
+
+QStringView AdifBands::bandAt(qint64 hundredHertz) {
+    const auto after = std::upper_bound(kBands.begin(), kBands.end(), hundredHertz,
+                                        [](std::int64_t u, const Band& b) { return u < b.lower; });
+    if (after == kBands.begin() || hundredHertz > std::prev(after)->upper)
+        return {};
+    return std::prev(after)->name;
+}
+
 QStringView AdifBands::bandOf(QStringView megahertz) {
     // Digits, a point, at most three decimals: the value in units of 100 Hz.
     constexpr int kMaxWholeDigits = 9;

@@ -16,6 +16,14 @@ public:
     // decimals ("14.025"); empty when no band holds it or the text is no such
     // number.
     static QStringView bandOf(QStringView megahertz);
+
+    // The reverse ways, for writing a Cabrillo log. The designator of an ADIF
+    // band (letters in any case), empty below 50 MHz or for 8m and 5m.
+    static QStringView designatorOf(QStringView band);
+    // A band's lower edge in units of 100 Hz; -1 for no ADIF band.
+    static qint64 lowerEdge(QStringView band);
+    // The band holding a frequency in units of 100 Hz; empty when none does.
+    static QStringView bandAt(qint64 hundredHertz);
 };
 
 } // namespace ravenquay

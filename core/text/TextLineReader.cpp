@@ -100,9 +100,9 @@ void TextLineReader::useEncoding(const TextEncoding& encoding) {
     decoder_ = QStringDecoder(qt, QStringConverter::Flag::ConvertInitialBom);
 }
 
-// piece was just decoded as UTF-8. Qt's decoder counts broken characters,
-// those after a NUL too, and keeps an unfinished one at the end as its state
-// without a word: the first time either happens, the piece up to its NUL is
+// piece was just decoded as UTF-8, up to its NUL. Qt's decoder counts broken
+// characters, and keeps an unfinished one at the end as its state without a
+// word: the first time either happens, the piece up to its NUL is
 // checked on its own (it starts on a character, as every cut is after ASCII).
 void TextLineReader::watchUtf8(QByteArrayView piece, bool errorAppeared, bool last) {
     if (malformed_)
@@ -227,11 +227,15 @@ void TextLineReader::refill() {
         ensureRoom(decoder_.requiredSpace(cut) + 1);
         const bool hadError = decoder_.hasError();
         QChar* const base = reinterpret_cast<QChar*>(data_);
-        // In an 8-bit code page a NUL byte ends the text: it is put in by hand,
-        // as Windows' ANSI decoder drops a NUL that ends a piece.
+        // In an 8-bit code page a NUL byte ends the text. The decoder is given
+        // the NUL too: a character begun before it is broken there, as when the
+        // whole text is decoded at once, not kept as state for bytes that never
+        // come. A NUL missing from the end of what it wrote is put in by hand, as
+        // Windows' ANSI decoder drops a NUL that ends a piece.
         const qsizetype nul = utf16_ ? -1 : piece.indexOf('\0');
-        end_ = decoder_.appendToBuffer(base + end_, nul >= 0 ? piece.first(nul) : piece) - base;
-        if (nul >= 0)
+        const qsizetype before = end_;
+        end_ = decoder_.appendToBuffer(base + end_, nul >= 0 ? piece.first(nul + 1) : piece) - base;
+        if (nul >= 0 && (end_ == before || data_[end_ - 1] != u'\0'))
             data_[end_++] = u'\0';
         if (watchUtf8_)
             watchUtf8(piece, !hadError && decoder_.hasError(), last);

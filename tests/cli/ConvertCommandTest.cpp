@@ -151,7 +151,8 @@ TEST(ConvertCommand, UsageHelpAndVersion) {
     EXPECT_TRUE(r.out.startsWith("Usage: ravenquay-convert"));
     r = convert({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "ravenquay-convert 1.0.0.2\n");
+    EXPECT_EQ(r.out, "ravenquay-convert 1.0.0.2\nLicense GPL-3.0-or-later: GNU GPL version 3 or "
+                     "later <https://www.gnu.org/licenses/gpl-3.0.html>\n");
 }
 
 // Logs written on Windows in its code pages convert letter for letter as

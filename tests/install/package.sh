@@ -58,6 +58,8 @@ grep -q '<MODE:3>SSB' <<<"$adif" || fail "the packaged converter did not use its
 MANPATH="$root/usr/share/man" MANWIDTH=80 man -P cat ravenquay-convert >"$work/man.txt" 2>&1 ||
   fail "man ravenquay-convert: $(cat "$work/man.txt")"
 grep -q 'MODE.txt' "$work/man.txt" || fail "the manual page says nothing of MODE.txt"
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/ravenquay/copyright" ||
+  fail "the copyright file does not carry the GPL"
 
 step "lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"

@@ -6,10 +6,13 @@
 #   placement.sh info-probe PROGRAM   the Info window alone (a small test program)
 #   placement.sh program PROGRAM      the whole program: main window, then Info
 #   placement.sh adif3 PROGRAM        the whole program: the "ADIF 3" check box
-#                                     picks the output of "Converting"
+#                                     picks the output of "Converting", whose
+#                                     warnings are counted, listed and lead to
+#                                     their lines
 #
 # The program is copied into a folder of its own, because the settings file
-# lives beside the executable. Needs Xvfb, openbox, xdotool, xprop and xwininfo.
+# lives beside the executable. Needs Xvfb, openbox, xdotool, xprop, xwininfo
+# and xclip.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -37,14 +40,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
+for tool in Xvfb openbox xdotool xprop xwininfo xclip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
 cp "$program" "$work/"
 exe="$work/$(basename "$program")"
 ini="$work/Ravenquay.ini"
-[ -f "$(dirname "$program")/MODE.txt" ] && cp "$(dirname "$program")/MODE.txt" "$work/"
+for table in MODE.txt CONTESTS.txt; do
+  [ -f "$(dirname "$program")/$table" ] && cp "$(dirname "$program")/$table" "$work/"
+done
 
 # The sanitizers of the dev build stay on, the leak check too, less what the
 # system libraries behind Qt's X11 plugin keep until the process ends.
@@ -278,10 +283,46 @@ save_as() {
   [ -s "$2" ] || fail "nothing saved to $2; output: $(cat "$work/program.log")"
 }
 
+# The text on the clipboard.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true; }
+
+# Presses keys $2 in window $1 until the clipboard holds exactly $3: a key can
+# reach a window that is still busy, or one not yet active.
+copy_until() {
+  local id=$1 keys=$2 want=$3 deadline=$((SECONDS + 30))
+  until [ "$(clipboard)" = "$want" ]; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "the clipboard holds '$(clipboard)', not '$want'; output: $(cat "$work/program.log")"
+    timeout 5 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers $keys
+    for _ in 1 2 3 4 5; do
+      sleep 0.1
+      [ "$(clipboard)" = "$want" ] && return 0
+    done
+  done
+}
+
+# Clicks the warning count beside "Converting" until the list shows; prints
+# the list's window id.
+open_warnings() {
+  local main=$1 id
+  for _ in $(seq 20); do
+    click_client "$main" 492 292
+    id="$(timeout 2 xdotool search --onlyvisible --name '^Warnings$' 2>/dev/null | head -n1)" &&
+      [ -n "$id" ] && { echo "$id"; return 0; }
+  done
+  fail "no warning list from the count beside Converting; output: $(cat "$work/program.log")"
+}
+
 adif3_box() {
-  local w log="$work/log.cbr"
-  printf '%s\r\n' 'START-OF-LOG: 3.0' 'CONTEST: ARRL-VHF-JAN' 'CALLSIGN: W1AW' \
-    'QSO: 1296200 PH 2009-01-24 1900 W1AW       FN31   K1ABC/R       FN42' 'END-OF-LOG:' >"$log"
+  local w list log="$work/log.cbr"
+  # Line 4 is clean; 5 has a mode without an ADIF mode, 6 no received call,
+  # 7 a zone that does not exist.
+  printf '%s\r\n' 'START-OF-LOG: 3.0' 'CONTEST: CQ-WW-CW' 'CALLSIGN: W1AW' \
+    'QSO: 14025 CW 2020-11-28 0712 W1AW 599 5 K1ABC 599 14' \
+    'QSO: 14074 DG 2020-11-28 0713 W1AW 599 5 K1ABD 599 14' \
+    'QSO: 14025 CW 2020-11-28 0714 W1AW 599 5 599 14' \
+    'QSO: 14025 CW 2020-11-28 0715 W1AW 599 5 K1ABE 599 41' 'END-OF-LOG:' >"$log"
   step "load a log, tick ADIF 3, convert, save"
   start
   w="$(window "$main_title")"
@@ -292,7 +333,17 @@ adif3_box() {
   click_client "$w" 437 292 # "Converting"
   save_as "$w" "$work/three.adi"
   tr -d '\r' <"$work/three.adi" | grep -q '^<ADIF_VER:5>3\.1\.4$' || fail "no ADIF 3 header: $(cat "$work/three.adi")"
-  tr -d '\r' <"$work/three.adi" | grep -q '<CALL:7>K1ABC/R.*<BAND:4>23cm' || fail "no ADIF 3 record: $(cat "$work/three.adi")"
+  tr -d '\r' <"$work/three.adi" | grep -q '<CALL:5>K1ABC.*<BAND:3>20m.*<CQZ:2>14' || fail "no ADIF 3 record: $(cat "$work/three.adi")"
+
+  step "the warning count opens the list; choosing a warning selects its line"
+  list="$(open_warnings "$w")"
+  copy_until "$list" 'ctrl+a ctrl+c' "$(printf '%s\n' \
+    'line 5: mode DG has no ADIF mode, 1 QSO line from here written without MODE: give it one in MODE.txt with a line such as DG=FT8' \
+    'line 6: no received call' \
+    "line 7: the received exchange does not fit CQ-WW-CW: '41' is no cqz")"
+  xdotool windowactivate --sync "$list" >/dev/null
+  xdotool key --clearmodifiers Home Down Return
+  copy_until "$w" 'ctrl+c' 'QSO: 14025 CW 2020-11-28 0714 W1AW 599 5 599 14'
 
   step "untick it: the same log converts as before"
   click_client "$w" 206 288

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
+#include "WarningList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #if defined(Q_OS_WIN)
@@ -36,6 +40,7 @@ using ravenquay::LineList;
 using ravenquay::LineView;
 using ravenquay::TextFileReader;
 using ravenquay::TForm1;
+using ravenquay::WarningList;
 using testsupport::fixture;
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -456,6 +461,167 @@ TEST_F(MainWindowTest, CtrlOAndCtrlSRunLoadAndSave) {
     EXPECT_EQ(form->MCab->lines().size(), TextFileReader::readFile(sample()).size());
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+}
+
+// A contest log with one line at fault in each way the window reports, from
+// line 5 on; line 4 is clean.
+class WarningsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        writeBytes(programDir.filePath("CONTESTS.txt"),
+                   "CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz\n");
+        writeBytes(work.filePath("faults.cbr"),
+                   "START-OF-LOG: 3.0\r\n"
+                   "CONTEST: CQ-WW-CW\r\n"
+                   "CALLSIGN: DL1AAA\r\n"
+                   "QSO: 14025 CW 2020-11-28 0712 DL1AAA 599 14 K1ABC 599 5\r\n"
+                   "QSO: 14074 DG 2020-11-28 0713 DL1AAA 599 14 K1ABD 599 5\r\n"
+                   "QSO: 14025 CW 2020-11-28 0714 DL1AAA 599 14 599 5\r\n"
+                   "QSO: 14025 CW 2020-11-28 0715 DL1AAA 599 14 K1ABE 599 41\r\n"
+                   "END-OF-LOG:\r\n");
+    }
+    void convertAdif3(const QString& path) {
+        load(path);
+        form->CheckBox3->setChecked(true);
+        convert();
+    }
+    QStringList listed() const {
+        QStringList rows;
+        for (int i = 0; i < form->frmWarnings->list()->count(); ++i)
+            rows.append(form->frmWarnings->list()->item(i)->text());
+        return rows;
+    }
+    // Hidden, and nothing left in the list either.
+    void expectNoWarnings() const {
+        EXPECT_TRUE(form->Label1->isHidden());
+        EXPECT_FALSE(form->frmWarnings->isVisible());
+        EXPECT_EQ(form->frmWarnings->list()->count(), 0);
+    }
+    QString faults() const { return work.filePath("faults.cbr"); }
+};
+
+TEST_F(WarningsTest, CountShowsBesideConvertingAfterAnAdif3Conversion) {
+    expectNoWarnings();
+    convertAdif3(faults());
+    EXPECT_FALSE(form->Label1->isHidden());
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"warnings\">3 warnings</a>"));
+    EXPECT_EQ(listed(),
+              (QStringList{QStringLiteral("line 5: mode DG has no ADIF mode, 1 QSO line from here "
+                                          "written without MODE: give it one in MODE.txt with a "
+                                          "line such as DG=FT8"),
+                           QStringLiteral("line 6: no received call"),
+                           QStringLiteral("line 7: the received exchange does not fit CQ-WW-CW: "
+                                          "'41' is no cqz")}));
+    // No box: the window carries on as after any conversion.
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+    EXPECT_TRUE(dialogs.modals.empty());
+    EXPECT_FALSE(form->frmWarnings->isVisible());
+
+    // The indication stands right of "Converting", in room nothing else uses,
+    // and is no stop for the Tab key.
+    const QRect label = form->Label1->geometry();
+    EXPECT_GT(label.left(), form->Button1->geometry().right());
+    EXPECT_LE(label.right(), TForm1::kClientWidth - 8);
+    EXPECT_EQ(label.top(), 284);
+    EXPECT_FALSE(form->Label1->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(WarningsTest, NoCountForACleanLogNorInTheDefaultMode) {
+    convertAdif3(sample());
+    EXPECT_EQ(form->MAdif->lines().size(), 10);
+    expectNoWarnings();
+
+    form->CheckBox3->setChecked(false);
+    load(faults());
+    convert();
+    EXPECT_TRUE(text(form->MAdif).contains(QStringLiteral("<ADIF_VER:3>2.0")));
+    expectNoWarnings();
+}
+
+TEST_F(WarningsTest, CountAndListGoWithANewLogTheDefaultModeOrACleanConversion) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a log loaded", [this] { load(sample()); }},
+        {"a log dropped", [this] { form->LoadLog(sample()); }},
+        {"a load cancelled", [this] { load(QString()); }},
+        {"ADIF 3 unticked", [this] { form->CheckBox3->setChecked(false); }},
+        {"a clean log converted",
+         [this] {
+             form->LoadLog(sample());
+             convert();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        convertAdif3(faults());
+        form->Label1Click(form->Label1);
+        ASSERT_TRUE(form->frmWarnings->isVisible());
+        c.change();
+        expectNoWarnings();
+    }
+}
+
+TEST_F(WarningsTest, ClickingTheCountOpensTheListBesideTheWindow) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    convertAdif3(faults());
+    // The link is the label's text, from its left edge.
+    QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(4, form->Label1->height() / 2));
+    ASSERT_TRUE(form->frmWarnings->isVisible());
+    EXPECT_FALSE(form->frmWarnings->isModal());
+    EXPECT_EQ(form->frmWarnings->windowTitle(), QStringLiteral("Warnings"));
+    EXPECT_TRUE(dialogs.modals.empty());
+
+    // Converting again keeps it open with the new list.
+    convert();
+    EXPECT_TRUE(form->frmWarnings->isVisible());
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_F(WarningsTest, ChoosingAWarningSelectsItsLineInTheLog) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    convertAdif3(faults());
+    form->Label1Click(form->Label1);
+    QListWidget* list = form->frmWarnings->list();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+
+    // Enter on the second warning, line 6.
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MCab->selectedText(),
+              QStringLiteral("QSO: 14025 CW 2020-11-28 0714 DL1AAA 599 14 599 5"));
+    EXPECT_EQ(form->MCab->currentIndex().row(), 5);
+
+    // Then the third, line 7: that line alone.
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(form->MCab->selectedText(),
+              QStringLiteral("QSO: 14025 CW 2020-11-28 0715 DL1AAA 599 14 K1ABE 599 41"));
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+// Far down a long log the chosen line is scrolled into the pane.
+TEST_F(WarningsTest, ChosenLineFarDownIsScrolledIntoView) {
+    QByteArray log = "START-OF-LOG: 3.0\r\nCONTEST: CQ-WW-CW\r\nCALLSIGN: DL1AAA\r\n";
+    for (int i = 0; i < 2000; ++i)
+        log += "QSO: 14025 CW 2020-11-28 0712 DL1AAA 599 14 K1ABC 599 5\r\n";
+    log += "QSO: 14025 CW 2020-11-28 0712 DL1AAA 599 14 K1ABC 599 99\r\nEND-OF-LOG:\r\n";
+    writeBytes(work.filePath("long.cbr"), log);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    convertAdif3(work.filePath("long.cbr"));
+    EXPECT_EQ(listed(),
+              QStringList{QStringLiteral(
+                  "line 2004: the received exchange does not fit CQ-WW-CW: '99' is no cqz")});
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"warnings\">1 warning</a>"));
+    QTest::keyClick(form->frmWarnings->list(), Qt::Key_Return);
+    EXPECT_EQ(form->MCab->currentIndex().row(), 2003);
+    const QRect shown = form->MCab->visualRect(form->MCab->currentIndex());
+    EXPECT_TRUE(form->MCab->viewport()->rect().contains(shown.center()));
 }
 
 } // namespace

@@ -103,6 +103,11 @@ TEST(TextLineReader, PiecesEndingAnywhereGiveTheLinesOfTheWholeText) {
            17),
         BA("\xFE\xFF\0a\xD8\x3D\0\r\0\0\0b", 12),
         BA("QSO: 1\r\n\r\rX\n\nQ\0tail\r\n", 21),
+        // A character begun just before the NUL that ends the text is broken there.
+        BA("\xC4\0", 2),
+        BA("\xEF\xBB\xBF"
+           "a\xC4\0\x80",
+           7),
     };
     for (const QByteArray& text : texts) {
         const LineList whole = TextFileReader::splitLines(TextFileReader::decode(text));

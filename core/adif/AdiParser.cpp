@@ -1,0 +1,260 @@
+#include "AdiParser.h"
+
+#include "Failure.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ravenquay {
+
+namespace {
+
+constexpr bool isBlank(char c) noexcept {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
+
+constexpr char upper(char c) noexcept {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool isWord(QByteArrayView name, const char* word) noexcept {
+    const auto n = static_cast<qsizetype>(std::strlen(word));
+    if (name.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (upper(name[i]) != word[i])
+            return false;
+    return true;
+}
+
+bool startsWithApp(QByteArrayView name) noexcept {
+    return name.size() > 4 && isWord(name.first(4), "APP_");
+}
+
+// Printable ASCII, no blank: what a field name is made of.
+bool isNameByte(char c) noexcept {
+    return c > ' ' && c < 127;
+}
+
+} // namespace
+
+AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release)
+    : data_(bytes.data()), size_(bytes.size()), decoder_(decoder),
+      builder_(AdifLog::Format::Adi, bytes.size()), release_(std::move(release)) {
+    const void* nul = size_ > 0 ? std::memchr(data_, 0, static_cast<size_t>(size_)) : nullptr;
+    firstNul_ = nul ? static_cast<const char*>(nul) - data_ : size_;
+    // ADIF: a file whose first character is '<' has no header.
+    builder_.setHeaderText(size_ > 0 && data_[0] != '<');
+}
+
+qint64 AdiParser::lineAt(qsizetype pos) noexcept {
+    // A record holds a line break or two: finding them beats counting bytes.
+    const char* p = data_ + counted_;
+    const char* const end = data_ + pos;
+    while (p < end) {
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!found)
+            break;
+        ++line_;
+        p = static_cast<const char*>(found) + 1;
+    }
+    counted_ = std::max(counted_, pos);
+    // Nothing before the line count's position is read again: lines are
+    // counted from it, and a message shows only the tag at hand.
+    constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
+    if (release_ && counted_ - released_ >= kReleaseStep) {
+        release_(counted_);
+        released_ = counted_;
+    }
+    return line_;
+}
+
+QString AdiParser::shown(QByteArrayView piece) const {
+    const qsizetype start = piece.data() - data_;
+    return shown(start, start + piece.size());
+}
+
+QString AdiParser::shown(qsizetype start, qsizetype end) const {
+    constexpr qsizetype kMaxShown = 40;
+    QString text;
+    for (qsizetype i = start; i < end && i < start + kMaxShown; ++i) {
+        const char c = data_[i];
+        text.append(c >= ' ' && c < 127 ? QChar(QLatin1Char(c)) : QChar(u'?'));
+    }
+    if (end - start > kMaxShown)
+        text.append(QStringLiteral("..."));
+    return text;
+}
+
+void AdiParser::fail(qsizetype pos, const QString& text) {
+    const qint64 line = lineAt(pos);
+    if (!seenAdif_)
+        throw Failure(QStringLiteral("Not an ADIF file: line %1: %2").arg(line).arg(text));
+    throw Failure(builder_.place(line) + QStringLiteral(": ") + text);
+}
+
+AdiParser::Tag AdiParser::readTag(qsizetype start) {
+    Tag tag;
+    tag.start = start;
+    qsizetype i = start + 1;
+    while (i < size_ && data_[i] != '>' && data_[i] != '<')
+        ++i;
+    if (i == size_ || data_[i] == '<')
+        fail(start, QStringLiteral("the tag \"%1\" is not closed").arg(shown(start, i)));
+    tag.end = i;
+
+    const QByteArrayView inside(data_ + start + 1, i - start - 1);
+    const qsizetype colon = inside.indexOf(':');
+    if (colon < 0) {
+        tag.name = inside;
+        return tag;
+    }
+    const auto malformed = [&] {
+        fail(start, QStringLiteral("\"%1\" is no ADIF tag").arg(shown(start, i + 1)));
+    };
+    tag.name = inside.first(colon);
+    if (tag.name.isEmpty() || !std::all_of(tag.name.begin(), tag.name.end(), isNameByte))
+        malformed();
+    qsizetype k = colon + 1;
+    qint64 length = 0;
+    const qsizetype digits = k;
+    for (; k < inside.size() && inside[k] >= '0' && inside[k] <= '9'; ++k) {
+        // Past the file's size the exact number no longer matters.
+        if (length <= size_)
+            length = length * 10 + (inside[k] - '0');
+    }
+    if (k == digits)
+        malformed();
+    tag.digits = inside.sliced(digits, k - digits);
+    if (k < inside.size()) {
+        // ":D", a type indicator: one letter, or none at all.
+        if (inside[k] != ':' || inside.size() - k > 2)
+            malformed();
+        if (inside.size() - k == 2) {
+            const char t = upper(inside[k + 1]);
+            if (t < 'A' || t > 'Z')
+                malformed();
+            tag.type = static_cast<char16_t>(t);
+        }
+    }
+    tag.length = length;
+    return tag;
+}
+
+// What follows pos is the next tag, after blanks at most, or the end.
+bool AdiParser::endsField(qsizetype pos) const noexcept {
+    while (pos < size_ && isBlank(data_[pos]))
+        ++pos;
+    return pos == size_ || data_[pos] == '<';
+}
+
+// The position after count UTF-8 characters from start; -1 past the end.
+qsizetype AdiParser::afterCharacters(qsizetype start, qint64 count) const noexcept {
+    const auto* s = reinterpret_cast<const unsigned char*>(data_);
+    qsizetype i = start;
+    for (qint64 seen = 0; seen < count; ++seen) {
+        if (i >= size_)
+            return -1;
+        ++i;
+        while (i < size_ && (s[i] & 0xC0) == 0x80)
+            ++i;
+    }
+    return i;
+}
+
+qsizetype AdiParser::valueEnd(const Tag& tag) {
+    const qsizetype start = tag.end + 1;
+    if (tag.length > size_ - start)
+        fail(tag.start, QStringLiteral("the length %1 of %2 runs past the end of the file")
+                            .arg(shown(tag.digits), shown(tag.name).toUpper()));
+    const qsizetype bytesEnd = start + static_cast<qsizetype>(tag.length);
+    if (!decoder_.isUtf8() || endsField(bytesEnd))
+        return bytesEnd;
+    const qsizetype charactersEnd = afterCharacters(start, tag.length);
+    if (charactersEnd > bytesEnd && endsField(charactersEnd)) {
+        builder_.countCharacterLength();
+        return charactersEnd;
+    }
+    // Neither ends at a tag: ADIF ignores the text after the value, as long
+    // as no character is cut in two.
+    const bool cut =
+        bytesEnd < size_ && (static_cast<unsigned char>(data_[bytesEnd]) & 0xC0) == 0x80;
+    if (cut && charactersEnd > bytesEnd) {
+        builder_.countCharacterLength();
+        return charactersEnd;
+    }
+    return bytesEnd;
+}
+
+void AdiParser::addField(const Tag& tag, qsizetype end) {
+    if (builder_.pendingFields() == 0) {
+        pendingStart_ = tag.start;
+        builder_.startPending(tag.start, lineAt(tag.start));
+    }
+    const quint32 id = builder_.names().intern(tag.name);
+    if (id > AdifFieldNames::kMaxId)
+        fail(tag.start,
+             QStringLiteral("more than %1 different field names").arg(AdifFieldNames::kMaxId));
+    const qsizetype start = tag.end + 1;
+    const QByteArrayView value(data_ + start, end - start);
+    char16_t* out = builder_.valueSpace(decoder_.requiredSpace(value.size()));
+    builder_.addField(id, tag.type, decoder_.decode(value, out));
+}
+
+void AdiParser::endOfTag(const Tag& tag) {
+    if (isWord(tag.name, "EOR")) {
+        builder_.closeRecord();
+        seenAdif_ = true;
+        return;
+    }
+    if (isWord(tag.name, "EOH")) {
+        builder_.closeHeader();
+        seenAdif_ = true;
+        return;
+    }
+    // A tag without length carries no data: an application's mark (an end
+    // of file) or text in the header. Elsewhere its value would be lost.
+    if (builder_.inHeader() || startsWithApp(tag.name))
+        return;
+    fail(tag.start,
+         QStringLiteral("the tag \"%1\" has no length").arg(shown(tag.start, tag.end + 1)));
+}
+
+AdifLog AdiParser::parse(const QString& encodingName) {
+    qsizetype pos = 0;
+    while (pos < size_) {
+        const void* found = std::memchr(data_ + pos, '<', static_cast<size_t>(size_ - pos));
+        const qsizetype start = found ? static_cast<const char*>(found) - data_ : size_;
+        if (firstNul_ < start)
+            fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
+        if (start == size_)
+            break;
+        const Tag tag = readTag(start);
+        if (tag.length < 0 || isWord(tag.name, "EOR") || isWord(tag.name, "EOH")) {
+            endOfTag(tag);
+            pos = tag.end + 1;
+            continue;
+        }
+        // A well-formed field tag: what follows is judged as ADIF.
+        seenAdif_ = true;
+        const qsizetype end = valueEnd(tag);
+        if (firstNul_ < end)
+            fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
+        addField(tag, end);
+        pos = end;
+    }
+    if (!seenAdif_)
+        throw Failure(size_ == 0 ? QStringLiteral("Not an ADIF file: it is empty")
+                                 : QStringLiteral("Not an ADIF file: it holds no ADIF field"));
+    if (builder_.pendingFields() > 0) {
+        const qint64 line = lineAt(pendingStart_);
+        throw Failure(builder_.place(line) +
+                      (builder_.inHeader()
+                           ? QStringLiteral(": the file ends before <EOH> or <EOR>")
+                           : QStringLiteral(": the file ends before the record's <EOR>")));
+    }
+    return builder_.finish(encodingName);
+}
+
+} // namespace ravenquay

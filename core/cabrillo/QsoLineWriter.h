@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TokenKind.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+namespace ravenquay {
+
+// The values of one Cabrillo QSO line, every one already in its Cabrillo form
+// (frequency column, mode letters, yyyy-mm-dd, hhmm, printable ASCII).
+struct CabrilloQso {
+    QStringView frequency;
+    QStringView mode;
+    QStringView date;
+    QStringView time;
+    QStringView sentCall;
+    std::span<const QString> sent;
+    std::span<const TokenKind> sentKinds;
+    QStringView receivedCall;
+    std::span<const QString> received;
+    std::span<const TokenKind> receivedKinds;
+    bool xQso = false;
+};
+
+// Writes QSO lines in the columns of the published templates: the frequency
+// right-aligned in five, calls in thirteen, a report in three, other exchange
+// tokens in six (a serial before a precedence in four, as Sweepstakes has it);
+// a longer value widens its column by what it needs.
+class QsoLineWriter {
+public:
+    // Appends the line for qso to out, without a line end or trailing blanks.
+    static void append(const CabrilloQso& qso, QString& out);
+    static QString line(const CabrilloQso& qso);
+    // The width of a token column of kind.
+    static qsizetype width(TokenKind kind) noexcept;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,97 @@
+// Bytes -> ADIF log. Whatever the bytes, reading either gives a log or throws
+// the program's Failure; a log never has more records than the input has '<'
+// (every record needs a tag); every field is found again by its name; and
+// reading the same bytes again gives the same log.
+#include "AdifReader.h"
+#include "Failure.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+using namespace ravenquay;
+
+namespace {
+
+[[noreturn]] void mismatch(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+void append(std::u16string& out, QStringView s) {
+    out.append(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+    out += u'\x1F';
+}
+
+// The whole log as one text: records, fields of every kind, lines.
+std::u16string dump(const AdifLog& log) {
+    std::u16string out;
+    const auto record = [&](const AdifRecord& r) {
+        out += u'\x1E';
+        append(out, QString::number(r.number()));
+        append(out, QString::number(r.line()));
+        append(out, QString::number(r.offset()));
+        for (AdifFieldKind kind :
+             {AdifFieldKind::Adif, AdifFieldKind::Application, AdifFieldKind::UserDefined}) {
+            out += u'\x1D';
+            for (qsizetype i = 0; i < r.size(kind); ++i) {
+                const AdifRecord::Field f = r.field(i, kind);
+                append(out, f.name);
+                append(out, f.value);
+                out += f.type.unicode();
+            }
+        }
+    };
+    record(log.header());
+    for (qsizetype i = 0; i < log.size(); ++i)
+        record(log.record(i));
+    for (const AdifLog::UserDefinition& d : log.userDefinitions()) {
+        append(out, d.name);
+        append(out, d.values);
+    }
+    return out;
+}
+
+// Reading's outcome: the log's dump, or the failure's message.
+std::u16string outcome(QByteArrayView bytes, qsizetype tags) {
+    try {
+        const AdifLog log = AdifReader::read(bytes);
+        if (log.size() > tags)
+            mismatch("more records than tags");
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const AdifRecord r = log.record(i);
+            if (r.number() != i + 1 || r.line() < 1 ||
+                (i > 0 && r.line() < log.record(i - 1).line()))
+                mismatch("records out of order");
+            for (AdifFieldKind kind :
+                 {AdifFieldKind::Adif, AdifFieldKind::Application, AdifFieldKind::UserDefined}) {
+                for (qsizetype k = 0; k < r.size(kind); ++k) {
+                    const AdifRecord::Field f = r.field(k, kind);
+                    if (r.value(f.name).isNull() || r.value(log.fieldId(f.name)).isNull())
+                        mismatch("a field not found by its name");
+                }
+            }
+        }
+        return u"log" + dump(log);
+    } catch (const Failure& f) {
+        if (f.message().isEmpty())
+            mismatch("a failure without message");
+        return u"failure" + f.message().toStdU16String();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "an exception that is no Failure: %s\n", e.what());
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype tags = bytes.count('<');
+    if (outcome(bytes, tags) != outcome(bytes, tags))
+        mismatch("reading the same bytes twice gave two results");
+    return 0;
+}

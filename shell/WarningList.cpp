@@ -1,0 +1,99 @@
+#include "WarningList.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ravenquay {
+
+namespace {
+
+constexpr int kLineRole = Qt::UserRole;
+
+} // namespace
+
+WarningList::WarningList(QWidget* parent)
+    : QDialog(parent), list_(new QListWidget(this)),
+      copyAction_(new QAction(QStringLiteral("Copy"), this)) {
+    setObjectName(QStringLiteral("frmWarnings"));
+    setWindowTitle(QStringLiteral("Warnings"));
+    // The main window's font, as its own controls have it.
+    setAttribute(Qt::WA_WindowPropagation);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+
+    list_->setObjectName(QStringLiteral("ListWarnings"));
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setUniformItemSizes(true);
+    list_->setWordWrap(false);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QVariant line = item ? item->data(kLineRole) : QVariant();
+        if (line.isValid())
+            Q_EMIT lineChosen(line.toLongLong());
+    });
+
+    copyAction_->setObjectName(QStringLiteral("copyAction"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyAction_, &QAction::triggered, this, &WarningList::copy);
+    list_->addAction(copyAction_);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list_);
+    resize(640, 180);
+}
+
+QString WarningList::rowText(const ConversionWarning& warning) {
+    return QStringLiteral("line %1: %2").arg(warning.line).arg(warning.text);
+}
+
+void WarningList::setReport(const ConversionReport& report) {
+    list_->clear();
+    for (const ConversionWarning& w : report.warnings()) {
+        auto* item = new QListWidgetItem(rowText(w), list_);
+        item->setData(kLineRole, w.line);
+        // A long warning in full, where the window cuts it.
+        item->setToolTip(item->text());
+    }
+    if (report.dropped() > 0) {
+        // Not about one line: shown, never chosen.
+        auto* item =
+            new QListWidgetItem(QStringLiteral("%1 more warning%2 not listed")
+                                    .arg(report.dropped())
+                                    .arg(report.dropped() == 1 ? QString() : QStringLiteral("s")),
+                                list_);
+        item->setFlags(Qt::ItemIsEnabled);
+    }
+    if (list_->count() > 0)
+        list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+}
+
+void WarningList::clear() {
+    list_->clear();
+    hide();
+}
+
+void WarningList::copy() {
+    QList<QListWidgetItem*> items = list_->selectedItems();
+    if (items.isEmpty())
+        return;
+    std::sort(items.begin(), items.end(), [this](QListWidgetItem* a, QListWidgetItem* b) {
+        return list_->row(a) < list_->row(b);
+    });
+    QStringList rows;
+    for (const QListWidgetItem* item : items)
+        rows.append(item->text());
+    QGuiApplication::clipboard()->setText(rows.join(u'\n'));
+}
+
+} // namespace ravenquay

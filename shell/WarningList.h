@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ConversionReport.h"
+
+#include <QDialog>
+
+class QAction;
+class QListWidget;
+
+namespace ravenquay {
+
+// The warnings of the last ADIF 3 conversion, one a row ("line 12: no
+// received call"), in a window beside the main one that does not hold it up.
+// Choosing a row (double-click or Enter) says which line of the log it is
+// about; Ctrl+C and the context menu copy the selected rows.
+class WarningList final : public QDialog {
+    Q_OBJECT
+public:
+    explicit WarningList(QWidget* parent);
+
+    // Shows the report's kept warnings in line order, and a last row for
+    // those counted but not kept.
+    void setReport(const ConversionReport& report);
+    // Empties the list and hides the window.
+    void clear();
+
+    QListWidget* list() const noexcept { return list_; }
+    QAction* copyAction() const noexcept { return copyAction_; }
+
+    // The text of a warning's row.
+    static QString rowText(const ConversionWarning& warning);
+
+Q_SIGNALS:
+    // line counts from 1, as in the report.
+    void lineChosen(qint64 line);
+
+private:
+    void copy();
+
+    QListWidget* list_;
+    QAction* copyAction_;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,142 @@
+// ADIF logs to Cabrillo through the real converter, as a script runs it.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+using Result = testsupport::ProcessResult;
+
+Result convert(const QStringList& arguments, const QByteArray& input = {}) {
+    Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), arguments, input);
+    r.out.replace("\r\n", "\n");
+    return r;
+}
+
+// A logbook export: two contests and a QSO outside either, out of time order.
+const QByteArray kLogbook =
+    "Logbook export\n<ADIF_VER:5>3.1.4<EOH>\n"
+    "<CALL:6>JA1ZLO<QSO_DATE:8>20231125<TIME_ON:6>000107<FREQ:6>14.025<MODE:2>CW"
+    "<RST_SENT:3>599<RST_RCVD:3>599<CQZ:2>25<MY_CQ_ZONE:2>14<STATION_CALLSIGN:6>DL1ABC"
+    "<CONTEST_ID:8>CQ-WW-CW<EOR>\n"
+    "<CALL:4>W1AW<QSO_DATE:8>20231125<TIME_ON:4>0000<FREQ:5>7.009<MODE:2>CW"
+    "<RST_SENT:3>599<RST_RCVD:3>599<SRX_STRING:2>05<STX_STRING:2>14"
+    "<STATION_CALLSIGN:6>DL1ABC<CONTEST_ID:8>cq ww cw<EOR>\n"
+    "<CALL:5>K1ABC<QSO_DATE:8>20231125<TIME_ON:4>0100<BAND:3>40m<MODE:2>CW"
+    "<RST_SENT:3>599<RST_RCVD:3>599<CQZ:1>5<MY_CQ_ZONE:2>14<STATION_CALLSIGN:6>DL1ABC"
+    "<CONTEST_ID:8>CQ-WW-CW<EOR>\n"
+    "<CALL:5>F5ABC<QSO_DATE:8>20231014<TIME_ON:4>1200<FREQ:6>14.074<MODE:3>FT8"
+    "<STATION_CALLSIGN:6>DL1ABC<EOR>\n"
+    "<CALL:4>K9ZO<QSO_DATE:8>20231104<TIME_ON:4>2102<FREQ:6>21.000<MODE:2>CW"
+    "<STATION_CALLSIGN:6>DL1ABC<CONTEST_ID:10>ARRL-SS-CW<STX_STRING:9>3 B 92 DX"
+    "<SRX_STRING:9>2 A 69 IL<EOR>\n";
+
+TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("logbook.adi");
+    writeBytes(log, kLogbook);
+    const QString header = dir.filePath("header.txt");
+    writeBytes(header, "START-OF-LOG: 2.0\nCALLSIGN: DL1ABC/P\nCATEGORY-OPERATOR: SINGLE-OP\n"
+                       "NAME: J\xc3\xbcrgen M\xc3\xbcller\nSOAPBOX: Fun\n");
+
+    Result r = convert({"--cabrillo", "--contest", "CQ-WW-CW", "--header", header, "--to",
+                        "2023-11-25 00:59", log});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "START-OF-LOG: 3.0\nCONTEST: CQ-WW-CW\nCALLSIGN: DL1ABC/P\n"
+              "CATEGORY-OPERATOR: SINGLE-OP\nNAME: J\xc3\xbcrgen M\xc3\xbcller\nSOAPBOX: Fun\n"
+              "CREATED-BY: Ravenquay 1.0.0.2\n"
+              "QSO:  7009 CW 2023-11-25 0000 DL1ABC        599 14     W1AW          599 05\n"
+              "QSO: 14025 CW 2023-11-25 0001 DL1ABC        599 14     JA1ZLO        599 25\n"
+              "END-OF-LOG:\n");
+    EXPECT_TRUE(r.err.isEmpty());
+
+    // The ADIF Contest_ID names it as well; the window's date alone is its whole day.
+    r = convert(
+        {"--cabrillo", "--contest=ARRL-SS-CW", "--from", "2023-11-04", "--to", "2023-11-04", "-"},
+        kLogbook);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(
+        "\nCALLSIGN: DL1ABC\nCREATED-BY: Ravenquay 1.0.0.2\n"
+        "QSO: 21000 CW 2023-11-04 2102 DL1ABC        3    B 92 DX     K9ZO          2    A 69 IL\n"
+        "END-OF-LOG:\n"))
+        << r.out.toStdString();
+}
+
+TEST(CabrilloCommand, UsageErrors) {
+    // Several contests and no --contest: each with its records.
+    Result r = convert({"--cabrillo", "-"}, kLogbook);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ravenquay-convert: -: the log holds several contests, choose one with "
+                     "--contest: ARRL-SS-CW (1), CQ-WW-CW (3)\n");
+    EXPECT_TRUE(r.out.isEmpty());
+
+    for (const QStringList& args : {QStringList{"--contest", "CQ-WW-CW", "-"},
+                                    QStringList{"--cabrillo", "--from", "2023-13-01", "-"},
+                                    QStringList{"--cabrillo", "--adif3", "-"}}) {
+        r = convert(args, kLogbook);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("Usage:"));
+    }
+    r = convert({"--help"});
+    for (const char* option : {"--cabrillo", "--contest NAME", "--header FILE", "--sent TEXT",
+                               "--from WHEN", "--to WHEN"})
+        EXPECT_TRUE(r.out.contains(option)) << option;
+}
+
+// Every record that cannot fill the template is named; nothing is written,
+// a good file stays as it was.
+TEST(CabrilloCommand, RecordsThatCannotFillTheTemplateWriteNothing) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("good.log");
+    writeBytes(out, "good old file");
+    const QByteArray log =
+        "<CALL:4>W1AW<QSO_DATE:8>20230527<TIME_ON:4>1200<FREQ:6>14.025<MODE:2>CW"
+        "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
+        "<CALL:5>K1ABC<QSO_DATE:8>20230527<TIME_ON:4>1201<FREQ:6>14.026<MODE:2>CW"
+        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
+        "<CALL:5>K2ABC<QSO_DATE:8>20230527<TIME_ON:4>1202<FREQ:6>14.027"
+        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<STATION_CALLSIGN:6>DL1ABC<EOR>";
+    Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, log);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: -: record 1 (W1AW 20230527 1200): the sent exchange "
+                     "does not fit CQ-WPX-CW: no serial\n"
+                     "ravenquay-convert: -: record 3 (K2ABC 20230527 1202): no MODE; the "
+                     "received exchange does not fit CQ-WPX-CW: no serial\n");
+    EXPECT_EQ(readBytes(out), "good old file");
+
+    r = convert({"--cabrillo", "--contest", "NO-SUCH-TEST", "-o", out, "-"}, log);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ravenquay-convert: -: contest NO-SUCH-TEST is not in the contest table\n");
+    r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, "no ADIF at all");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readBytes(out), "good old file");
+}
+
+TEST(CabrilloCommand, FolderWritesOneLogEach) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.adi");
+    const QString b = dir.filePath("b.adx");
+    writeBytes(a, "<CALL:4>W1AW<QSO_DATE:8>20231028<TIME_ON:4>1200<FREQ:6>14.200<MODE:3>SSB"
+                  "<RST_SENT:2>59<RST_RCVD:2>59<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC"
+                  "<CONTEST_ID:9>CQ-WW-SSB<EOR>");
+    writeBytes(b, "no log");
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    Result r = convert({"--cabrillo", "--sent", "14", "-d", out, a, b});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: " + b.toUtf8() + ": ")) << r.err.toStdString();
+    EXPECT_TRUE(readBytes(QDir(out).filePath("a.log"))
+                    .contains("QSO: 14200 PH 2023-10-28 1200 DL1ABC        59  14     W1AW  "
+                              "        59  5\r\n"));
+    EXPECT_FALSE(QFile::exists(QDir(out).filePath("b.log")));
+}
+
+} // namespace
