@@ -96,6 +96,13 @@ std::string writeLog(const std::string& genlog, const QTemporaryDir& dir, const 
     return path;
 }
 
+// Whether the first records of an ADIF 3 file have the fields the contest
+// table gives a CQ-WW-CW log.
+bool holdsTableFields(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) && file.read(1 << 16).contains("<CQZ:");
+}
+
 // Contest sponsors convert thousands of logs at once: one run with -d against
 // a shell loop that starts the converter once per log. The loop runs over a
 // sample of the logs; its time per log stands for all of them.
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
                 std::remove(c.removeBefore.c_str());
             const Sample s = run(c.args, c.stdoutPath);
             c.samples.push_back(s);
+            if (round == 0 && &c == &cases[3] && !holdsTableFields(out))
+                std::fprintf(stderr, "the ADIF 3 output has no CQZ: CONTESTS.txt is not beside "
+                                     "ravenquay-convert, the row measures no table\n");
             std::printf("%-40s %8d %8.3f s %7.1f MB%s\n", c.name.c_str(), round + 1, s.seconds,
                         s.peakKiB / 1024.0, s.ok ? "" : "  FAILED");
             std::fflush(stdout);

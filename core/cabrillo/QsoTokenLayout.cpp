@@ -3,7 +3,15 @@
 #include "ExchangeShapes.h"
 #include "Text.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ravenquay {
 
@@ -12,6 +20,65 @@ namespace {
 bool isSeparator(QChar c) noexcept {
     return c.unicode() <= 32 || (c.unicode() >= 0x80 && c.isSpace());
 }
+
+#if defined(__SSE2__)
+// The tokens of an ASCII text into tokens, 64 units at a time: a mask of the
+// separators, from eight units per step, gives where tokens start and end.
+// Returns false, having added what it found so far, at the first unit that is
+// not ASCII: the caller splits such a text unit by unit.
+template <typename Add> bool splitAscii(const QChar* begin, qsizetype size, Add add) {
+    const __m128i aboveAscii = _mm_set1_epi16(0x7F);
+    const __m128i space = _mm_set1_epi16(33);
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t carried = 0; // 1 when a token runs on from the previous block
+    qsizetype from = -1;       // where the current token started
+    for (qsizetype base = 0; base < size; base += 64) {
+        const qsizetype n = std::min<qsizetype>(64, size - base);
+        std::uint64_t separators = n < 64 ? ~std::uint64_t(0) << n : 0;
+        for (qsizetype c = 0; c < n; c += 8) {
+            __m128i x;
+            if (c + 8 <= n) {
+                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + base + c));
+            } else {
+                // The end of the text, padded with spaces.
+                char16_t units[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
+                for (qsizetype i = c; i < n; ++i)
+                    units[i - c] = begin[base + i].unicode();
+                x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+            }
+            if (_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpgt_epi16(x, aboveAscii), _mm_cmplt_epi16(x, zero))) != 0)
+                return false;
+            const auto bits = static_cast<std::uint64_t>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmplt_epi16(x, space), zero)) & 0xFF);
+            separators |= bits << c;
+        }
+        const std::uint64_t inToken = ~separators;
+        const std::uint64_t before = (inToken << 1) | carried;
+        std::uint64_t starts = inToken & ~before;
+        std::uint64_t ends = separators & before;
+        for (;;) {
+            if (from < 0) {
+                if (starts == 0)
+                    break;
+                from = base + std::countr_zero(starts);
+                starts &= starts - 1;
+            } else {
+                if (ends == 0)
+                    break;
+                const qsizetype end = base + std::countr_zero(ends);
+                ends &= ends - 1;
+                add(begin + from, end - from);
+                from = -1;
+            }
+        }
+        carried = inToken >> 63;
+    }
+    if (from >= 0)
+        add(begin + from, size - from);
+    return true;
+}
+#endif
 
 QStringView afterTag(QStringView line) {
     const qsizetype colon = text::indexOf(line, u':');
@@ -86,6 +153,13 @@ void QsoTokenLayout::split(QStringView line) {
     const QStringView r = afterTag(line);
     const QChar* const begin = r.data();
     const qsizetype size = r.size();
+#if defined(__SSE2__)
+    if (splitAscii(begin, size, [this](const QChar* token, qsizetype n) {
+            tokens_.append(QStringView(token, n));
+        }))
+        return;
+    tokens_.clear();
+#endif
     for (qsizetype i = 0; i < size;) {
         while (i < size && isSeparator(begin[i]))
             ++i;

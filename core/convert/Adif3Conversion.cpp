@@ -15,11 +15,24 @@
 
 namespace ravenquay {
 
+using namespace text::literals;
+
 namespace {
 
 constexpr QStringView kHamMessage = u"TNX For QSO TU 73!.";
 constexpr QStringView kSwlMessageHead = u"You WKD with ";
 constexpr QStringView kSwlMessageTail = u". PSE QSL TU 73!.";
+
+// The tag of one side; both are views whose lengths are known at compile time.
+constexpr QStringView tagFor(bool mine, QStringView myTag, QStringView theirTag) noexcept {
+    return mine ? myTag : theirTag;
+}
+
+// "DX" for a state or section: a station outside the lists.
+constexpr bool isDx(QStringView token) noexcept {
+    return token.size() == 2 && (token[0] == u'D' || token[0] == u'd') &&
+           (token[1] == u'X' || token[1] == u'x');
+}
 
 int digitsValue(QStringView s) {
     int v = 0;
@@ -69,20 +82,29 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
         return AsciiTransliterator::isPrintableAscii(value) ? value.toString()
                                                             : ascii_.toAscii(value);
     };
+    // The header values are the same for every record: their fields are made
+    // once, in ASCII; an empty value is not written.
     QString message;
-    text::assign(message, {state_.contestname, u".", kHamMessage});
-    hamMessage_ = ascii(message);
-    contestName_ = ascii(state_.contestname);
-    contestId_ = contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : contestName_;
-    operator_ = ascii(state_.call);
+    text::assign(message, {state_.contestname, u"."_sv, kHamMessage});
+    const QString hamMessage = ascii(message);
+    const QString contestId =
+        contest_ && !contest_->adifId.isEmpty() ? contest_->adifId : ascii(state_.contestname);
     const ConversionState::Station& station = state_.station;
-    stationGrid_ = ExchangeShapes::isLocator(station.grid) ? station.grid : QString();
-    stationName_ = ascii(station.name.trimmed());
     const QStringList operators = station.operators.split(u' ', Qt::SkipEmptyParts);
-    if (operators.size() == 1 && !operators.front().startsWith(u'@'))
-        stationOperator_ = ascii(operators.front());
-    stationCity_ = ascii(station.city.trimmed());
-    stationPostalCode_ = ascii(station.postalCode.trimmed());
+    const QString stationOperator = operators.size() == 1 && !operators.front().startsWith(u'@')
+                                        ? ascii(operators.front())
+                                        : QString();
+    myGridField_ =
+        fixedFields({{u"MY_GRIDSQUARE"_sv,
+                      ExchangeShapes::isLocator(station.grid) ? station.grid : QString()}});
+    myNameField_ = fixedFields({{u"MY_NAME"_sv, ascii(station.name.trimmed())}});
+    stationFields_ = fixedFields({{u"MY_CITY"_sv, ascii(station.city.trimmed())},
+                                  {u"MY_POSTAL_CODE"_sv, ascii(station.postalCode.trimmed())},
+                                  {u"OPERATOR"_sv, stationOperator}});
+    hamClosing_ = fixedFields({{u"CONTEST_ID"_sv, contestId}, {u"QSLMSG"_sv, hamMessage}});
+    listenerFields_ = fixedFields({{u"STATION_CALLSIGN"_sv, ascii(state_.call)},
+                                   {u"CONTEST_ID"_sv, contestId},
+                                   {u"SWL"_sv, u"Y"_sv}});
     if (contest_)
         for (const ExchangeTemplate& sent : contest_->sent)
             for (const ExchangeTemplate& received : contest_->received)
@@ -111,30 +133,30 @@ void Adif3Conversion::scanHeaderLine(QStringView line, ConversionState& state) {
     if (tag.isEmpty() || tag.size() > 18)
         return;
     ConversionState::Station& station = state.station;
-    if (text::equals(tag, u"GRID-LOCATOR"))
+    if (text::equals(tag, u"GRID-LOCATOR"_sv))
         text::assign(station.grid, text::trim(text::valueOf(line)));
-    else if (text::equals(tag, u"NAME"))
+    else if (text::equals(tag, u"NAME"_sv))
         text::assign(station.name, text::valueOf(line));
-    else if (text::equals(tag, u"OPERATORS"))
+    else if (text::equals(tag, u"OPERATORS"_sv))
         station.operators += u' ' + text::valueOf(line).toString();
-    else if (text::equals(tag, u"ADDRESS-CITY"))
+    else if (text::equals(tag, u"ADDRESS-CITY"_sv))
         text::assign(station.city, text::valueOf(line));
-    else if (text::equals(tag, u"ADDRESS-POSTALCODE"))
+    else if (text::equals(tag, u"ADDRESS-POSTALCODE"_sv))
         text::assign(station.postalCode, text::valueOf(line));
 }
 
 void Adif3Conversion::writeHeader(LineSink& out) {
-    out.addLine(u"# Ravenquay");
+    out.addLine(u"# Ravenquay"_sv);
     const auto field = [this, &out](QStringView tag, QStringView value) {
         used_ = 0;
         put(tag, value);
-        out.addLine(QStringView(record_.constData(), used_));
+        out.addLine(QStringView(record_.data(), used_));
     };
-    field(u"ADIF_VER", kAdifVersion);
-    field(u"PROGRAMID", u"Ravenquay");
-    field(u"PROGRAMVERSION", QString::fromLatin1(kFileVersion));
+    field(u"ADIF_VER"_sv, kAdifVersion);
+    field(u"PROGRAMID"_sv, u"Ravenquay"_sv);
+    field(u"PROGRAMVERSION"_sv, QString::fromLatin1(kFileVersion));
     field(u"CREATED_TIMESTAMP", created_.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
-    out.addLine(u"<EOH>");
+    out.addLine(u"<EOH>"_sv);
 }
 
 void Adif3Conversion::checkLine(QStringView line) {
@@ -148,11 +170,24 @@ void Adif3Conversion::checkLine(QStringView line) {
 // Where the next size characters of the record go; the record grows in large
 // steps, so that a line costs no allocation once it has grown.
 inline char16_t* Adif3Conversion::room(qsizetype size) {
-    if (used_ + size > record_.size()) [[unlikely]]
-        record_.resize(std::max(2 * record_.size(), used_ + size + 512));
-    char16_t* out = reinterpret_cast<char16_t*>(record_.data()) + used_;
+    if (used_ + size > static_cast<qsizetype>(record_.size())) [[unlikely]]
+        record_.resize(std::max(2 * record_.size(), static_cast<size_t>(used_ + size + 512)));
+    char16_t* out = record_.data() + used_;
     used_ += size;
     return out;
+}
+
+// Fields the same in every record, written once here and copied whole.
+QString
+Adif3Conversion::fixedFields(std::initializer_list<std::pair<QStringView, QStringView>> fields) {
+    used_ = 0;
+    for (const auto& [tag, value] : fields)
+        putPlain(tag, value);
+    return QStringView(record_.data(), used_).toString();
+}
+
+void Adif3Conversion::putFields(QStringView fields) {
+    text::copyUnits(room(fields.size()), fields);
 }
 
 void Adif3Conversion::put(QStringView tag, QStringView value) {
@@ -194,16 +229,40 @@ void Adif3Conversion::putAscii(QStringView tag, QStringView value) {
         put(tag, ascii);
 }
 
-QStringView Adif3Conversion::joined(std::span<const QStringView> tokens, QString& buffer) {
+// The tokens with a space between them. Tokens hold no white space, so the
+// value is printable ASCII when each token is: then it goes straight into the
+// record, without a copy.
+void Adif3Conversion::putJoined(QStringView tag, std::span<const QStringView> tokens,
+                                QString& buffer) {
     if (tokens.size() == 1)
-        return tokens.front();
-    buffer.resize(0);
+        return put(tag, tokens.front());
+    qsizetype n = static_cast<qsizetype>(tokens.size()) - 1;
+    bool plain = true;
     for (const QStringView t : tokens) {
-        if (!buffer.isEmpty())
-            buffer.append(u' ');
-        buffer.append(t);
+        n += t.size();
+        plain = plain && AsciiTransliterator::isPrintableAscii(t);
     }
-    return buffer;
+    if (!plain) {
+        buffer.resize(0);
+        for (const QStringView t : tokens) {
+            if (!buffer.isEmpty())
+                buffer.append(u' ');
+            buffer.append(t);
+        }
+        return put(tag, buffer);
+    }
+    const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
+    char16_t* out = room(tag.size() + digits + n + 3);
+    *out++ = u'<';
+    out = text::copyUnits(out, tag);
+    *out++ = u':';
+    out = text::writeDecimal(out, n);
+    *out++ = u'>';
+    out = text::copyUnits(out, tokens.front());
+    for (const QStringView t : tokens.subspan(1)) {
+        *out++ = u' ';
+        out = text::copyUnits(out, t);
+    }
 }
 
 void Adif3Conversion::warn(QString text) {
@@ -242,22 +301,22 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     const bool listener = options_.listener;
     used_ = 0;
     const QStringView call = listener ? layout_.sentCall() : layout_.receivedCall();
-    put(u"CALL", call);
+    put(u"CALL"_sv, call);
     if (call.isEmpty())
         warn(QStringLiteral("no received call"));
     // Dates, times, numbers and names from the tables are ASCII already.
     if (isAdifDate(date))
-        putPlain(u"QSO_DATE", date);
+        putPlain(u"QSO_DATE"_sv, date);
     else
         warn(QStringLiteral("'%1' is no real date").arg(layout_.date()));
     if (isAdifTime(layout_.time()))
-        putPlain(u"TIME_ON", layout_.time());
+        putPlain(u"TIME_ON"_sv, layout_.time());
     else
         warn(QStringLiteral("'%1' is no real time").arg(layout_.time()));
-    putPlain(u"BAND", f.band);
-    putPlain(u"FREQ", f.freq);
-    putPlain(u"MODE", mode.mode);
-    putPlain(u"SUBMODE", mode.submode);
+    putPlain(u"BAND"_sv, f.band);
+    putPlain(u"FREQ"_sv, f.freq);
+    putPlain(u"MODE"_sv, mode.mode);
+    putPlain(u"SUBMODE"_sv, mode.submode);
     myNameWritten_ = false;
     myGridWritten_ = false;
     if (contest_)
@@ -265,28 +324,21 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     else
         putExchanges();
     if (!myGridWritten_)
-        putPlain(u"MY_GRIDSQUARE", stationGrid_);
+        putFields(myGridField_);
     if (!myNameWritten_)
-        putPlain(u"MY_NAME", stationName_);
-    putPlain(u"MY_CITY", stationCity_);
-    putPlain(u"MY_POSTAL_CODE", stationPostalCode_);
-    putPlain(u"OPERATOR", stationOperator_);
+        putFields(myNameField_);
+    putFields(stationFields_);
     if (listener) {
-        putPlain(u"STATION_CALLSIGN", operator_);
-        putPlain(u"CONTEST_ID", contestId_);
-        putPlain(u"SWL", u"Y");
-        put(u"COMMENT", layout_.receivedCall());
+        putFields(listenerFields_);
+        put(u"COMMENT"_sv, layout_.receivedCall());
         text::assign(listenerMessage_, {kSwlMessageHead, layout_.receivedCall(), kSwlMessageTail});
-        put(u"QSLMSG", listenerMessage_);
+        put(u"QSLMSG"_sv, listenerMessage_);
     } else {
-        put(u"STATION_CALLSIGN", layout_.sentCall());
-        putPlain(u"CONTEST_ID", contestId_);
-        putPlain(u"QSLMSG", hamMessage_);
+        put(u"STATION_CALLSIGN"_sv, layout_.sentCall());
+        putFields(hamClosing_);
     }
-    char16_t* end = room(5);
-    for (const char16_t c : {u'<', u'E', u'O', u'R', u'>'})
-        *end++ = c;
-    out.addLine(QStringView(record_.constData(), used_));
+    putFields(u"<EOR>"_sv);
+    out.addLine(QStringView(record_.data(), used_));
 }
 
 // The exchange of each side: a leading report, then the rest as text, as a
@@ -316,20 +368,20 @@ void Adif3Conversion::putExchanges() {
     const bool mineReport = reports && shaped(mine);
     const bool theirReport = reports && shaped(theirs);
     if (mineReport)
-        putPlain(u"RST_SENT", mine.front());
+        putPlain(u"RST_SENT"_sv, mine.front());
     if (theirReport)
-        putPlain(u"RST_RCVD", theirs.front());
+        putPlain(u"RST_RCVD"_sv, theirs.front());
     const std::span<const QStringView> myRest = mineReport ? mine.subspan(1) : mine;
     const std::span<const QStringView> theirRest = theirReport ? theirs.subspan(1) : theirs;
 
     if (myRest.size() == 1 && ExchangeShapes::isWholeNumber(myRest.front()))
-        putPlain(u"STX", myRest.front());
+        putPlain(u"STX"_sv, myRest.front());
     if (theirRest.size() == 1 && ExchangeShapes::isWholeNumber(theirRest.front()))
-        putPlain(u"SRX", theirRest.front());
+        putPlain(u"SRX"_sv, theirRest.front());
     if (!myRest.empty())
-        put(u"STX_STRING", joined(myRest, sentText_));
+        putJoined(u"STX_STRING"_sv, myRest, sentText_);
     if (!theirRest.empty())
-        put(u"SRX_STRING", joined(theirRest, receivedText_));
+        putJoined(u"SRX_STRING"_sv, theirRest, receivedText_);
 
     const auto locatorOf = [](std::span<const QStringView> rest) {
         QStringView found;
@@ -344,10 +396,10 @@ void Adif3Conversion::putExchanges() {
     };
     if (!options_.listener) {
         const QStringView myLocator = locatorOf(myRest);
-        putPlain(u"MY_GRIDSQUARE", myLocator);
+        putPlain(u"MY_GRIDSQUARE"_sv, myLocator);
         myGridWritten_ = !myLocator.isEmpty();
     }
-    putPlain(u"GRIDSQUARE", locatorOf(theirRest));
+    putPlain(u"GRIDSQUARE"_sv, locatorOf(theirRest));
 }
 
 void Adif3Conversion::putNumber(QStringView tag, int value) {
@@ -400,9 +452,9 @@ void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> mine = listener ? received : sent;
     std::span<const QStringView> theirs = listener ? sent : received;
     if (!mine.empty())
-        put(u"STX_STRING", joined(mine, sentText_));
+        putJoined(u"STX_STRING"_sv, mine, sentText_);
     if (!theirs.empty())
-        put(u"SRX_STRING", joined(theirs, receivedText_));
+        putJoined(u"SRX_STRING"_sv, theirs, receivedText_);
 }
 
 // The typed fields of one side: mine for the MY_ and sent fields (in listener
@@ -413,13 +465,12 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
     const bool correspondent = mine && options_.listener;
     for (size_t i = 0; i < kinds.size() && i < tokens.size(); ++i) {
         const QStringView t = tokens[i];
-        const bool dx = t.compare(u"DX", Qt::CaseInsensitive) == 0;
         switch (kinds[i].kind) {
         case TokenKind::Report:
-            putPlain(mine ? u"RST_SENT" : u"RST_RCVD", t);
+            putPlain(tagFor(mine, u"RST_SENT"_sv, u"RST_RCVD"_sv), t);
             break;
         case TokenKind::Serial:
-            putNumber(mine ? u"STX" : u"SRX", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"STX"_sv, u"SRX"_sv), TokenKinds::number(t));
             break;
         default:
             break;
@@ -428,57 +479,57 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
             continue;
         switch (kinds[i].kind) {
         case TokenKind::CqZone:
-            putNumber(mine ? u"MY_CQ_ZONE" : u"CQZ", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_CQ_ZONE"_sv, u"CQZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::ItuZone:
-            putNumber(mine ? u"MY_ITU_ZONE" : u"ITUZ", TokenKinds::number(t));
+            putNumber(tagFor(mine, u"MY_ITU_ZONE"_sv, u"ITUZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::State:
-            if (!dx)
-                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+            if (!isDx(t))
+                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
             break;
         case TokenKind::Section:
-            if (!dx)
-                putUpper(mine ? u"MY_ARRL_SECT" : u"ARRL_SECT", t);
+            if (!isDx(t))
+                putUpper(tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv), t);
             break;
         case TokenKind::District:
             if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),
                             [t](int dxcc) { return AdifValues::isSubdivision(dxcc, t); }))
-                putUpper(mine ? u"MY_STATE" : u"STATE", t);
+                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
             break;
         case TokenKind::Name:
-            put(mine ? u"MY_NAME" : u"NAME", t);
+            put(tagFor(mine, u"MY_NAME"_sv, u"NAME"_sv), t);
             myNameWritten_ = myNameWritten_ || mine;
             break;
         case TokenKind::Power:
-            putNumber(mine ? u"TX_PWR" : u"RX_PWR", TokenKinds::watts(t));
+            putNumber(tagFor(mine, u"TX_PWR"_sv, u"RX_PWR"_sv), TokenKinds::watts(t));
             break;
         case TokenKind::Locator:
-            putPlain(mine ? u"MY_GRIDSQUARE" : u"GRIDSQUARE", t);
+            putPlain(tagFor(mine, u"MY_GRIDSQUARE"_sv, u"GRIDSQUARE"_sv), t);
             myGridWritten_ = myGridWritten_ || mine;
             break;
         case TokenKind::Iota:
-            putUpper(mine ? u"MY_IOTA" : u"IOTA", t);
+            putUpper(tagFor(mine, u"MY_IOTA"_sv, u"IOTA"_sv), t);
             break;
         case TokenKind::Precedence:
             if (!mine)
-                putUpper(u"PRECEDENCE", t);
+                putUpper(u"PRECEDENCE"_sv, t);
             break;
         case TokenKind::Check:
             if (!mine)
-                putPlain(u"CHECK", t);
+                putPlain(u"CHECK"_sv, t);
             break;
         case TokenKind::Class:
             if (!mine)
-                putUpper(u"CLASS", t);
+                putUpper(u"CLASS"_sv, t);
             break;
         case TokenKind::Dok:
             if (!mine)
-                putUpper(u"DARC_DOK", t);
+                putUpper(u"DARC_DOK"_sv, t);
             break;
         case TokenKind::Age:
             if (!mine && TokenKinds::number(t) > 0)
-                putNumber(u"AGE", TokenKinds::number(t));
+                putNumber(u"AGE"_sv, TokenKinds::number(t));
             break;
         case TokenKind::Report:
         case TokenKind::Serial:

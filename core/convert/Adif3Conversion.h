@@ -17,6 +17,9 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace ravenquay {
 
@@ -76,6 +79,9 @@ private:
     // The same for a value known to be printable ASCII.
     void putPlain(QStringView tag, QStringView value);
     char16_t* room(qsizetype size);
+    QString fixedFields(std::initializer_list<std::pair<QStringView, QStringView>> fields);
+    // Appends fields made by fixedFields (or any text) as they are.
+    void putFields(QStringView fields);
     const AdifModes::Entry& adifMode(QStringView code);
     void putAscii(QStringView tag, QStringView value);
     void putExchanges();
@@ -84,7 +90,7 @@ private:
     void putNumber(QStringView tag, int value);
     void putUpper(QStringView tag, QStringView value);
     void warn(QString text);
-    QStringView joined(std::span<const QStringView> tokens, QString& buffer);
+    void putJoined(QStringView tag, std::span<const QStringView> tokens, QString& buffer);
 
     const ConversionState& state_;
     const ModeTable& modes_;
@@ -98,18 +104,15 @@ private:
     bool myGridWritten_ = false;
     QsoTokenLayout layout_;
     AsciiTransliterator ascii_;
-    // The same for every record: the header values are fixed. In ASCII.
-    QString hamMessage_;
-    QString contestId_;
-    QString operator_;
-    // The station's header values, in ASCII; an empty one is not written.
-    QString stationGrid_;
-    QString stationName_;
-    QString stationOperator_;
-    QString stationCity_;
-    QString stationPostalCode_;
-    QString contestName_; // the contest's name in warnings
-    QString record_;      // its first used_ characters are the record so far
+    // The same fields of every record, as fixedFields made them.
+    QString myGridField_;
+    QString myNameField_;
+    QString stationFields_;
+    QString hamClosing_;
+    QString listenerFields_;
+    // Its first used_ characters are the record so far; a plain array, so
+    // that a field costs no check for sharing.
+    std::vector<char16_t> record_;
     qsizetype used_ = 0;
     QString listenerMessage_;
     QString sentText_;

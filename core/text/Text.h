@@ -40,6 +40,15 @@ inline qsizetype indexOfSpace(QStringView s) noexcept {
     return indexOf(s, u' ');
 }
 
+// u"TAG"_sv: a view of a literal whose length the compiler counts. A view
+// made from the bare literal looks for its terminating zero at run time, each
+// time a record field or a tag comparison names it.
+namespace literals {
+consteval QStringView operator""_sv(const char16_t* s, size_t n) noexcept {
+    return QStringView(s, static_cast<qsizetype>(n));
+}
+} // namespace literals
+
 // Case-sensitive equality, inline for the short words of tags and mode codes.
 inline bool equals(QStringView a, QStringView b) noexcept {
     if (a.size() != b.size())

@@ -185,6 +185,28 @@ TEST(QsoTokenLayoutTest, SidesFoundByCountThenByShape) {
     }
 }
 
+// The tokens are found in blocks of the line: the same sides wherever the
+// blocks' edges fall, with white space of any kind and a token of any letters.
+TEST(QsoTokenLayoutTest, SidesTheSameWhereverTheLineIsCut) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"14025 CW 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16 1",
+         u"N0CALL|599 15|XX9ZZZ|599 16|1"},
+        {u"14025 CW 2020-11-04 0712 N0CALL\t599\u3000MÜLLER XX9ZZZ 599\u00a0JOSÉ",
+         u"N0CALL|599 MÜLLER|XX9ZZZ|599 JOSÉ|"},
+        {u"14025 CW 2020-11-04 0712 N0CALL 599 ABCDEFGHIJKLMNOPQRSTUVWXYZ XX9ZZZ 599 16\r",
+         u"N0CALL|599 ABCDEFGHIJKLMNOPQRSTUVWXYZ|XX9ZZZ|599 16|"},
+    };
+    QsoTokenLayout layout;
+    for (const auto& [tokens, expected] : cases) {
+        for (int pad = 0; pad < 80; ++pad) {
+            const QString line = QStringLiteral("QSO:") + QString(pad, u' ') +
+                                 QString::fromUtf16(tokens) + QString(pad % 9, u' ');
+            layout.lay(line, false);
+            EXPECT_EQ(describe(layout), QString::fromUtf16(expected)) << line.toStdString();
+        }
+    }
+}
+
 TEST(AdifBandsTest, EdgesAndDesignators) {
     const std::pair<const char*, const char*> cases[] = {
         {"14.000", "20m"}, {"14.350", "20m"}, {"14.351", ""},       {"0.136", "2190m"},
