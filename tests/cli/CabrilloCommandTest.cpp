@@ -43,8 +43,11 @@ TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
     const QString log = dir.filePath("logbook.adi");
     writeBytes(log, kLogbook);
     const QString header = dir.filePath("header.txt");
-    writeBytes(header, "START-OF-LOG: 2.0\nCALLSIGN: DL1ABC/P\nCATEGORY-OPERATOR: SINGLE-OP\n"
-                       "NAME: J\xc3\xbcrgen M\xc3\xbcller\nSOAPBOX: Fun\n");
+    // The mark makes the header file UTF-8 on every system: without one,
+    // Windows reads a text file in its ANSI code page.
+    writeBytes(header,
+               "\xef\xbb\xbfSTART-OF-LOG: 2.0\nCALLSIGN: DL1ABC/P\nCATEGORY-OPERATOR: SINGLE-OP\n"
+               "NAME: J\xc3\xbcrgen M\xc3\xbcller\nSOAPBOX: Fun\n");
 
     Result r = convert({"--cabrillo", "--contest", "CQ-WW-CW", "--header", header, "--to",
                         "2023-11-25 00:59", log});
