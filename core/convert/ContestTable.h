@@ -31,6 +31,10 @@ struct Contest {
     QString adifId;
     std::vector<ExchangeTemplate> sent;
     std::vector<ExchangeTemplate> received;
+    // The Cabrillo mode codes (CW, PH, FM, RY, DG) the contest allows; empty: any.
+    QStringList modes;
+    // The ADIF bands ("20m", "2m", lower case) the contest allows; empty: any.
+    QStringList bands;
 };
 
 // The contest table, a text file a person can read and edit (CONTESTS.txt).
