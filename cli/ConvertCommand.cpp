@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 
+#include "AtomicFile.h"
 #include "BatchRunner.h"
 #include "CabrilloExport.h"
 #include "ContestTable.h"
@@ -13,7 +14,10 @@
 #include "TextFileWriter.h"
 #include "Version.h"
 
+#include <QIODevice>
+
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -129,41 +133,74 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
     return !problem;
 }
 
+// Writes the log to path, replacing the file only once all is on disk; throws
+// Failure naming the file.
+void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
+    AtomicFile file(path);
+    if (!file.open() || !log.write([&file](QByteArrayView bytes) { return file.write(bytes); }) ||
+        !file.commit())
+        throw Failure(TextFileWriter::createFailureMessage(path, file.errorString()));
+}
+
 // --cabrillo: each log into its Cabrillo log, every problem of a log reported
 // and nothing written for it; the others go on.
 ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
                                              const ContestTable& contests, std::FILE* out,
                                              std::FILE* err, std::FILE* in) {
-    const CabrilloExport cabrillo(contests, options);
+    CabrilloExport::Settings settings;
+    settings.contest = options.contest.value_or(QString());
+    settings.sent = options.sent;
+    settings.from = options.from;
+    settings.to = options.to;
+    settings.markless = options.encoding.value_or(TextEncoding());
+    if (options.header) {
+        try {
+            CabrilloExport::readHeader(TextFileReader::readFile(*options.header), settings);
+        } catch (const Failure& failure) {
+            fail(err, *options.header, failure.message());
+            return ConvertCommand::ExitStatus::Failure;
+        }
+    }
+    const CabrilloExport cabrillo(contests, settings);
     bool failed = false;
     bool usage = false;
     for (const QString& name : options.logs) {
-        std::vector<CabrilloExport::Problem> problems;
-        QByteArray bytes;
-        try {
-            bytes = cabrillo.make(openLog(name, in), problems);
-        } catch (const Failure& failure) {
-            problems.push_back({name, failure.message()});
+        struct Problem {
+            QString subject;
+            QString message;
+        };
+        std::vector<Problem> problems;
+        CabrilloExport::Result result;
+        if (name == u"-") {
+            const std::unique_ptr<QIODevice> device = openLog(name, in).device();
+            device->open(QIODevice::ReadOnly);
+            result = cabrillo.fromBytes(device->readAll());
+        } else {
+            result = cabrillo.fromFile(name);
+        }
+        for (const CabrilloExport::Problem& p : result.problems) {
+            problems.push_back({name, p.message});
+            usage = usage || p.usage;
         }
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
             try {
                 if (!options.folder && options.toStandardOutput()) {
-                    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
-                            static_cast<size_t>(bytes.size()) ||
-                        std::fflush(out) != 0)
+                    const bool written = result.write([out](QByteArrayView bytes) {
+                        return std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()),
+                                           out) == static_cast<size_t>(bytes.size());
+                    });
+                    if (!written || std::fflush(out) != 0)
                         throw Failure(LogConversion::standardOutputFailure(errno));
                 } else {
-                    CabrilloExport::writeFile(target, bytes);
+                    writeCabrillo(target, result);
                 }
             } catch (const Failure& failure) {
                 problems.push_back({target, failure.message()});
             }
         }
-        for (const CabrilloExport::Problem& p : problems) {
+        for (const Problem& p : problems)
             fail(err, p.subject, p.message);
-            usage = usage || p.usage;
-        }
         failed = failed || !problems.empty();
     }
     if (usage && options.logs.size() == 1)

@@ -1,5 +1,7 @@
 #include "AdiParser.h"
 
+#include "AdifLogBuilder.h"
+#include "AdifRecordStream.h"
 #include "Failure.h"
 
 #include <algorithm>
@@ -39,16 +41,35 @@ bool isNameByte(char c) noexcept {
 
 } // namespace
 
-AdiParser::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release)
-    : data_(bytes.data()), size_(bytes.size()), decoder_(decoder),
-      builder_(AdifLog::Format::Adi, bytes.size()), release_(std::move(release)) {
-    const void* nul = size_ > 0 ? std::memchr(data_, 0, static_cast<size_t>(size_)) : nullptr;
-    firstNul_ = nul ? static_cast<const char*>(nul) - data_ : size_;
+template <class Builder>
+AdiParser<Builder>::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Builder& builder,
+                              Release release)
+    : data_(bytes.data()), size_(bytes.size()), decoder_(decoder), builder_(builder),
+      release_(std::move(release)) {
+    firstNul_ = size_;
     // ADIF: a file whose first character is '<' has no header.
     builder_.setHeaderText(size_ > 0 && data_[0] != '<');
 }
 
-qint64 AdiParser::lineAt(qsizetype pos) noexcept {
+// The bytes are searched a piece ahead at a time, so that a big mapped file is
+// read once, front to back, and pages already read can go.
+template <class Builder> bool AdiParser<Builder>::nulBefore(qsizetype pos) noexcept {
+    if (pos > nulChecked_) {
+        constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
+        const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
+        const void* nul =
+            std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
+        if (nul) {
+            firstNul_ = static_cast<const char*>(nul) - data_;
+            nulChecked_ = size_;
+        } else {
+            nulChecked_ = to;
+        }
+    }
+    return firstNul_ < pos;
+}
+
+template <class Builder> qint64 AdiParser<Builder>::lineAt(qsizetype pos) noexcept {
     // A record holds a line break or two: finding them beats counting bytes.
     const char* p = data_ + counted_;
     const char* const end = data_ + pos;
@@ -70,12 +91,12 @@ qint64 AdiParser::lineAt(qsizetype pos) noexcept {
     return line_;
 }
 
-QString AdiParser::shown(QByteArrayView piece) const {
+template <class Builder> QString AdiParser<Builder>::shown(QByteArrayView piece) const {
     const qsizetype start = piece.data() - data_;
     return shown(start, start + piece.size());
 }
 
-QString AdiParser::shown(qsizetype start, qsizetype end) const {
+template <class Builder> QString AdiParser<Builder>::shown(qsizetype start, qsizetype end) const {
     constexpr qsizetype kMaxShown = 40;
     QString text;
     for (qsizetype i = start; i < end && i < start + kMaxShown; ++i) {
@@ -87,25 +108,73 @@ QString AdiParser::shown(qsizetype start, qsizetype end) const {
     return text;
 }
 
-void AdiParser::fail(qsizetype pos, const QString& text) {
+template <class Builder> void AdiParser<Builder>::fail(qsizetype pos, const QString& text) {
     const qint64 line = lineAt(pos);
     if (!seenAdif_)
         throw Failure(QStringLiteral("Not an ADIF file: line %1: %2").arg(line).arg(text));
     throw Failure(builder_.place(line) + QStringLiteral(": ") + text);
 }
 
-AdiParser::Tag AdiParser::readTag(qsizetype start) {
+template <class Builder>
+bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept {
+    if (place_ >= known_.size())
+        return false;
+    const KnownName& k = known_[place_];
+    const qsizetype colon = start + 1 + k.size;
+    if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
+        std::memcmp(data_ + start + 1, k.bytes.data(), static_cast<size_t>(k.size)) != 0)
+        return false;
+    // At most twelve digits: more are left to the full reading.
+    constexpr qsizetype kMaxDigits = 12;
+    const qsizetype digits = colon + 1;
+    qsizetype j = digits;
+    qint64 length = 0;
+    for (; j < size_ && j - digits < kMaxDigits && data_[j] >= '0' && data_[j] <= '9'; ++j)
+        length = length * 10 + (data_[j] - '0');
+    if (j == digits || j >= size_)
+        return false;
+    char16_t type = 0;
+    qsizetype close = j;
+    if (data_[j] == ':' && j + 2 < size_ && data_[j + 2] == '>') {
+        const char t = upper(data_[j + 1]);
+        if (t < 'A' || t > 'Z')
+            return false;
+        type = static_cast<char16_t>(t);
+        close = j + 2;
+    }
+    if (data_[close] != '>')
+        return false;
+    tag.start = start;
+    tag.end = close;
+    tag.name = QByteArrayView(data_ + start + 1, k.size);
+    tag.digits = QByteArrayView(data_ + digits, j - digits);
+    tag.length = length;
+    tag.type = type;
+    tag.knownId = k.id;
+    return true;
+}
+
+template <class Builder>
+typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
     Tag tag;
+    if (readKnownTag(start, tag))
+        return tag;
     tag.start = start;
     qsizetype i = start + 1;
-    while (i < size_ && data_[i] != '>' && data_[i] != '<')
-        ++i;
+    qsizetype colonAt = -1; // the first ':' inside, noted on the way
+    for (; i < size_; ++i) {
+        const char c = data_[i];
+        if (c == '>' || c == '<')
+            break;
+        if (c == ':' && colonAt < 0)
+            colonAt = i;
+    }
     if (i == size_ || data_[i] == '<')
         fail(start, QStringLiteral("the tag \"%1\" is not closed").arg(shown(start, i)));
     tag.end = i;
 
     const QByteArrayView inside(data_ + start + 1, i - start - 1);
-    const qsizetype colon = inside.indexOf(':');
+    const qsizetype colon = colonAt < 0 ? -1 : colonAt - (start + 1);
     if (colon < 0) {
         tag.name = inside;
         return tag;
@@ -143,14 +212,15 @@ AdiParser::Tag AdiParser::readTag(qsizetype start) {
 }
 
 // What follows pos is the next tag, after blanks at most, or the end.
-bool AdiParser::endsField(qsizetype pos) const noexcept {
+template <class Builder> bool AdiParser<Builder>::endsField(qsizetype pos) const noexcept {
     while (pos < size_ && isBlank(data_[pos]))
         ++pos;
     return pos == size_ || data_[pos] == '<';
 }
 
 // The position after count UTF-8 characters from start; -1 past the end.
-qsizetype AdiParser::afterCharacters(qsizetype start, qint64 count) const noexcept {
+template <class Builder>
+qsizetype AdiParser<Builder>::afterCharacters(qsizetype start, qint64 count) const noexcept {
     const auto* s = reinterpret_cast<const unsigned char*>(data_);
     qsizetype i = start;
     for (qint64 seen = 0; seen < count; ++seen) {
@@ -163,7 +233,7 @@ qsizetype AdiParser::afterCharacters(qsizetype start, qint64 count) const noexce
     return i;
 }
 
-qsizetype AdiParser::valueEnd(const Tag& tag) {
+template <class Builder> qsizetype AdiParser<Builder>::valueEnd(const Tag& tag) {
     const qsizetype start = tag.end + 1;
     if (tag.length > size_ - start)
         fail(tag.start, QStringLiteral("the length %1 of %2 runs past the end of the file")
@@ -187,28 +257,52 @@ qsizetype AdiParser::valueEnd(const Tag& tag) {
     return bytesEnd;
 }
 
-void AdiParser::addField(const Tag& tag, qsizetype end) {
+template <class Builder> void AdiParser<Builder>::addField(const Tag& tag, qsizetype end) {
     if (builder_.pendingFields() == 0) {
         pendingStart_ = tag.start;
         builder_.startPending(tag.start, lineAt(tag.start));
+    }
+    const quint32 id = nameId(tag);
+    const qsizetype start = tag.end + 1;
+    builder_.addField(id, tag.type, QByteArrayView(data_ + start, end - start), decoder_);
+}
+
+template <class Builder> quint32 AdiParser<Builder>::nameId(const Tag& tag) {
+    const size_t place = place_++;
+    if (tag.knownId >= 0)
+        return static_cast<quint32>(tag.knownId);
+    if (place < known_.size()) {
+        const KnownName& k = known_[place];
+        if (k.size == tag.name.size() &&
+            std::memcmp(k.bytes.data(), tag.name.data(), static_cast<size_t>(k.size)) == 0)
+            return k.id;
     }
     const quint32 id = builder_.names().intern(tag.name);
     if (id > AdifFieldNames::kMaxId)
         fail(tag.start,
              QStringLiteral("more than %1 different field names").arg(AdifFieldNames::kMaxId));
-    const qsizetype start = tag.end + 1;
-    const QByteArrayView value(data_ + start, end - start);
-    char16_t* out = builder_.valueSpace(decoder_.requiredSpace(value.size()));
-    builder_.addField(id, tag.type, decoder_.decode(value, out));
+    // A record of thousands of fields is no log's: keep places for the usual.
+    constexpr size_t kMaxPlaces = 256;
+    if (place < kMaxPlaces && static_cast<size_t>(tag.name.size()) <= KnownName{}.bytes.size()) {
+        if (place >= known_.size())
+            known_.resize(place + 1);
+        KnownName& k = known_[place];
+        std::memcpy(k.bytes.data(), tag.name.data(), static_cast<size_t>(tag.name.size()));
+        k.size = tag.name.size();
+        k.id = id;
+    }
+    return id;
 }
 
-void AdiParser::endOfTag(const Tag& tag) {
+template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
     if (isWord(tag.name, "EOR")) {
+        place_ = 0;
         builder_.closeRecord();
         seenAdif_ = true;
         return;
     }
     if (isWord(tag.name, "EOH")) {
+        place_ = 0;
         builder_.closeHeader();
         seenAdif_ = true;
         return;
@@ -221,12 +315,19 @@ void AdiParser::endOfTag(const Tag& tag) {
          QStringLiteral("the tag \"%1\" has no length").arg(shown(tag.start, tag.end + 1)));
 }
 
-AdifLog AdiParser::parse(const QString& encodingName) {
+template <class Builder> void AdiParser<Builder>::parse() {
     qsizetype pos = 0;
     while (pos < size_) {
-        const void* found = std::memchr(data_ + pos, '<', static_cast<size_t>(size_ - pos));
-        const qsizetype start = found ? static_cast<const char*>(found) - data_ : size_;
-        if (firstNul_ < start)
+        // Tags mostly follow one another, or a line break apart: look before
+        // searching.
+        qsizetype start = pos;
+        while (start < size_ && (data_[start] == '\n' || data_[start] == '\r'))
+            ++start;
+        if (start < size_ && data_[start] != '<') {
+            const void* found = std::memchr(data_ + start, '<', static_cast<size_t>(size_ - start));
+            start = found ? static_cast<const char*>(found) - data_ : size_;
+        }
+        if (nulBefore(start))
             fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
         if (start == size_)
             break;
@@ -239,7 +340,7 @@ AdifLog AdiParser::parse(const QString& encodingName) {
         // A well-formed field tag: what follows is judged as ADIF.
         seenAdif_ = true;
         const qsizetype end = valueEnd(tag);
-        if (firstNul_ < end)
+        if (nulBefore(end))
             fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
         addField(tag, end);
         pos = end;
@@ -254,7 +355,9 @@ AdifLog AdiParser::parse(const QString& encodingName) {
                            ? QStringLiteral(": the file ends before <EOH> or <EOR>")
                            : QStringLiteral(": the file ends before the record's <EOR>")));
     }
-    return builder_.finish(encodingName);
 }
+
+template class AdiParser<AdifLogBuilder>;
+template class AdiParser<AdifRecordStream>;
 
 } // namespace ravenquay

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AdifLog.h"
-#include "AdifLogBuilder.h"
 #include "AdifValueDecoder.h"
 
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace ravenquay {
 
@@ -16,19 +16,23 @@ namespace ravenquay {
 // (ADIF's rule) or, in UTF-8 text, characters, as some programs write it: the
 // one that ends where the next tag starts (after blanks) is taken, bytes when
 // both do.
-class AdiParser {
+//
+// What it finds goes to a Builder: AdifLogBuilder keeps the whole log,
+// AdifRecordStream hands over one record at a time.
+template <class Builder> class AdiParser {
 public:
     // Told, now and then, that the bytes before a position are never read
     // again: a mapped file can let go of them.
     using Release = std::function<void(qsizetype)>;
 
     // bytes without a byte-order mark; values decoded with decoder.
-    AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Release release = {});
+    AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Builder& builder,
+              Release release = {});
 
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a
     // field without length, a NUL byte, a last record without <EOR>.
-    AdifLog parse(const QString& encodingName);
+    void parse();
 
 private:
     struct Tag {
@@ -38,13 +42,18 @@ private:
         QByteArrayView digits; // the length as written
         qint64 length = -1;    // -1 for a tag without length
         char16_t type = 0;
+        qint64 knownId = -1; // the name's number when it was known at its place
     };
 
     Tag readTag(qsizetype start);
+    // A field tag whose name is the one known at its place, read without
+    // checking again what was checked then; false to read it in full.
+    bool readKnownTag(qsizetype start, Tag& tag) const noexcept;
     qsizetype valueEnd(const Tag& tag);
     bool endsField(qsizetype pos) const noexcept;
     qsizetype afterCharacters(qsizetype start, qint64 count) const noexcept;
     void addField(const Tag& tag, qsizetype end);
+    quint32 nameId(const Tag& tag);
     void endOfTag(const Tag& tag);
 
     qint64 lineAt(qsizetype pos) noexcept;
@@ -57,14 +66,28 @@ private:
     const char* data_;
     qsizetype size_;
     AdifValueDecoder& decoder_;
-    AdifLogBuilder builder_;
-    qsizetype firstNul_;
+    Builder& builder_;
+    qsizetype firstNul_;       // size_ while none is known
+    qsizetype nulChecked_ = 0; // bytes before this were searched for NUL
+    // Whether a NUL byte lies before pos.
+    bool nulBefore(qsizetype pos) noexcept;
     bool seenAdif_ = false;       // a field, <EOR> or <EOH> so far
     qsizetype pendingStart_ = -1; // the pending record's first tag
     qsizetype counted_ = 0;       // lines are counted up to here
     qint64 line_ = 1;
     Release release_;
     qsizetype released_ = 0;
+
+    // The names of the last record's fields by their place in it: records of
+    // one log mostly repeat them in the same order, and comparing a few bytes
+    // beats looking the name up.
+    struct KnownName {
+        std::array<char, 24> bytes;
+        qsizetype size = -1; // -1: nothing known at this place
+        quint32 id = 0;
+    };
+    std::vector<KnownName> known_;
+    size_t place_ = 0; // the next field's place in its record
 };
 
 } // namespace ravenquay

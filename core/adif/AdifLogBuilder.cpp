@@ -104,6 +104,12 @@ void AdifLogBuilder::addField(quint32 nameId, char16_t type, QStringView value) 
     addField(nameId, type, out + value.size());
 }
 
+void AdifLogBuilder::addField(quint32 nameId, char16_t type, QByteArrayView bytes,
+                              AdifValueDecoder& decoder) {
+    char16_t* out = valueSpace(decoder.requiredSpace(bytes.size()));
+    addField(nameId, type, decoder.decode(bytes, out));
+}
+
 void AdifLogBuilder::closeRecord() {
     if (pendingFields() == 0)
         return; // <EOR><EOR>: nothing to keep

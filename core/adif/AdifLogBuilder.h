@@ -1,6 +1,9 @@
 #pragma once
 
 #include "AdifLog.h"
+#include "AdifValueDecoder.h"
+
+#include <QByteArrayView>
 
 #include <QString>
 #include <QStringView>
@@ -43,6 +46,8 @@ public:
     // Failure when the record outgrows what a record can hold.
     void addField(quint32 nameId, char16_t type, const char16_t* end);
     void addField(quint32 nameId, char16_t type, QStringView value);
+    // The same for a value's bytes, decoded by decoder.
+    void addField(quint32 nameId, char16_t type, QByteArrayView bytes, AdifValueDecoder& decoder);
 
     // The pending fields become the next record (nothing when there are none).
     void closeRecord();

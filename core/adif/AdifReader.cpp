@@ -1,6 +1,8 @@
 #include "AdifReader.h"
 
 #include "AdiParser.h"
+#include "AdifLogBuilder.h"
+#include "AdifRecordStream.h"
 #include "AdifValueDecoder.h"
 #include "AdxParser.h"
 #include "CharsetGuesser.h"
@@ -11,7 +13,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -35,29 +39,66 @@ bool startsWithCaseless(QByteArrayView bytes, QByteArrayView word) noexcept {
     return true;
 }
 
-AdifLog readAdi(QByteArrayView bytes, const TextEncoding& encoding,
-                const AdiParser::Release& release) {
+using Release = std::function<void(qsizetype)>;
+
+// Where the log goes: a whole AdifLog, or a stream of records.
+struct Target {
+    AdifLog* log = nullptr;
+    AdifRecordStream* stream = nullptr;
+};
+
+void readAdi(QByteArrayView bytes, const TextEncoding& encoding, const Release& release,
+             const Target& target) {
     AdifValueDecoder decoder(encoding);
-    AdiParser parser(bytes, decoder, release);
-    return parser.parse(encoding.name());
+    if (target.stream) {
+        AdiParser<AdifRecordStream> parser(bytes, decoder, *target.stream, release);
+        parser.parse();
+        return;
+    }
+    AdifLogBuilder builder(AdifLog::Format::Adi, bytes.size());
+    AdiParser<AdifLogBuilder> parser(bytes, decoder, builder, release);
+    parser.parse();
+    *target.log = builder.finish(encoding.name());
+}
+
+void readAdx(QByteArrayView bytes, const Target& target) {
+    if (target.stream)
+        target.stream->replay(AdxParser::parse(bytes));
+    else
+        *target.log = AdxParser::parse(bytes);
 }
 
 // Lets the pages of a mapped file before position go: the log being built
 // then takes their place instead of adding to them. Linux only; the pages
-// stay in the page cache and come back if read.
-AdiParser::Release releaseMapped(QByteArrayView mapped) {
+// stay in the page cache and come back if read. The pages ahead are mapped
+// in one go where the kernel can (5.14 on), which costs far less than a
+// fault for each.
+Release releaseMapped(QByteArrayView mapped) {
 #if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
     const long page = sysconf(_SC_PAGESIZE);
     if (page <= 0)
         return {};
-    return [mapped, page](qsizetype position) {
-        const auto begin = reinterpret_cast<std::uintptr_t>(mapped.data());
-        const std::uintptr_t first = (begin + static_cast<std::uintptr_t>(page) - 1) &
-                                     ~(static_cast<std::uintptr_t>(page) - 1);
-        const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(position)) &
-                                    ~(static_cast<std::uintptr_t>(page) - 1);
+    const auto mask = ~(static_cast<std::uintptr_t>(page) - 1);
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped.data());
+    const auto end = begin + static_cast<std::uintptr_t>(mapped.size());
+    const auto populate = [begin, end, mask](qsizetype position) {
+#if defined(MADV_POPULATE_READ)
+        constexpr std::uintptr_t kAhead = std::uintptr_t{64} << 20;
+        const std::uintptr_t from = (begin + static_cast<std::uintptr_t>(position)) & mask;
+        const std::uintptr_t to = std::min(end, from + kAhead);
+        if (to > from)
+            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
+#else
+        Q_UNUSED(position);
+#endif
+    };
+    populate(0);
+    return [begin, mask, populate](qsizetype position) {
+        const std::uintptr_t first = (begin + ~mask) & mask;
+        const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(position)) & mask;
         if (last > first)
             (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        populate(position);
     };
 #else
     Q_UNUSED(mapped);
@@ -65,8 +106,8 @@ AdiParser::Release releaseMapped(QByteArrayView mapped) {
 #endif
 }
 
-AdifLog readBytes(QByteArrayView bytes, const TextEncoding& markless,
-                  const AdiParser::Release& release) {
+void readBytes(QByteArrayView bytes, const TextEncoding& markless, const Release& release,
+               const Target& target) {
     const TextFileReader::Mark mark = TextFileReader::detectMark(bytes);
     const bool utf16 =
         mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE;
@@ -77,25 +118,52 @@ AdifLog readBytes(QByteArrayView bytes, const TextEncoding& markless,
         const QString text = decoder.decode(bytes.sliced(mark.length));
         const QByteArray utf8 = text.toUtf8();
         if (AdifReader::isAdx(utf8))
-            return AdxParser::parse(bytes);
-        return readAdi(utf8, QStringConverter::Utf8, {});
+            return readAdx(bytes, target);
+        return readAdi(utf8, QStringConverter::Utf8, {}, target);
     }
     if (AdifReader::isAdx(bytes))
-        return AdxParser::parse(bytes);
+        return readAdx(bytes, target);
     // The parser's positions count from after the mark.
     const QByteArrayView body = bytes.sliced(mark.length);
-    const AdiParser::Release fromBody =
-        release ? AdiParser::Release([&release, skip = mark.length](qsizetype position) {
-            release(skip + position);
-        })
-                : AdiParser::Release();
+    const Release fromBody = release ? Release([&release, skip = mark.length](qsizetype position) {
+        release(skip + position);
+    })
+                                     : Release();
     if (mark.length > 0)
-        return readAdi(body, QStringConverter::Utf8, fromBody);
+        return readAdi(body, QStringConverter::Utf8, fromBody, target);
     if (!markless.isSystem())
-        return readAdi(body, markless, fromBody);
+        return readAdi(body, markless, fromBody, target);
     if (AdifValueDecoder::isValidUtf8(body))
-        return readAdi(body, QStringConverter::Utf8, fromBody);
-    return readAdi(body, CharsetGuesser::guessBytes(body), fromBody);
+        return readAdi(body, QStringConverter::Utf8, fromBody, target);
+    return readAdi(body, CharsetGuesser::guessBytes(body), fromBody, target);
+}
+
+// Reads the file at path into target, mapped where it can be.
+void readPath(const QString& path, const TextEncoding& markless, const Target& target) {
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        throw Failure(TextFileReader::openFailureMessage(path, QStringLiteral("Is a directory")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
+    // A mapped file costs no copy; a pipe or a special file is read instead.
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (const uchar* mapped = file.map(0, size)) {
+            const QByteArrayView bytes(reinterpret_cast<const char*>(mapped),
+                                       static_cast<qsizetype>(size));
+            struct Unmap {
+                QFile& file;
+                const uchar* mapped;
+                ~Unmap() { file.unmap(const_cast<uchar*>(mapped)); }
+            } unmap{file, mapped};
+            readBytes(bytes, markless, releaseMapped(bytes), target);
+            return;
+        }
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
+    readBytes(bytes, markless, {}, target);
 }
 
 } // namespace
@@ -111,30 +179,25 @@ bool AdifReader::isAdx(QByteArrayView bytes) noexcept {
 }
 
 AdifLog AdifReader::read(QByteArrayView bytes, const TextEncoding& markless) {
-    return readBytes(bytes, markless, {});
+    AdifLog log;
+    readBytes(bytes, markless, {}, {&log, nullptr});
+    return log;
 }
 
 AdifLog AdifReader::readFile(const QString& path, const TextEncoding& markless) {
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        throw Failure(TextFileReader::openFailureMessage(path, QStringLiteral("Is a directory")));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
-    // A mapped file costs no copy; a pipe or a special file is read instead.
-    const qint64 size = file.size();
-    if (size > 0) {
-        if (const uchar* mapped = file.map(0, size)) {
-            const QByteArrayView bytes(reinterpret_cast<const char*>(mapped),
-                                       static_cast<qsizetype>(size));
-            AdifLog log = readBytes(bytes, markless, releaseMapped(bytes));
-            file.unmap(const_cast<uchar*>(mapped));
-            return log;
-        }
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
-    return read(bytes, markless);
+    AdifLog log;
+    readPath(path, markless, {&log, nullptr});
+    return log;
+}
+
+void AdifReader::stream(QByteArrayView bytes, AdifRecordStream& stream,
+                        const TextEncoding& markless) {
+    readBytes(bytes, markless, {}, {nullptr, &stream});
+}
+
+void AdifReader::streamFile(const QString& path, AdifRecordStream& stream,
+                            const TextEncoding& markless) {
+    readPath(path, markless, {nullptr, &stream});
 }
 
 } // namespace ravenquay

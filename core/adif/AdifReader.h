@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdifLog.h"
+#include "AdifRecordStream.h"
 #include "TextEncoding.h"
 
 #include <QByteArrayView>
@@ -24,6 +25,13 @@ public:
     static AdifLog read(QByteArrayView bytes, const TextEncoding& markless = {});
     // Throws Failure "Cannot open file ..." as the other readers do.
     static AdifLog readFile(const QString& path, const TextEncoding& markless = {});
+
+    // The same, a record at a time into stream: the memory of one record
+    // whatever the log's size (an ADX file is read whole, then handed over).
+    static void stream(QByteArrayView bytes, AdifRecordStream& stream,
+                       const TextEncoding& markless = {});
+    static void streamFile(const QString& path, AdifRecordStream& stream,
+                           const TextEncoding& markless = {});
 
     static bool isAdx(QByteArrayView bytes) noexcept;
 };

@@ -1,5 +1,7 @@
 #include "QsoLineWriter.h"
 
+#include <algorithm>
+
 namespace ravenquay {
 
 namespace {
@@ -7,24 +9,48 @@ namespace {
 constexpr qsizetype kFrequencyWidth = 5;
 constexpr qsizetype kCallWidth = 13;
 
-void pad(QString& out, QStringView value, qsizetype width) {
-    out.append(value);
-    for (qsizetype i = value.size(); i < width; ++i)
-        out.append(u' ');
+// Writes straight into room made once per line: a line is many short pieces.
+class Cursor {
+public:
+    explicit Cursor(char16_t* at) : at_(at) {}
+    void put(QStringView value) {
+        std::copy(value.utf16(), value.utf16() + value.size(), at_);
+        at_ += value.size();
+    }
+    void put(char16_t c) { *at_++ = c; }
+    void blanks(qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i)
+            *at_++ = u' ';
+    }
+    void pad(QStringView value, qsizetype width) {
+        put(value);
+        blanks(width - value.size());
+    }
+    char16_t* at() const { return at_; }
+
+private:
+    char16_t* at_;
+};
+
+qsizetype sideRoom(QStringView call, std::span<const QString> tokens) {
+    qsizetype n = 1 + std::max(call.size(), kCallWidth);
+    for (const QString& t : tokens)
+        n += 1 + std::max<qsizetype>(t.size(), 6);
+    return n;
 }
 
-void appendSide(QString& out, QStringView call, std::span<const QString> tokens,
+void appendSide(Cursor& out, QStringView call, std::span<const QString> tokens,
                 std::span<const TokenKind> kinds) {
-    out.append(u' ');
-    pad(out, call, kCallWidth);
+    out.put(u' ');
+    out.pad(call, kCallWidth);
     for (size_t i = 0; i < tokens.size(); ++i) {
-        out.append(u' ');
+        out.put(u' ');
         qsizetype width = i < kinds.size() ? QsoLineWriter::width(kinds[i]) : 0;
         // Sweepstakes' template gives its serial four columns before the precedence.
         if (i + 1 < kinds.size() && kinds[i] == TokenKind::Serial &&
             kinds[i + 1] == TokenKind::Precedence)
             width = 4;
-        pad(out, tokens[i], width);
+        out.pad(tokens[i], width);
     }
 }
 
@@ -45,22 +71,32 @@ qsizetype QsoLineWriter::width(TokenKind kind) noexcept {
 
 void QsoLineWriter::append(const CabrilloQso& qso, QString& out) {
     const qsizetype start = out.size();
-    out.append(qso.xQso ? QStringView(u"X-QSO: ") : QStringView(u"QSO: "));
-    for (qsizetype i = qso.frequency.size(); i < kFrequencyWidth; ++i)
-        out.append(u' ');
-    out.append(qso.frequency);
-    out.append(u' ');
-    pad(out, qso.mode, 2);
-    out.append(u' ');
-    out.append(qso.date);
-    out.append(u' ');
-    out.append(qso.time);
-    appendSide(out, qso.sentCall, qso.sent, qso.sentKinds);
-    appendSide(out, qso.receivedCall, qso.received, qso.receivedKinds);
-    qsizetype end = out.size();
-    while (end > start && out.at(end - 1) == u' ')
+    const qsizetype room = 7 + std::max(qso.frequency.size(), kFrequencyWidth) + 1 +
+                           std::max<qsizetype>(qso.mode.size(), 2) + 1 + qso.date.size() + 1 +
+                           qso.time.size() + sideRoom(qso.sentCall, qso.sent) +
+                           sideRoom(qso.receivedCall, qso.received) + 1 + qso.transmitter.size();
+    out.resize(start + room);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + start;
+    Cursor c(begin);
+    c.put(qso.xQso ? QStringView(u"X-QSO: ") : QStringView(u"QSO: "));
+    c.blanks(kFrequencyWidth - qso.frequency.size());
+    c.put(qso.frequency);
+    c.put(u' ');
+    c.pad(qso.mode, 2);
+    c.put(u' ');
+    c.put(qso.date);
+    c.put(u' ');
+    c.put(qso.time);
+    appendSide(c, qso.sentCall, qso.sent, qso.sentKinds);
+    appendSide(c, qso.receivedCall, qso.received, qso.receivedKinds);
+    if (!qso.transmitter.isEmpty()) {
+        c.put(u' ');
+        c.put(qso.transmitter);
+    }
+    char16_t* end = c.at();
+    while (end > begin && end[-1] == u' ')
         --end;
-    out.truncate(end);
+    out.truncate(start + (end - begin));
 }
 
 QString QsoLineWriter::line(const CabrilloQso& qso) {

@@ -23,12 +23,15 @@ struct CabrilloQso {
     std::span<const QString> received;
     std::span<const TokenKind> receivedKinds;
     bool xQso = false;
+    // A multi-transmitter log's transmitter number, or empty.
+    QStringView transmitter;
 };
 
 // Writes QSO lines in the columns of the published templates: the frequency
 // right-aligned in five, calls in thirteen, a report in three, other exchange
 // tokens in six (a serial before a precedence in four, as Sweepstakes has it);
-// a longer value widens its column by what it needs.
+// a longer value widens its column by what it needs; a transmitter number
+// ends the line.
 class QsoLineWriter {
 public:
     // Appends the line for qso to out, without a line end or trailing blanks.

@@ -12,42 +12,234 @@ namespace ravenquay {
 
 namespace {
 
+using Field = CabrilloConversion::Field;
+
 constexpr qint64 kThirtyMegahertz = 300000; // in units of 100 Hz
 
-QStringList tokensOf(QStringView text) {
-    return text.toString().simplified().split(u' ', Qt::SkipEmptyParts);
+constexpr QStringView kFieldNames[] = {
+    u"CALL",
+    u"QSO_DATE",
+    u"TIME_ON",
+    u"BAND",
+    u"FREQ",
+    u"MODE",
+    u"STATION_CALLSIGN",
+    u"OPERATOR",
+    u"RST_SENT",
+    u"RST_RCVD",
+    u"STX",
+    u"SRX",
+    u"STX_STRING",
+    u"SRX_STRING",
+    u"MY_CQ_ZONE",
+    u"CQZ",
+    u"MY_ITU_ZONE",
+    u"ITUZ",
+    u"MY_STATE",
+    u"STATE",
+    u"MY_ARRL_SECT",
+    u"ARRL_SECT",
+    u"PRECEDENCE",
+    u"CHECK",
+    u"CLASS",
+    u"MY_NAME",
+    u"NAME",
+    u"TX_PWR",
+    u"RX_PWR",
+    u"MY_GRIDSQUARE",
+    u"GRIDSQUARE",
+    u"MY_IOTA",
+    u"IOTA",
+    u"DARC_DOK",
+    u"AGE",
+    u"CONTEST_ID",
+    u"APP_RAVENQUAY_XQSO",
+    u"APP_RAVENQUAY_MODE",
+    u"APP_RAVENQUAY_TX",
+};
+static_assert(std::size(kFieldNames) == CabrilloConversion::kFieldCount);
+
+constexpr bool isDigit(QChar c) noexcept {
+    return c >= u'0' && c <= u'9';
 }
 
-bool allDigits(QStringView s) {
-    return !s.isEmpty() &&
-           std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+bool allDigits(QStringView s) noexcept {
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), isDigit);
 }
 
-// yyyymmdd of a real day as yyyy-mm-dd; empty otherwise.
-QString cabrilloDate(QStringView adif) {
+int digitsValue(QStringView digits) noexcept {
+    int n = 0;
+    for (const QChar c : digits)
+        n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+// The blank-separated words of text.
+template <typename Tokens> void split(QStringView text, Tokens& out) {
+    out.clear();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !text[i].isSpace())
+            ++i;
+        if (i > start)
+            out.push_back(text.sliced(start, i - start));
+    }
+}
+
+void appendNumber(QString& out, qint64 n) {
+    char16_t digits[24];
+    qsizetype k = 0;
+    do {
+        digits[k++] = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k > 0)
+        out.append(QChar(digits[--k]));
+}
+
+// yyyymmdd of a real day as yyyy-mm-dd in out; false otherwise.
+bool cabrilloDate(QStringView adif, QString& out) {
+    out.truncate(0);
     if (adif.size() != 8 || !allDigits(adif))
-        return {};
-    const QDate d(adif.first(4).toInt(), adif.sliced(4, 2).toInt(), adif.sliced(6, 2).toInt());
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+        return false;
+    if (!QDate::isValid(digitsValue(adif.first(4)), digitsValue(adif.sliced(4, 2)),
+                        digitsValue(adif.sliced(6, 2))))
+        return false;
+    out.append(adif.first(4));
+    out.append(u'-');
+    out.append(adif.sliced(4, 2));
+    out.append(u'-');
+    out.append(adif.sliced(6, 2));
+    return true;
 }
 
-// hhmm or hhmmss of a real time of day as hhmm; empty otherwise.
-QString cabrilloTime(QStringView adif) {
-    if ((adif.size() != 4 && adif.size() != 6) || !allDigits(adif) || adif.first(2).toInt() > 23 ||
-        adif.sliced(2, 2).toInt() > 59)
-        return {};
-    return adif.first(4).toString();
+// hhmm or hhmmss of a real time of day as hhmm in out; false otherwise.
+bool cabrilloTime(QStringView adif, QString& out) {
+    out.truncate(0);
+    if ((adif.size() != 4 && adif.size() != 6) || !allDigits(adif) ||
+        digitsValue(adif.first(2)) > 23 || digitsValue(adif.sliced(2, 2)) > 59)
+        return false;
+    out.append(adif.first(4));
+    return true;
 }
 
-QStringView sentCallOf(const AdifRecord& record) {
-    const QStringView station = record.value(u"STATION_CALLSIGN").trimmed();
-    return station.isEmpty() ? record.value(u"OPERATOR").trimmed() : station;
+// A frequency given in MHz, in Hz; false when freq is none. Digits with a
+// decimal point, as loggers write them, are read exactly and without a
+// locale's help; anything else goes to the general number reader.
+bool hertz(QStringView freq, qint64& hz) {
+    freq = freq.trimmed();
+    if (freq.isEmpty())
+        return false;
+    constexpr qint64 kMaxMegahertz = 10000000;
+    qint64 whole = 0;
+    qint64 micro = 0; // the fraction in millionths
+    int decimals = 0;
+    bool point = false;
+    bool roundUp = false;
+    qsizetype i = 0;
+    for (; i < freq.size(); ++i) {
+        const QChar c = freq[i];
+        if (isDigit(c)) {
+            const int d = c.unicode() - u'0';
+            if (!point) {
+                whole = whole * 10 + d;
+                if (whole >= kMaxMegahertz)
+                    return false;
+            } else if (decimals < 6) {
+                micro = micro * 10 + d;
+                ++decimals;
+            } else if (decimals++ == 6) {
+                roundUp = d >= 5;
+            }
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (i == freq.size() && freq.size() > (point ? 1 : 0)) {
+        for (int k = std::min(decimals, 6); k < 6; ++k)
+            micro *= 10;
+        hz = whole * 1000000 + micro + (roundUp ? 1 : 0);
+        return hz > 0;
+    }
+    bool ok = false;
+    const double mhz = freq.toDouble(&ok);
+    if (!ok || !std::isfinite(mhz) || mhz <= 0 || mhz >= kMaxMegahertz)
+        return false;
+    hz = std::llround(mhz * 1e6);
+    return hz > 0;
+}
+
+// The frequency column into out (see frequencyColumn).
+void frequencyInto(QStringView freq, QStringView band, QString& out) {
+    out.truncate(0);
+    band = band.trimmed();
+    qint64 hz = 0;
+    if (hertz(freq, hz)) {
+        if (hz < kThirtyMegahertz * 100) {
+            appendNumber(out, (hz + 500) / 1000);
+            return;
+        }
+        const QStringView held = AdifBands::bandAt((hz + 50) / 100);
+        out.append(AdifBands::designatorOf(held.isEmpty() ? band : held));
+        return;
+    }
+    const qint64 edge = AdifBands::lowerEdge(band);
+    if (edge < 0)
+        return;
+    if (edge >= kThirtyMegahertz) {
+        out.append(AdifBands::designatorOf(band));
+        return;
+    }
+    appendNumber(out, edge / 10);
+    if (edge % 10 != 0) {
+        out.append(u'.');
+        appendNumber(out, edge % 10);
+    }
+}
+
+// The band of a record: FREQ's when it lies in one, else BAND's.
+QStringView bandOf(QStringView freq, QStringView band) {
+    qint64 hz = 0;
+    if (hertz(freq, hz)) {
+        const QStringView held = AdifBands::bandAt((hz + 50) / 100);
+        if (!held.isEmpty())
+            return held;
+    }
+    band = band.trimmed();
+    return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
+}
+
+// Two letters: a Cabrillo mode as this program keeps it beside a record.
+bool isModeCode(QStringView code) noexcept {
+    return code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
+               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+           });
 }
 
 } // namespace
 
+std::span<const QStringView> CabrilloConversion::fieldNames() {
+    return kFieldNames;
+}
+
+CabrilloConversion::Values CabrilloConversion::valuesOf(const AdifRecord& record) {
+    Values values;
+    for (size_t i = 0; i < kFieldCount; ++i)
+        values[i] = record.value(kFieldNames[i]);
+    return values;
+}
+
 CabrilloConversion::CabrilloConversion(const Contest& contest, QString sent, QString call)
-    : contest_(contest), sent_(tokensOf(sent)), call_(std::move(call)) {}
+    : contest_(contest), call_(std::move(call)) {
+    ascii(sent, sent_);
+    sent_ = sent_.simplified();
+}
 
 QStringView CabrilloConversion::modeCode(QStringView adifMode) {
     const auto is = [adifMode](QStringView m) {
@@ -65,119 +257,132 @@ QStringView CabrilloConversion::modeCode(QStringView adifMode) {
 }
 
 QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) {
-    bool ok = false;
-    const double mhz = freq.trimmed().toDouble(&ok);
-    band = band.trimmed();
-    if (ok && std::isfinite(mhz) && mhz > 0 && mhz < 1e7) {
-        if (mhz * 10 < kThirtyMegahertz / 1000)
-            return QString::number(std::llround(mhz * 1000));
-        const QStringView held = AdifBands::bandAt(std::llround(mhz * 10000));
-        return AdifBands::designatorOf(held.isEmpty() ? band : held).toString();
+    QString out;
+    frequencyInto(freq, band, out);
+    return out;
+}
+
+void CabrilloConversion::ascii(QStringView value, QString& out) {
+    out.truncate(0);
+    value = value.trimmed();
+    if (AsciiTransliterator::isPrintableAscii(value)) {
+        out.resize(value.size());
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            *o++ = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
+        }
+        return;
     }
-    const qint64 edge = AdifBands::lowerEdge(band);
-    if (edge < 0)
-        return {};
-    if (edge >= kThirtyMegahertz)
-        return AdifBands::designatorOf(band).toString();
-    return edge % 10 == 0 ? QString::number(edge / 10)
-                          : QStringLiteral("%1.%2").arg(edge / 10).arg(edge % 10);
+    out.append(transliterator_.toAscii(value).trimmed().toUpper());
 }
 
-QString CabrilloConversion::ascii(QStringView value) {
-    const QString plain = AsciiTransliterator::isPrintableAscii(value)
-                              ? value.toString()
-                              : transliterator_.toAscii(value);
-    return plain.trimmed().toUpper();
-}
-
-// The value of a template token from the record's typed fields; empty when it
-// has none. The sent side has no field for precedence, check, class, DOK or age.
-QString CabrilloConversion::typedValue(TokenKind kind, const AdifRecord& record, bool mine) {
-    const auto field = [&record](QStringView name) { return record.value(name).trimmed(); };
+// The value of a template token from the record's typed fields into out;
+// empty when it has none. The sent side has no field for precedence, check,
+// class, DOK or age.
+void CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QString& out) {
+    const auto field = [record, mine](Field myField, Field theirField) {
+        return record[static_cast<size_t>(mine ? myField : theirField)];
+    };
+    const auto theirs = [record, mine](Field f) {
+        return mine ? QStringView() : record[static_cast<size_t>(f)];
+    };
     switch (kind) {
     case TokenKind::Report:
-        return field(mine ? u"RST_SENT" : u"RST_RCVD").toString();
+        return ascii(field(Field::RstSent, Field::RstRcvd), out);
     case TokenKind::Serial:
-        return field(mine ? u"STX" : u"SRX").toString();
+        return ascii(field(Field::Stx, Field::Srx), out);
     case TokenKind::CqZone:
-        return field(mine ? u"MY_CQ_ZONE" : u"CQZ").toString();
+        return ascii(field(Field::MyCqZone, Field::Cqz), out);
     case TokenKind::ItuZone:
-        return field(mine ? u"MY_ITU_ZONE" : u"ITUZ").toString();
+        return ascii(field(Field::MyItuZone, Field::Ituz), out);
     case TokenKind::State:
     case TokenKind::District:
-        return ascii(field(mine ? u"MY_STATE" : u"STATE"));
+        return ascii(field(Field::MyState, Field::State), out);
     case TokenKind::Section:
-        return ascii(field(mine ? u"MY_ARRL_SECT" : u"ARRL_SECT"));
+        return ascii(field(Field::MyArrlSect, Field::ArrlSect), out);
     case TokenKind::Name: {
         // A logbook keeps the whole name; the exchange is one word of it.
-        const QStringList words = tokensOf(ascii(field(mine ? u"MY_NAME" : u"NAME")));
-        return words.isEmpty() ? QString() : words.front();
+        ascii(field(Field::MyName, Field::Name), out);
+        const qsizetype blank = out.indexOf(u' ');
+        if (blank >= 0)
+            out.truncate(blank);
+        return;
     }
     case TokenKind::Power:
-        return field(mine ? u"TX_PWR" : u"RX_PWR").toString();
-    case TokenKind::Locator:
+        return ascii(field(Field::TxPwr, Field::RxPwr), out);
+    case TokenKind::Locator: {
         // Contests exchange the four-character square.
-        return ascii(field(mine ? u"MY_GRIDSQUARE" : u"GRIDSQUARE")
-                         .first(std::min<qsizetype>(
-                             4, field(mine ? u"MY_GRIDSQUARE" : u"GRIDSQUARE").size())));
-    case TokenKind::Iota:
-        return ascii(field(mine ? u"MY_IOTA" : u"IOTA"));
-    case TokenKind::Precedence:
-        return mine ? QString() : ascii(field(u"PRECEDENCE"));
-    case TokenKind::Check:
-        return mine ? QString() : field(u"CHECK").toString();
-    case TokenKind::Class:
-        return mine ? QString() : ascii(field(u"CLASS"));
-    case TokenKind::Dok:
-        return mine ? QString() : ascii(field(u"DARC_DOK"));
-    case TokenKind::Age:
-        return mine ? QString() : field(u"AGE").toString();
-    case TokenKind::Text:
-        return {};
+        const QStringView grid = field(Field::MyGridsquare, Field::Gridsquare).trimmed();
+        return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out);
     }
-    return {};
+    case TokenKind::Iota:
+        return ascii(field(Field::MyIota, Field::Iota), out);
+    case TokenKind::Precedence:
+        return ascii(theirs(Field::Precedence), out);
+    case TokenKind::Check:
+        return ascii(theirs(Field::Check), out);
+    case TokenKind::Class:
+        return ascii(theirs(Field::Class), out);
+    case TokenKind::Dok:
+        return ascii(theirs(Field::DarcDok), out);
+    case TokenKind::Age:
+        return ascii(theirs(Field::Age), out);
+    case TokenKind::Text:
+        break;
+    }
+    out.truncate(0);
 }
 
-bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, const AdifRecord& record,
-                              bool mine, const QStringList& candidates, Side& out,
+bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
+                              std::span<const QStringView> candidates, Side& out,
                               QString& problem) {
-    const auto take = [&out](const ExchangeTemplate& kinds, QStringList tokens) {
-        out.tokens = std::move(tokens);
+    const auto take = [&out](const ExchangeTemplate& kinds) {
         out.kinds.clear();
         for (const ExchangeToken& k : kinds)
             out.kinds.push_back(k.kind);
         return true;
     };
     QString firstProblem;
-    for (const QString& candidate : candidates) {
-        const QStringList given = tokensOf(candidate);
-        std::vector<QStringView> views(given.begin(), given.end());
-        if (!given.isEmpty()) {
-            const ContestTable::Fit whole = ContestTable::fit(side, views);
-            if (whole.alternative >= 0)
-                return take(side[static_cast<size_t>(whole.alternative)], given);
+    Tokens given;
+    for (const QStringView candidate : candidates) {
+        ascii(candidate, given_);
+        split(given_, given);
+        if (!given.isEmpty() && given.size() <= kMaxTokens) {
+            const ContestTable::Fit whole = ContestTable::fit(side, given);
+            if (whole.alternative >= 0) {
+                for (qsizetype i = 0; i < given.size(); ++i) {
+                    QString& t = out.tokens[static_cast<size_t>(i)];
+                    t.truncate(0);
+                    t.append(given[i]);
+                }
+                return take(side[static_cast<size_t>(whole.alternative)]);
+            }
             if (firstProblem.isEmpty())
                 firstProblem = whole.problem;
         }
         // The typed fields, the given tokens filling what they leave open.
         for (const ExchangeTemplate& kinds : side) {
-            QStringList tokens;
+            if (kinds.size() > static_cast<size_t>(kMaxTokens))
+                continue;
             qsizetype next = 0;
             bool fits = true;
             for (size_t i = 0; i < kinds.size() && fits; ++i) {
-                QString t = typedValue(kinds[i].kind, record, mine);
-                if (t.isEmpty() && next < given.size())
-                    t = given.at(next++);
+                QString& t = out.tokens[i];
+                typedValue(kinds[i].kind, record, mine, t);
+                if (t.isEmpty() && next < given.size()) {
+                    t.truncate(0);
+                    t.append(given[next++]);
+                }
                 fits = !t.isEmpty() && ContestTable::fits(kinds[i], t);
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
                     firstProblem = t.isEmpty() ? QStringLiteral("no %1").arg(kind)
                                                : QStringLiteral("'%1' is no %2").arg(t, kind);
                 }
-                tokens.append(t);
             }
             if (fits)
-                return take(kinds, tokens);
+                return take(kinds);
         }
     }
     problem = QStringLiteral("the %1 exchange does not fit %2: %3")
@@ -185,67 +390,100 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, const A
     return false;
 }
 
-bool CabrilloConversion::convert(const AdifRecord& record, QString& line, QString& problem) {
+bool CabrilloConversion::allowedBand(Record record, QString& problem) const {
+    if (contest_.bands.isEmpty())
+        return true;
+    const QStringView band =
+        bandOf(record[static_cast<size_t>(Field::Freq)], record[static_cast<size_t>(Field::Band)]);
+    if (!band.isEmpty() && contest_.bands.contains(band, Qt::CaseInsensitive))
+        return true;
+    problem = band.isEmpty() ? QStringLiteral("no band of %1 (%2)")
+                                   .arg(contest_.names.front(), contest_.bands.join(u' '))
+                             : QStringLiteral("band %1 is not one of %2 (%3)")
+                                   .arg(band.toString().toLower(), contest_.names.front(),
+                                        contest_.bands.join(u' '));
+    return false;
+}
+
+bool CabrilloConversion::convert(Record record, qsizetype number, QString& line, QString& problem) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     QStringList problems;
-    const QString frequency = frequencyColumn(record.value(u"FREQ"), record.value(u"BAND"));
-    if (frequency.isEmpty())
+    QString why;
+
+    frequencyInto(value(Field::Freq), value(Field::Band), frequency_);
+    if (frequency_.isEmpty())
         problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
-    const QStringView mode = record.value(u"MODE").trimmed();
-    if (mode.isEmpty())
+    else if (!allowedBand(record, why))
+        problems.append(why);
+
+    // The mode: MODE's letters; without MODE, the letters this program kept
+    // beside the record, else the contest's only mode.
+    mode_.truncate(0);
+    const QStringView adifMode = value(Field::Mode).trimmed();
+    const QStringView kept = value(Field::CabrilloMode).trimmed();
+    if (!adifMode.isEmpty())
+        mode_.append(modeCode(adifMode));
+    else if (isModeCode(kept))
+        mode_.append(kept.toString().toUpper());
+    else if (contest_.modes.size() == 1)
+        mode_.append(contest_.modes.front());
+    if (mode_.isEmpty())
         problems.append(QStringLiteral("no MODE"));
-    const QString date = cabrilloDate(record.value(u"QSO_DATE").trimmed());
-    if (date.isEmpty())
+    else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode_))
+        problems.append(QStringLiteral("mode %1 is not one of %2 (%3)")
+                            .arg(mode_, contest_.names.front(), contest_.modes.join(u' ')));
+
+    if (!cabrilloDate(value(Field::QsoDate).trimmed(), date_))
         problems.append(QStringLiteral("no real QSO_DATE"));
-    const QString time = cabrilloTime(record.value(u"TIME_ON").trimmed());
-    if (time.isEmpty())
+    if (!cabrilloTime(value(Field::TimeOn).trimmed(), time_))
         problems.append(QStringLiteral("no real TIME_ON"));
-    QString sentCall = ascii(sentCallOf(record));
-    if (sentCall.isEmpty())
-        sentCall = call_;
-    if (sentCall.isEmpty())
+    const QStringView station = value(Field::StationCallsign).trimmed();
+    ascii(station.isEmpty() ? value(Field::Operator) : station, sentCall_);
+    usedGivenCall_ = sentCall_.isEmpty();
+    if (usedGivenCall_)
+        sentCall_ = call_;
+    if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
-    const QString receivedCall = ascii(record.value(u"CALL"));
-    if (receivedCall.isEmpty())
+    ascii(value(Field::Call), receivedCall_);
+    if (receivedCall_.isEmpty())
         problems.append(QStringLiteral("no CALL"));
 
-    Side sent;
-    Side received;
-    QString why;
-    QStringList sentCandidates{record.value(u"STX_STRING").toString()};
-    if (!sent_.isEmpty())
-        sentCandidates.append(sent_.join(u' '));
-    if (!fill(contest_.sent, record, true, sentCandidates, sent, why))
+    const QStringView sentCandidates[] = {value(Field::StxString), sent_};
+    const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
+    if (!fill(contest_.sent, record, true, sentFrom, sentSide_, why))
         problems.append(why);
-    if (!fill(contest_.received, record, false, {record.value(u"SRX_STRING").toString()}, received,
-              why))
+    const QStringView receivedCandidates[] = {value(Field::SrxString)};
+    if (!fill(contest_.received, record, false, receivedCandidates, receivedSide_, why))
         problems.append(why);
 
     if (!problems.isEmpty()) {
         problem = QStringLiteral("record %1 (%2 %3 %4): %5")
-                      .arg(record.number())
-                      .arg(receivedCall.isEmpty() ? QStringLiteral("?") : receivedCall,
-                           record.value(u"QSO_DATE").toString(),
-                           record.value(u"TIME_ON").toString(), problems.join(u"; "));
+                      .arg(number)
+                      .arg(receivedCall_.isEmpty() ? QStringLiteral("?") : receivedCall_,
+                           value(Field::QsoDate).toString(), value(Field::TimeOn).toString(),
+                           problems.join(u"; "));
         return false;
     }
-    for (QString& t : sent.tokens)
-        t = ascii(t);
-    for (QString& t : received.tokens)
-        t = ascii(t);
+    const QStringView transmitter = value(Field::Transmitter).trimmed();
     CabrilloQso qso;
-    qso.frequency = frequency;
-    qso.mode = modeCode(mode);
-    qso.date = date;
-    qso.time = time;
-    qso.sentCall = sentCall;
-    qso.sent = sent.tokens;
-    qso.sentKinds = sent.kinds;
-    qso.receivedCall = receivedCall;
-    qso.received = received.tokens;
-    qso.receivedKinds = received.kinds;
-    line.clear();
+    qso.frequency = frequency_;
+    qso.mode = mode_;
+    qso.date = date_;
+    qso.time = time_;
+    qso.sentCall = sentCall_;
+    qso.sentKinds = sentSide_.kinds;
+    qso.sent = std::span<const QString>(sentSide_.tokens).first(sentSide_.kinds.size());
+    qso.receivedCall = receivedCall_;
+    qso.receivedKinds = receivedSide_.kinds;
+    qso.received = std::span<const QString>(receivedSide_.tokens).first(receivedSide_.kinds.size());
+    qso.xQso = value(Field::XQso).trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+    if (transmitter.size() == 1 && isDigit(transmitter.front()))
+        qso.transmitter = transmitter;
     QsoLineWriter::append(qso, line);
-    when_ = date + u' ' + time;
+    // yyyymmddhhmm from the checked digits.
+    when_ = qint64{digitsValue(QStringView(date_).first(4))} * 100000000 +
+            digitsValue(QStringView(date_).sliced(5, 2)) * 1000000 +
+            digitsValue(QStringView(date_).sliced(8, 2)) * 10000 + digitsValue(time_);
     return true;
 }
 
@@ -258,7 +496,8 @@ CabrilloConversion::Result CabrilloConversion::run(const AdifLog& log,
     QString problem;
     for (qsizetype i = 0; i < n; ++i) {
         const AdifRecord record = log.record(indexes.empty() ? i : indexes[static_cast<size_t>(i)]);
-        if (convert(record, line, problem))
+        line.truncate(0);
+        if (convert(valuesOf(record), record.number(), line, problem))
             result.lines.push_back({line, when_, record.number()});
         else
             result.problems.push_back({record.number(), problem});

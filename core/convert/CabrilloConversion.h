@@ -6,9 +6,11 @@
 #include "ContestTable.h"
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace ravenquay {
@@ -19,12 +21,64 @@ namespace ravenquay {
 // written, the template's tokens from the typed fields (RST_SENT, STX, MY_CQ_ZONE
 // ..., RST_RCVD, SRX, CQZ ...) with the string's tokens filling the gaps, then
 // for the sent side the same two with the --sent text. Nothing is invented: a
-// record that fits no template gets a problem in place of a line.
+// record that fits no template, or whose mode or band the contest does not
+// allow, gets a problem in place of a line.
 class CabrilloConversion {
 public:
+    // The fields a line is made of; fieldNames() gives their ADIF names.
+    enum class Field {
+        Call,
+        QsoDate,
+        TimeOn,
+        Band,
+        Freq,
+        Mode,
+        StationCallsign,
+        Operator,
+        RstSent,
+        RstRcvd,
+        Stx,
+        Srx,
+        StxString,
+        SrxString,
+        MyCqZone,
+        Cqz,
+        MyItuZone,
+        Ituz,
+        MyState,
+        State,
+        MyArrlSect,
+        ArrlSect,
+        Precedence,
+        Check,
+        Class,
+        MyName,
+        Name,
+        TxPwr,
+        RxPwr,
+        MyGridsquare,
+        Gridsquare,
+        MyIota,
+        Iota,
+        DarcDok,
+        Age,
+        ContestId,
+        XQso,         // this program's mark of an X-QSO line
+        CabrilloMode, // the Cabrillo mode of a line whose mode ADIF has not
+        Transmitter,  // a multi-transmitter log's transmitter number
+        Count
+    };
+    static constexpr size_t kFieldCount = static_cast<size_t>(Field::Count);
+    // A record's values by Field: null where it has none.
+    using Values = std::array<QStringView, kFieldCount>;
+    // The same as a view: a reader's own array of them will do.
+    using Record = std::span<const QStringView, kFieldCount>;
+    static std::span<const QStringView> fieldNames();
+    static Values valuesOf(const AdifRecord& record);
+
     struct Line {
         QString text;
-        QString when; // yyyy-mm-dd hhmm, for the time order
+        qint64 when = 0; // yyyymmddhhmm, for the time order
         qsizetype record = 0;
     };
     struct Problem {
@@ -40,8 +94,13 @@ public:
     // a record with neither STATION_CALLSIGN nor OPERATOR, or empty.
     CabrilloConversion(const Contest& contest, QString sent, QString call = {});
 
-    // The line of one record, or false with problem set to why not.
-    bool convert(const AdifRecord& record, QString& line, QString& problem);
+    // Appends the line of record number to line, or returns false with
+    // problem set to why there is none.
+    bool convert(Record record, qsizetype number, QString& line, QString& problem);
+    // The date and time of the last line convert() made, as yyyymmddhhmm.
+    qint64 when() const noexcept { return when_; }
+    // Whether that line's sent call is the one given to the constructor.
+    bool usedGivenCall() const noexcept { return usedGivenCall_; }
     // Every record of indexes (all when empty) of log.
     Result run(const AdifLog& log, const std::vector<qsizetype>& indexes = {});
 
@@ -53,20 +112,28 @@ public:
     static QString frequencyColumn(QStringView freq, QStringView band);
 
 private:
+    static constexpr qsizetype kMaxTokens = 16;
+    using Tokens = QVarLengthArray<QStringView, kMaxTokens>;
     struct Side {
-        QStringList tokens;
+        std::array<QString, kMaxTokens> tokens;
         std::vector<TokenKind> kinds;
     };
-    bool fill(const std::vector<ExchangeTemplate>& side, const AdifRecord& record, bool mine,
-              const QStringList& candidates, Side& out, QString& problem);
-    QString typedValue(TokenKind kind, const AdifRecord& record, bool mine);
-    QString ascii(QStringView value);
+
+    bool fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
+              std::span<const QStringView> candidates, Side& out, QString& problem);
+    void typedValue(TokenKind kind, Record record, bool mine, QString& out);
+    // value trimmed, in printable ASCII, upper case.
+    void ascii(QStringView value, QString& out);
+    bool allowedBand(Record record, QString& problem) const;
 
     const Contest& contest_;
-    QStringList sent_;
+    QString sent_;
     QString call_;
-    QString when_; // the last line's date and time
+    qint64 when_ = 0;
+    bool usedGivenCall_ = false;
     AsciiTransliterator transliterator_;
+    QString frequency_, date_, time_, sentCall_, receivedCall_, mode_, given_;
+    Side sentSide_, receivedSide_;
 };
 
 } // namespace ravenquay

@@ -48,13 +48,24 @@ TEST(QsoLineWriter, ColumnsOfThePublishedTemplate) {
     const QString sent[] = {"59", "700"};
     const QString received[] = {"59", "CT"};
     const TokenKind kinds[] = {TokenKind::Report, TokenKind::Serial};
-    EXPECT_EQ(QsoLineWriter::line({u"3799", u"PH", u"1999-03-06", u"0711", u"HC8N", sent, kinds,
-                                   u"W1AW", received, kinds}),
+    EXPECT_EQ(QsoLineWriter::line({u"3799",
+                                   u"PH",
+                                   u"1999-03-06",
+                                   u"0711",
+                                   u"HC8N",
+                                   sent,
+                                   kinds,
+                                   u"W1AW",
+                                   received,
+                                   kinds,
+                                   false,
+                                   {}}),
               "QSO:  3799 PH 1999-03-06 0711 HC8N          59  700    W1AW          59  CT");
     const QString none[] = {"599", "14"};
-    EXPECT_EQ(QsoLineWriter::line({u"LIGHT", u"CW", u"2020-11-28", u"0100", u"N0CALL", none, kinds,
-                                   u"VERYLONGCALL/QRP", none, kinds, true}),
-              "X-QSO: LIGHT CW 2020-11-28 0100 N0CALL        599 14     VERYLONGCALL/QRP 599 14");
+    EXPECT_EQ(
+        QsoLineWriter::line({u"LIGHT", u"CW", u"2020-11-28", u"0100", u"N0CALL", none, kinds,
+                             u"VERYLONGCALL/QRP", none, kinds, true, u"1"}),
+        "X-QSO: LIGHT CW 2020-11-28 0100 N0CALL        599 14     VERYLONGCALL/QRP 599 14     1");
 }
 
 TEST(CabrilloConversion, FrequencyColumnAndModeLetters) {

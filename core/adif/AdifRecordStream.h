@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AdifFieldNames.h"
+#include "AdifValueDecoder.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <span>
+#include <vector>
+
+namespace ravenquay {
+
+class AdifLog;
+
+// Reads an ADIF log one record at a time for a reader that wants a few fields
+// of each: only those are decoded, and nothing of a record is kept once the
+// consumer has had it, so a log of any size takes the memory of one record.
+// Records are numbered and placed as AdifLog numbers them; the header and a
+// second file's header are read past.
+class AdifRecordStream {
+public:
+    class Consumer {
+    public:
+        virtual ~Consumer() = default;
+        // One record: its values through stream.value(), valid until the call
+        // returns. May throw; the reading then stops.
+        virtual void record(const AdifRecordStream& stream) = 0;
+    };
+
+    // wanted: field names in upper case; value(i) is the value of wanted[i].
+    AdifRecordStream(std::span<const QStringView> wanted, Consumer& consumer);
+
+    // During Consumer::record: the record's number (from 1), the line of its
+    // first tag (from 1), and the value of the first field named wanted[i],
+    // null when it has none, empty but not null when it is empty.
+    qsizetype number() const noexcept { return records_; }
+    qint64 line() const noexcept { return line_; }
+    QStringView value(qsizetype i) const noexcept { return values_[static_cast<size_t>(i)]; }
+    // All of them, in the order of wanted.
+    std::span<const QStringView> values() const noexcept { return values_; }
+
+    // Hands over every record of a log read whole (ADX).
+    void replay(const AdifLog& log);
+
+    // What AdiParser needs of a builder.
+    AdifFieldNames& names() noexcept { return names_; }
+    qsizetype pendingFields() const noexcept { return pending_; }
+    void setHeaderText(bool text) noexcept { headerText_ = text; }
+    bool inHeader() const noexcept { return headerText_ && !headerClosed_ && records_ == 0; }
+    QString place(qint64 line) const;
+    void startPending(qint64 offset, qint64 line) noexcept;
+    void addField(quint32 nameId, char16_t type, QByteArrayView bytes, AdifValueDecoder& decoder);
+    void closeRecord();
+    void closeHeader();
+    void countCharacterLength() noexcept {}
+
+private:
+    void clearPending();
+
+    Consumer& consumer_;
+    AdifFieldNames names_;
+    qsizetype wanted_ = 0;
+    std::vector<QByteArrayView> raw_; // the pending record's bytes of each wanted field
+    std::vector<char> seen_;          // whether the pending record has that field
+    std::vector<QStringView> values_; // decoded, while the consumer has the record
+    AdifValueDecoder* decoder_ = nullptr;
+    QString decoded_;
+    qsizetype pending_ = 0;
+    qsizetype records_ = 0;
+    qint64 line_ = 1;
+    qint64 pendingLine_ = 1;
+    bool headerClosed_ = false;
+    bool headerText_ = false;
+};
+
+} // namespace ravenquay

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ContestTable.h"
+#include "LineList.h"
+#include "TextEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace ravenquay {
+
+// An ADIF log made a Cabrillo 3.0 log: the contest chosen, the records of that
+// contest inside the UTC window converted (CabrilloConversion) in time order,
+// the header written around them. Either every record gives its line or there
+// is no log. The ADIF log is read a record at a time and only the lines are
+// kept, so a log of any size takes little more memory than its Cabrillo log.
+class CabrilloExport {
+public:
+    struct Settings {
+        // A Cabrillo CONTEST name or an ADIF Contest_ID; empty: the records'.
+        QString contest;
+        // Written as the CONTEST line when not empty (a header file's own).
+        QString contestLine;
+        // The CALLSIGN line; empty: the records' STATION_CALLSIGN, else OPERATOR.
+        QString callsign;
+        // Further header lines, written as given (CATEGORY-OPERATOR: ...).
+        QStringList headerLines;
+        // The exchange sent in every QSO, for records that lack it.
+        QString sent;
+        // The UTC window, both ends included; invalid: open.
+        QDateTime from;
+        QDateTime to;
+        // How an ADI file without a byte-order mark is read (AdifReader).
+        TextEncoding markless;
+    };
+
+    struct Problem {
+        QString message;
+        qsizetype record = 0; // counted from 1; 0 for the log as a whole
+        qint64 line = 0;      // the record's first line in the file
+        bool usage = false;   // the command line must say more (--contest)
+    };
+
+    // Where a QSO line of the log lies in the blocks the lines were made in.
+    struct Piece {
+        qint32 block;
+        qint32 length;
+        qsizetype offset;
+        qint32 callAt; // where the log's call goes, -1 when the line has its own
+    };
+
+    struct Result {
+        std::vector<Problem> problems;
+        QString contest;  // the contest's Cabrillo name, once chosen
+        QString callsign; // the CALLSIGN line's value, once known
+        qsizetype qsos = 0;
+
+        // The Cabrillo log, lines ending in CR LF; empty on problems.
+        QByteArray text() const;
+        // The same handed to sink a megabyte or so at a time, without
+        // making the whole; stops at and returns the first false sink returns.
+        bool write(const std::function<bool(QByteArrayView)>& sink) const;
+
+        // The log's parts: the header, the QSO lines in order, the end.
+        QByteArray head;
+        std::vector<QByteArray> blocks;
+        std::vector<Piece> pieces;
+        QByteArray tail;
+    };
+
+    // At most this many records are named in problems, then how many more.
+    static constexpr qsizetype kMaxProblems = 1000;
+
+    CabrilloExport(const ContestTable& contests, Settings settings);
+
+    // Never throws: a log that cannot be read is a problem of the log.
+    Result fromBytes(QByteArrayView adif) const;
+    Result fromFile(const QString& path) const;
+
+    // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
+    // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,
+    // END-OF-LOG, CREATED-BY and QSO lines as headerLines.
+    static void readHeader(const LineList& lines, Settings& settings);
+
+    // The contest that name (a Cabrillo name or an ADIF Contest_ID) names.
+    static const Contest* contestNamed(const ContestTable& contests, QStringView name);
+
+private:
+    class Collector;
+    template <typename Read> Result run(Read read) const;
+
+    const ContestTable& contests_;
+    Settings settings_;
+};
+
+} // namespace ravenquay
