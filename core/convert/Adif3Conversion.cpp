@@ -6,6 +6,7 @@
 #include "ExchangeShapes.h"
 #include "Failure.h"
 #include "ModeTable.h"
+#include "RavenquayFields.h"
 #include "Text.h"
 #include "Version.h"
 
@@ -211,6 +212,31 @@ void Adif3Conversion::putPlain(QStringView tag, QStringView value) {
     text::copyUnits(out, value);
 }
 
+void Adif3Conversion::putApplication(QStringView tag, char16_t type, QStringView value) {
+    QString
+        ascii; // a copy only for text outside printable ASCII, which no Cabrillo log should hold
+    if (!AsciiTransliterator::isPrintableAscii(value)) {
+        ascii = ascii_.toAscii(value);
+        value = text::trim(ascii);
+    }
+    if (value.isEmpty())
+        return;
+    const qsizetype n = value.size();
+    const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
+    char16_t* out = room(tag.size() + digits + n + 5);
+    *out++ = u'<';
+    out = text::copyUnits(out, tag);
+    *out++ = u':';
+    out = text::writeDecimal(out, n);
+    *out++ = u':';
+    *out++ = type;
+    *out++ = u'>';
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        *out++ = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
+    }
+}
+
 const AdifModes::Entry& Adif3Conversion::adifMode(QStringView code) {
     for (int i = 0; i < modeAnswerCount_; ++i)
         if (text::equals(modeAnswers_[i].code, code))
@@ -272,7 +298,9 @@ void Adif3Conversion::warn(QString text) {
 
 void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     ++lineNumber_;
-    if (!ConversionRun::isQsoLine(line))
+    const QStringView tag = text::tagOf(line);
+    const bool xQso = text::equals(tag, u"X-QSO"_sv);
+    if (!xQso && !text::equals(tag, u"QSO"_sv))
         return;
     if (contest_)
         layout_.lay(line, options_.reference, counts_);
@@ -280,7 +308,8 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         layout_.lay(line, options_.reference);
     const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
     const AdifModes::Entry mode = adifMode(layout_.mode());
-    if (report_ && mode.mode.isEmpty() && !layout_.mode().isEmpty())
+    const bool unmappedMode = mode.mode.isEmpty() && !layout_.mode().isEmpty();
+    if (report_ && unmappedMode)
         report_->unmappedMode(lineNumber_, layout_.mode());
 
     QStringView date = layout_.date();
@@ -337,6 +366,12 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         put(u"STATION_CALLSIGN"_sv, layout_.sentCall());
         putFields(hamClosing_);
     }
+    // What ADIF has no field for, kept for the way back to Cabrillo.
+    if (xQso)
+        putApplication(kXQsoField, u'B', u"Y"_sv);
+    if (unmappedMode)
+        putApplication(kModeField, u'S', layout_.mode());
+    putApplication(kTransmitterField, u'N', layout_.transmitter());
     putFields(u"<EOR>"_sv);
     out.addLine(QStringView(record_.data(), used_));
 }

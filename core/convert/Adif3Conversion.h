@@ -33,7 +33,9 @@ class ModeTable;
 // whole number, MY_GRIDSQUARE/GRIDSQUARE when it holds a locator). For a
 // contest in the contest table, the template's token kinds fill ADIF's own
 // fields instead (CQZ, STATE, ARRL_SECT ...), and the whole exchanges stay in
-// STX_STRING/SRX_STRING. Every value is printable ASCII.
+// STX_STRING/SRX_STRING. What ADIF has no field for (an X-QSO line, a mode
+// code without an ADIF mode, a transmitter number) goes into the application
+// fields of RavenquayFields.h. Every value is printable ASCII.
 class Adif3Conversion {
 public:
     // state gives call, contestname and the station values (kept as they
@@ -78,6 +80,10 @@ private:
     void put(QStringView tag, QStringView value);
     // The same for a value known to be printable ASCII.
     void putPlain(QStringView tag, QStringView value);
+    // Appends an application field with its type indicator,
+    // <TAG:length:TYPE>VALUE, the value in ASCII with its letters in upper
+    // case; nothing for an empty value.
+    void putApplication(QStringView tag, char16_t type, QStringView value);
     char16_t* room(qsizetype size);
     QString fixedFields(std::initializer_list<std::pair<QStringView, QStringView>> fields);
     // Appends fields made by fixedFields (or any text) as they are.

@@ -1,5 +1,6 @@
 #include "ContestTable.h"
 
+#include "AdifBands.h"
 #include "AdifValues.h"
 #include "Failure.h"
 #include "Text.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace ravenquay {
 
@@ -61,11 +63,47 @@ std::vector<ExchangeTemplate> parseSide(QStringView column, QStringView side) {
     return alternatives;
 }
 
+// The codes of Cabrillo's mode column that a contest can be held in.
+constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
+
+// "CW PH", letters in any case, as upper-case codes; empty for "*" or nothing (any mode).
+QStringList parseModes(QStringView column) {
+    QStringList modes;
+    if (column == u"*")
+        return modes;
+    for (const QStringView word : column.split(u' ', Qt::SkipEmptyParts)) {
+        const QString code = word.trimmed().toString().toUpper();
+        if (std::find(kModeCodes.begin(), kModeCodes.end(), code) == kModeCodes.end())
+            throw Failure(QStringLiteral("'%1' is no Cabrillo mode (CW, PH, FM, RY or DG)")
+                              .arg(word.trimmed()));
+        if (!modes.contains(code))
+            modes.append(code);
+    }
+    return modes;
+}
+
+// "160m 20m 2m", ADIF's band names, letters in any case, in lower case as
+// ADIF spells them; empty for "*" or nothing (any band).
+QStringList parseBands(QStringView column) {
+    QStringList bands;
+    if (column == u"*")
+        return bands;
+    for (const QStringView word : column.split(u' ', Qt::SkipEmptyParts)) {
+        if (AdifBands::lowerEdge(word.trimmed()) < 0)
+            throw Failure(QStringLiteral("'%1' is no ADIF band (such as 20m, 2m or 70cm)")
+                              .arg(word.trimmed()));
+        const QString band = word.trimmed().toString().toLower();
+        if (!bands.contains(band))
+            bands.append(band);
+    }
+    return bands;
+}
+
 Contest parseRow(QStringView line) {
     const QList<QStringView> columns = line.split(u':');
-    if (columns.size() != 4)
-        throw Failure(QStringLiteral("expected NAMES : CONTEST_ID : SENT : RECEIVED, found %1 "
-                                     "column%2")
+    if (columns.size() < 4 || columns.size() > 6)
+        throw Failure(QStringLiteral("expected NAMES : CONTEST_ID : SENT : RECEIVED "
+                                     "[: MODES [: BANDS]], found %1 column%2")
                           .arg(columns.size())
                           .arg(columns.size() == 1 ? QString() : QStringLiteral("s")));
     Contest contest;
@@ -84,6 +122,10 @@ Contest parseRow(QStringView line) {
         contest.adifId = id.toString();
     contest.sent = parseSide(columns[2].trimmed(), u"sent");
     contest.received = parseSide(columns[3].trimmed(), u"received");
+    if (columns.size() > 4)
+        contest.modes = parseModes(columns[4].trimmed());
+    if (columns.size() > 5)
+        contest.bands = parseBands(columns[5].trimmed());
     return contest;
 }
 

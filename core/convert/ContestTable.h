@@ -38,17 +38,20 @@ struct Contest {
 };
 
 // The contest table, a text file a person can read and edit (CONTESTS.txt).
-// One contest a line, four columns separated by ':':
+// One contest a line, four columns separated by ':', and two more that may be
+// left out:
 //
-//   NAMES : CONTEST_ID : SENT : RECEIVED
-//   CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz
-//   ARRL-10 : ARRL-10 : rst state | rst serial : rst state | rst serial
+//   NAMES : CONTEST_ID : SENT : RECEIVED [: MODES [: BANDS]]
+//   CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz : CW : 160m 80m 40m 20m 15m 10m
+//   ARRL-10 : ARRL-10 : rst state | rst serial : rst state | rst serial : CW PH : 10m
 //
 // NAMES separated by ',', CONTEST_ID "-" where ADIF has none (the log's CONTEST
 // value is kept, as for a contest not in the table), each side's alternatives
-// separated by '|', each a list of token kinds (TokenKinds). Blank lines and
-// lines starting with '#' are comments. Names match without regard to case,
-// with space, '-' and '_' equal; a later row takes a name from an earlier one.
+// separated by '|', each a list of token kinds (TokenKinds). MODES are Cabrillo
+// mode codes and BANDS ADIF band names, separated by blanks; "*", nothing or a
+// missing column allows any. Blank lines and lines starting with '#' are
+// comments. Names match without regard to case, with space, '-' and '_' equal;
+// a later row takes a name from an earlier one.
 class ContestTable {
 public:
     // Adds the rows of lines, read from fileName. Throws Failure naming

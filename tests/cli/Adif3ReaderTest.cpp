@@ -25,23 +25,28 @@ namespace {
 struct Read {
     QJsonArray records;
     QJsonArray errors;
-    QString problem; // why the reader could not run
+    QJsonArray applications; // each record's application fields, NAME: {type, value}
+    QString problem;         // why the reader could not run
 };
 
 // The file's records as tcadif reads them, and every error it names.
 Read readWithTcadif(const QString& path) {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
-        return {{}, {}, QStringLiteral("node is missing: run scripts/setup.sh")};
+        return {{}, {}, {}, QStringLiteral("node is missing: run scripts/setup.sh")};
     const testsupport::ProcessResult r =
         testsupport::runProcess(node, {QStringLiteral(RAVENQUAY_ADIF_READER), path});
     if (r.status != 0)
         return {{},
                 {},
+                {},
                 QStringLiteral("the reader failed (scripts/setup.sh installs tcadif): %1")
                     .arg(QString::fromUtf8(r.err))};
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
-    return {o.value(u"records").toArray(), o.value(u"errors").toArray(), {}};
+    return {o.value(u"records").toArray(),
+            o.value(u"errors").toArray(),
+            o.value(u"applications").toArray(),
+            {}};
 }
 
 QString text(const QJsonArray& a) {
@@ -788,6 +793,51 @@ TEST_F(StrictReader, UnmappedDgWritesNoMode) {
     EXPECT_EQ(read.errors.at(0).toObject().value(u"record").toInt(),
               static_cast<int>(cases().size()) - 1);
     EXPECT_TRUE(read.errors.at(0).toObject().value(u"error").toString().contains(u"missing"));
+}
+
+// What ADIF has no field for travels in the program's application fields:
+// the reader takes each as its type indicator says and reads it back, and the
+// records around them read as before.
+TEST_F(StrictReader, ApplicationFieldsAreReadBack) {
+    ContestTable contests;
+    contests.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
+    const std::vector<Line> table = {
+        {"CQ-WW-CW", "X-QSO: 14025 CW 2020-11-28 0100 N0CALL 599 05 DL1AAA 599 14 1", {}},
+        {"CQ-WW-RTTY", "QSO: 14085 RY 2020-09-26 0002 N0CALL 599 05 PA DL1AAA 599 14 DX 0", {}},
+        {"CQ-WW-CW", "QSO: 14025 CW 2020-11-28 0101 N0CALL 599 05 DL2AAA 599 14", {}},
+        {"WW-DIGI", "X-QSO: 14074 DG 2023-08-26 1200 W1AW FN31 DL1ABC JO62", {}},
+    };
+    const Read read = readWithTcadif(write(ModeTable(lines(shippedModes)), contests, table));
+    ASSERT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    ASSERT_EQ(read.records.size(), 4);
+    ASSERT_EQ(read.applications.size(), 4);
+    // The X-QSO lines and the transmitter numbers cost nothing; the DG line's
+    // record lacks only the MODE this reader wants (ADIF itself requires no
+    // field), as without the application field.
+    ASSERT_EQ(read.errors.size(), 1) << text(read.errors).toStdString();
+    EXPECT_EQ(read.errors.at(0).toObject().value(u"record").toInt(), 3);
+    EXPECT_TRUE(read.errors.at(0).toObject().value(u"error").toString().contains(u"missing"));
+    const Fields expected[] = {
+        {{"APP_RAVENQUAY_XQSO", "B Y"}, {"APP_RAVENQUAY_TX", "N 1"}},
+        {{"APP_RAVENQUAY_TX", "N 0"}},
+        {},
+        {{"APP_RAVENQUAY_XQSO", "B Y"}, {"APP_RAVENQUAY_MODE", "S DG"}},
+    };
+    const QStringList calls = {"DL1AAA", "DL1AAA", "DL2AAA"};
+    for (qsizetype i = 0; i < 4; ++i) {
+        SCOPED_TRACE(table[static_cast<size_t>(i)].line);
+        const QJsonObject fields = read.applications.at(i).toObject();
+        Fields read_back;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            read_back[it.key()] =
+                it.value()[u"type"].toString() + u' ' + it.value()[u"value"].toString();
+        EXPECT_EQ(read_back, expected[i]);
+        if (i < 3) {
+            EXPECT_EQ(read.records.at(i).toObject().value(u"CALL").toString(), calls.at(i));
+        }
+    }
+    EXPECT_EQ(read.records.at(1).toObject().value(u"STATE").toString(), "");
+    EXPECT_EQ(read.records.at(1).toObject().value(u"MY_STATE").toString(), "PA");
 }
 
 TEST(StrictReaderOnRepositoryLogs, ConverterOutputReadsWithoutErrors) {

@@ -108,6 +108,48 @@ TEST_F(Adif3, ModesAndSubmodesOnlyAsAdifKnowsThem) {
     EXPECT_EQ(AdifModes::find(u"C4FM").mode, u"DIGITALVOICE");
 }
 
+// What a QSO line says and ADIF has no field for goes into the program's
+// application fields, after ADIF's own and only where it applies.
+TEST_F(Adif3, ApplicationFieldsKeepWhatAdifHasNoFieldFor) {
+    const QString qso = " 14025 %1 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16";
+    const struct {
+        QString line;
+        const char* fields;
+    } cases[] = {
+        {"QSO:" + qso.arg("CW"), ""},
+        {"X-QSO:" + qso.arg("CW"), "<APP_RAVENQUAY_XQSO:1:B>Y"},
+        {"QSO:" + qso.arg("CW") + " 1", "<APP_RAVENQUAY_TX:1:N>1"},
+        {"QSO:" + qso.arg("DG"), "<APP_RAVENQUAY_MODE:2:S>DG"},
+        {"QSO:" + qso.arg("di"), "<APP_RAVENQUAY_MODE:2:S>DI"},
+        {"QSO:" + qso.arg("XYZ"), "<APP_RAVENQUAY_MODE:3:S>XYZ"},
+        {"X-QSO:" + qso.arg("DG") + " 0",
+         "<APP_RAVENQUAY_XQSO:1:B>Y<APP_RAVENQUAY_MODE:2:S>DG<APP_RAVENQUAY_TX:1:N>0"},
+        // A serial number in place of the transmitter is none.
+        {"QSO: 14025 CW 2020-11-04 0712 N0CALL 599 XX9ZZZ 599 16", ""},
+        // Text of other scripts is spelt in ASCII, as in every field.
+        {QString::fromUtf8("QSO: 14025 Цw 2020-11-04 0712 N0CALL 599 15 XX9ZZZ 599 16"),
+         "<APP_RAVENQUAY_MODE:2:S>CW"},
+    };
+    for (const auto& c : cases) {
+        const QString r = record(c.line);
+        ASSERT_TRUE(r.endsWith("<EOR>")) << r.toStdString();
+        const qsizetype from = r.indexOf("<APP_");
+        EXPECT_EQ(from < 0 ? QString() : r.sliced(from).chopped(5), QLatin1StringView(c.fields))
+            << c.line.toStdString();
+        // Application fields come after the last of ADIF's own.
+        EXPECT_TRUE(from < 0 || r.lastIndexOf("<QSLMSG") < from) << r.toStdString();
+    }
+    // A code the mode table gives an ADIF mode needs no field of its own.
+    modes.setLines(lines({"DG=FT8"}));
+    const QString mapped = record("QSO:" + qso.arg("DG"));
+    EXPECT_TRUE(mapped.contains("<MODE:3>FT8<")) << mapped.toStdString();
+    EXPECT_FALSE(mapped.contains("APP_")) << mapped.toStdString();
+    // In listener mode as well.
+    EXPECT_TRUE(record("X-QSO:" + qso.arg("DI") + " 2", {true, false})
+                    .endsWith("<APP_RAVENQUAY_XQSO:1:B>Y<APP_RAVENQUAY_MODE:2:S>DI"
+                              "<APP_RAVENQUAY_TX:1:N>2<EOR>"));
+}
+
 TEST_F(Adif3, InvalidDatesAndTimesAreLeftOut) {
     const QString r = record("QSO: 14025 CW 2020-13-04 2460 N0CALL 599 15 XX9ZZZ 599 16");
     EXPECT_FALSE(r.contains("QSO_DATE"));

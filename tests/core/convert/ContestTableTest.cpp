@@ -1,4 +1,5 @@
 #include "ContestTable.h"
+#include "AdifBands.h"
 #include "Failure.h"
 #include "TestSupport.h"
 #include "TextFileReader.h"
@@ -67,6 +68,68 @@ TEST(ContestTable, AlternativesAreChosenByTheTokensShape) {
               QStringLiteral("'XYZ' is no sect"));
 }
 
+// The last two columns may be left out, as in a table written before they
+// existed; "*" or nothing allows any mode or band.
+TEST(ContestTable, ModesAndBandsColumnsAreOptional) {
+    const struct {
+        const char* line;
+        QStringList modes;
+        QStringList bands;
+    } cases[] = {
+        {"A : A : rst cqz : rst cqz", {}, {}},
+        {"A : A : rst cqz : rst cqz : cw Ph : 20M 2m 70CM", {"CW", "PH"}, {"20m", "2m", "70cm"}},
+        {"A : A : rst : rst : RY  DG RY", {"RY", "DG"}, {}},
+        {"A : A : rst : rst : * : 160m", {}, {"160m"}},
+        {"A : A : rst : rst :  : *", {}, {}},
+        {"A : A : rst : rst : FM :", {"FM"}, {}},
+    };
+    for (const auto& c : cases) {
+        ContestTable table;
+        table.read(lines({c.line}), QStringLiteral("t.txt"));
+        const Contest* contest = table.find(u"A");
+        ASSERT_NE(contest, nullptr) << c.line;
+        EXPECT_EQ(contest->modes, c.modes) << c.line;
+        EXPECT_EQ(contest->bands, c.bands) << c.line;
+        EXPECT_EQ(contest->received.size(), 1u) << c.line;
+    }
+}
+
+// The shipped rows against their own names and against what a Cabrillo log
+// can hold: a -CW contest allows CW alone, a band above 30 MHz has a Cabrillo
+// designator, no contest is held on 60, 30, 17 or 12 m.
+TEST(ContestTable, ShippedModesAndBandsAgreeWithTheNames) {
+    const ContestTable table = shipped();
+    const Contest* ww = table.find(u"CQ-WW-CW");
+    ASSERT_NE(ww, nullptr);
+    EXPECT_EQ(ww->modes, QStringList{"CW"});
+    EXPECT_EQ(ww->bands, (QStringList{"160m", "80m", "40m", "20m", "15m", "10m"}));
+    const std::pair<const char*, QStringList> suffixes[] = {
+        {"-CW", {"CW"}}, {"-SSB", {"PH"}}, {"-PH", {"PH"}}, {"-DIGI", {"DG"}}};
+    int checked = 0;
+    for (const Contest* contest : table.contests()) {
+        const std::string names = contest->names.join(u',').toStdString();
+        for (const QString& name : contest->names) {
+            for (const auto& [suffix, modes] : suffixes)
+                if (name.endsWith(QLatin1StringView(suffix), Qt::CaseInsensitive)) {
+                    EXPECT_EQ(contest->modes, modes) << names;
+                    ++checked;
+                }
+            if (name.endsWith(u"-RTTY", Qt::CaseInsensitive)) {
+                EXPECT_TRUE(contest->modes.contains(u"RY")) << names;
+                EXPECT_FALSE(contest->modes.contains(u"CW") || contest->modes.contains(u"PH"))
+                    << names;
+            }
+        }
+        for (const QString& band : contest->bands) {
+            EXPECT_FALSE(QStringList({"60m", "30m", "17m", "12m"}).contains(band)) << names;
+            const bool aboveHf = AdifBands::lowerEdge(band) >= 300000; // 30 MHz in 100 Hz
+            EXPECT_TRUE(!aboveHf || !AdifBands::designatorOf(band).isEmpty())
+                << names << " " << band.toStdString();
+        }
+    }
+    EXPECT_GE(checked, 30);
+}
+
 TEST(ContestTable, LaterRowsTakeTheirNamesAndAddNew) {
     ContestTable table;
     table.read(lines({"CQ-WW-CW, CQWW : CQ-WW-CW : rst cqz : rst cqz"}), QStringLiteral("a"));
@@ -84,7 +147,14 @@ TEST(ContestTable, MalformedLineIsAnErrorNamingFileAndLineAndKeepsTheTable) {
         const char* message;
     } cases[] = {
         {"CQ-WW-CW : CQ-WW-CW : rst cqz", "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
-                                          "RECEIVED, found 3 columns"},
+                                          "RECEIVED [: MODES [: BANDS]], found 3 columns"},
+        {"A : A : rst : rst : CW : 20m : x", "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
+                                             "RECEIVED [: MODES [: BANDS]], found 7 columns"},
+        {"A : A : rst : rst : CW SSB : 20m",
+         "u.txt:3: 'SSB' is no Cabrillo mode (CW, PH, FM, RY or DG)"},
+        {"A : A : rst : rst : CW : 20m 20",
+         "u.txt:3: '20' is no ADIF band (such as 20m, 2m or 70cm)"},
+        {"A : A : rst : rst : * : 11m", "u.txt:3: '11m' is no ADIF band (such as 20m, 2m or 70cm)"},
         {"CQ-WW-CW : CQ-WW-CW : rst zone : rst cqz", "u.txt:3: unknown token kind 'zone'"},
         {" : X : rst : rst", "u.txt:3: no contest name"},
         {"A :  : rst : rst", "u.txt:3: no CONTEST_ID (write - for none)"},
