@@ -174,6 +174,23 @@ int main(int argc, char** argv) {
     const std::string out = dir.filePath(QStringLiteral("out.adi")).toStdString();
     const std::string devNull = "/dev/null";
 
+    // The other way: the 1M log's ADIF 3 file back to Cabrillo. The generated
+    // log mixes modes under CQ-WW-CW, whose row allows CW only; a user's own
+    // row of the same name (found through XDG_CONFIG_HOME) lets every mode
+    // through, so that all million records are converted.
+    const std::string adif1m = dir.filePath(QStringLiteral("1m.adi")).toStdString();
+    if (!run({convert, "--quiet", "--adif3", "-o", adif1m, log1m}, devNull).ok)
+        std::fprintf(stderr, "cannot write %s\n", adif1m.c_str());
+    const qint64 sizeAdif1m = QFileInfo(QString::fromStdString(adif1m)).size();
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config + QStringLiteral("/Ravenquay"));
+    QFile row(config + QStringLiteral("/Ravenquay/CONTESTS.txt"));
+    if (!row.open(QIODevice::WriteOnly) ||
+        row.write("CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz\n") < 0)
+        std::fprintf(stderr, "cannot write the contest row\n");
+    row.close();
+    const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
+
     std::vector<Case> cases = {
         {"ravenquay-convert -o FILE, 20k QSOs",
          {convert, "-o", out, log20k},
@@ -195,6 +212,14 @@ int main(int argc, char** argv) {
          devNull,
          out,
          size1m,
+         rounds,
+         {}},
+        {"ravenquay-convert --cabrillo -o FILE, 1M records",
+         {"env", "XDG_CONFIG_HOME=" + config.toStdString(), convert, "--cabrillo", "-o", back,
+          adif1m},
+         devNull,
+         back,
+         sizeAdif1m,
          rounds,
          {}},
         {"awk -f adif.awk > FILE, 1M QSOs",
@@ -231,7 +256,8 @@ int main(int argc, char** argv) {
 
     batchRow(convert, dir, rounds);
 
-    const Case& awk = cases[4];
+    const Case& cabrillo = cases[4];
+    const Case& awk = cases[5];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -246,6 +272,9 @@ int main(int argc, char** argv) {
         if (&c == &adif3 && toFile.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the default output's time", adif3.median() / toFile.median());
+        if (&c == &cabrillo && adif3.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          ", %.2fx the --adif3 row's time", cabrillo.median() / adif3.median());
         BenchSummary::add(c.name, BenchSummary::formatSeconds(c.median()), detail);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "AdifBands.h"
 #include "QsoLineWriter.h"
+#include "RavenquayFields.h"
 
 #include <QDate>
 

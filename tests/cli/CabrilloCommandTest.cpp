@@ -105,14 +105,15 @@ TEST(CabrilloCommand, RecordsThatCannotFillTheTemplateWriteNothing) {
         "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
         "<CALL:5>K1ABC<QSO_DATE:8>20230527<TIME_ON:4>1201<FREQ:6>14.026<MODE:2>CW"
         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
-        "<CALL:5>K2ABC<QSO_DATE:8>20230527<TIME_ON:4>1202<FREQ:6>14.027"
+        "<CALL:5>K2ABC<QSO_DATE:8>20230527<TIME_ON:4>1202<FREQ:6>14.027<MODE:3>SSB"
         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<STATION_CALLSIGN:6>DL1ABC<EOR>";
     Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, log);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "ravenquay-convert: -: record 1 (W1AW 20230527 1200): the sent exchange "
                      "does not fit CQ-WPX-CW: no serial\n"
-                     "ravenquay-convert: -: record 3 (K2ABC 20230527 1202): no MODE; the "
-                     "received exchange does not fit CQ-WPX-CW: no serial\n");
+                     "ravenquay-convert: -: record 3 (K2ABC 20230527 1202): mode PH is not one "
+                     "of CQ-WPX-CW (CW); the received exchange does not fit CQ-WPX-CW: no "
+                     "serial\n");
     EXPECT_EQ(readBytes(out), "good old file");
 
     r = convert({"--cabrillo", "--contest", "NO-SUCH-TEST", "-o", out, "-"}, log);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 
 using ravenquay::AdifFieldKind;
@@ -56,6 +57,60 @@ std::string failure(const QByteArray& bytes) {
     return "(no failure)";
 }
 
+// Hands every record to a function, as the stream reads them.
+class Collect final : public ravenquay::AdifRecordStream::Consumer {
+public:
+    explicit Collect(std::function<void(const ravenquay::AdifRecordStream&)> f)
+        : f_(std::move(f)) {}
+    void record(const ravenquay::AdifRecordStream& stream) override { f_(stream); }
+
+private:
+    std::function<void(const ravenquay::AdifRecordStream&)> f_;
+};
+
+std::string streamFailure(const QByteArray& bytes) {
+    Collect none([](const ravenquay::AdifRecordStream&) {});
+    const QStringView wanted[] = {u"CALL"};
+    ravenquay::AdifRecordStream stream(wanted, none);
+    try {
+        AdifReader::stream(bytes, stream);
+    } catch (const Failure& f) {
+        return f.message().toStdString();
+    }
+    return "(no failure)";
+}
+
+// Read a record at a time, the log gives the same values, numbers and lines
+// as read whole, for every name its records use.
+void expectStreamMatches(const QByteArray& bytes) {
+    const AdifLog log = AdifReader::read(bytes);
+    QStringList names;
+    for (qsizetype r = 0; r < log.size(); ++r)
+        for (const AdifFieldKind kind :
+             {AdifFieldKind::Adif, AdifFieldKind::Application, AdifFieldKind::UserDefined})
+            for (qsizetype i = 0; i < log.record(r).size(kind); ++i)
+                if (!names.contains(log.record(r).field(i, kind).name.toString()))
+                    names.append(log.record(r).field(i, kind).name.toString());
+    names.append(QStringLiteral("NOT_IN_THE_LOG"));
+    const std::vector<QStringView> wanted(names.begin(), names.end());
+    qsizetype seen = 0;
+    Collect check([&](const ravenquay::AdifRecordStream& stream) {
+        ASSERT_LT(seen, log.size());
+        const AdifRecord record = log.record(seen++);
+        EXPECT_EQ(stream.number(), record.number());
+        EXPECT_EQ(stream.line(), record.line());
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const QStringView whole = record.value(wanted[i]);
+            const QStringView streamed = stream.value(static_cast<qsizetype>(i));
+            EXPECT_EQ(streamed.isNull(), whole.isNull()) << wanted[i].toString().toStdString();
+            EXPECT_EQ(streamed.toString(), whole.toString());
+        }
+    });
+    ravenquay::AdifRecordStream stream(wanted, check);
+    AdifReader::stream(bytes, stream);
+    EXPECT_EQ(seen, log.size());
+}
+
 // A case's name for the test's: its words joined by '_'.
 template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& c) {
     std::string name = c.param.what;
@@ -78,6 +133,7 @@ TEST_P(Accepts, TheRecordsAsWritten) {
     const AdifLog log = AdifReader::read(GetParam().bytes);
     EXPECT_EQ(records(log), GetParam().records);
     EXPECT_EQ(fields(log.header()), GetParam().header);
+    expectStreamMatches(GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,6 +288,7 @@ class Rejects : public testing::TestWithParam<Rejected> {};
 
 TEST_P(Rejects, WithTheRecordAndLine) {
     EXPECT_EQ(failure(GetParam().bytes), GetParam().message);
+    EXPECT_EQ(streamFailure(GetParam().bytes), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -131,6 +131,10 @@ TEST(CabrilloConversion, RoundTripThroughAdif3) {
         {"AADX-CW", "QSO: 14020 CW 2023-06-17 1200 JA1ABC 599 45 DL1ABC 599 00"},
         {"EU-SPRINT-SPRING-CW", "QSO: 14040 CW 2023-02-18 1600 DL1ABC 12 KARL G3ABC 34 DAVE"},
         {"RSGB-IOTA", "QSO: 14260 PH 2023-07-29 1200 G3ABC 59 001 EU-005 SA1AA 59 002 EU-135"},
+        // What ADIF has no field for comes back from the application fields.
+        {"CQ-WW-CW", "X-QSO: 14025 CW 2023-11-25 1200 DL1ABC 599 14 W1AW 599 05"},
+        {"CQ-WW-CW", "QSO: 14025 CW 2023-11-25 1200 DL1ABC 599 14 W1AW 599 05 1"},
+        {"WW-DIGI", "QSO: 14074 DG 2023-07-15 1200 W1AW FN31 DL1ABC JO62"},
     };
     const ModeTable modes{lines({"CW=CW", "PH=SSB", "FM=FM", "RY=RTTY"})};
     for (const auto& [contest, line] : cases) {
@@ -213,19 +217,39 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "<RST_SENT:2>59<RST_RCVD:2>59<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC<EOR>",
          {"QSO: 14200 PH 2023-10-28 1200 DL1ABC        59  14     W1AW          59  5"}},
         {"nothing invented: each record that cannot fill the template is named",
-         "CQ-WPX-CW",
+         "CQ-WPX-SSB",
          "",
-         "<CALL:4>W1AW<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20230527<TIME_ON:4>1200"
-         "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
-         "<CALL:5>K1ABC<FREQ:6>14.026<QSO_DATE:8>20230527<TIME_ON:4>1201"
-         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
-         "<CALL:5>K2ABC<BAND:2>5m<MODE:2>CW<QSO_DATE:8>20230532<TIME_ON:4>1202"
-         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<SRX:2>14<EOR>",
-         {"record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-CW: "
+         "<CALL:4>W1AW<FREQ:6>14.225<MODE:3>SSB<QSO_DATE:8>20230527<TIME_ON:4>1200"
+         "<RST_SENT:2>59<RST_RCVD:2>59<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
+         "<CALL:5>K1ABC<FREQ:6>14.026<MODE:2>CW<QSO_DATE:8>20230527<TIME_ON:4>1201"
+         "<RST_SENT:2>59<RST_RCVD:2>59<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
+         "<CALL:5>K2ABC<BAND:2>5m<MODE:3>SSB<QSO_DATE:8>20230532<TIME_ON:4>1202"
+         "<RST_SENT:2>59<RST_RCVD:2>59<STX:1>3<SRX:2>14<EOR>",
+         {"record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-SSB: "
           "no serial",
-          "record 2 (K1ABC 20230527 1201): no MODE",
+          "record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)",
           "record 3 (K2ABC 20230532 1202): no frequency or band a Cabrillo log can write; "
           "no real QSO_DATE; no STATION_CALLSIGN"}},
+        {"without MODE: the mode this program kept, else the contest's only one, else none",
+         "ARRL-10",
+         "",
+         "<CALL:4>W1AW<FREQ:6>28.025<QSO_DATE:8>20231209<TIME_ON:4>1200<RST_SENT:3>599"
+         "<STX:1>1<RST_RCVD:3>599<STATE:2>CT<STATION_CALLSIGN:6>XE1ABC<EOR>"
+         "<CALL:4>K1AB<FREQ:6>28.450<QSO_DATE:8>20231209<TIME_ON:4>1201<RST_SENT:2>59"
+         "<STX:1>2<RST_RCVD:2>59<STATE:2>MA<APP_RAVENQUAY_MODE:2:S>PH"
+         "<STATION_CALLSIGN:6>XE1ABC<EOR>"
+         "<CALL:4>K1AC<BAND:3>12m<MODE:2>CW<QSO_DATE:8>20231209<TIME_ON:4>1202"
+         "<RST_SENT:3>599<STX:1>3<RST_RCVD:3>599<STATE:2>ME<STATION_CALLSIGN:6>XE1ABC<EOR>",
+         {"QSO: 28450 PH 2023-12-09 1201 XE1ABC        59  2      K1AB          59  MA",
+          "record 1 (W1AW 20231209 1200): no MODE",
+          "record 3 (K1AC 20231209 1202): band 12m is not one of ARRL-10 (10m)"}},
+        {"a contest of one mode, X-QSO and transmitter marks",
+         "CQ-WW-CW",
+         "",
+         "<CALL:4>W1AW<FREQ:6>14.025<QSO_DATE:8>20231125<TIME_ON:4>1200<RST_SENT:3>599"
+         "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC"
+         "<APP_RAVENQUAY_XQSO:1:B>Y<APP_RAVENQUAY_TX:1:N>1<EOR>",
+         {"X-QSO: 14025 CW 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5      1"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cabrillo(c.contest, QByteArray(c.adif), QString::fromLatin1(c.sent)), c.lines)

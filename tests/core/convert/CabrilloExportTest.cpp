@@ -1,0 +1,108 @@
+#include "CabrilloExport.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace ravenquay;
+
+namespace {
+
+const ContestTable& table() {
+    static const ContestTable t = [] {
+        ContestTable c;
+        c.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
+        return c;
+    }();
+    return t;
+}
+
+// One CQ-WW-CW record; call empty: no STATION_CALLSIGN.
+QByteArray record(const char* call, const char* time, const char* station,
+                  const char* contest = "CQ-WW-CW") {
+    QByteArray r = QByteArray("<CALL:") + QByteArray::number(qstrlen(call)) + ">" + call +
+                   "<QSO_DATE:8>20231125<TIME_ON:4>" + time +
+                   "<FREQ:6>14.025<MODE:2>CW<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599"
+                   "<CQZ:1>5";
+    if (qstrlen(station) > 0)
+        r +=
+            QByteArray("<STATION_CALLSIGN:") + QByteArray::number(qstrlen(station)) + ">" + station;
+    if (qstrlen(contest) > 0)
+        r += QByteArray("<CONTEST_ID:") + QByteArray::number(qstrlen(contest)) + ">" + contest;
+    return r + "<EOR>\n";
+}
+
+QStringList qsoLines(const QByteArray& text) {
+    QStringList lines;
+    for (const QString& l : QString::fromLatin1(text).split(QStringLiteral("\r\n")))
+        if (l.startsWith(QStringLiteral("QSO:")))
+            lines.append(l);
+    return lines;
+}
+
+TEST(CabrilloExport, TheLogsCallFillsLinesMadeBeforeItWasKnown) {
+    // The first record has no call of its own; the log's call is the first
+    // record's that has one, even when it comes later, and is longer than
+    // the column.
+    const QByteArray adif = record("W1AW", "1201", "") + record("K1ABC", "1200", "DL1ABC/P/QRP1") +
+                            record("K2ABC", "1159", "");
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(adif);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    EXPECT_EQ(r.callsign, "DL1ABC/P/QRP1");
+    EXPECT_EQ(r.contest, "CQ-WW-CW");
+    EXPECT_EQ(qsoLines(r.text()),
+              QStringList({"QSO: 14025 CW 2023-11-25 1159 DL1ABC/P/QRP1 599 14     K2ABC         "
+                           "599 5",
+                           "QSO: 14025 CW 2023-11-25 1200 DL1ABC/P/QRP1 599 14     K1ABC         "
+                           "599 5",
+                           "QSO: 14025 CW 2023-11-25 1201 DL1ABC/P/QRP1 599 14     W1AW          "
+                           "599 5"}));
+    // Handed out in pieces, the log is the same bytes.
+    QByteArray pieces;
+    EXPECT_TRUE(r.write([&pieces](QByteArrayView b) {
+        pieces.append(b);
+        return true;
+    }));
+    EXPECT_EQ(pieces, r.text());
+}
+
+TEST(CabrilloExport, ChoosesTheContestsRecords) {
+    const QByteArray adif =
+        record("W1AW", "1200", "DL1ABC") + record("K1ABC", "1201", "DL1ABC", "") +
+        record("K2ABC", "1202", "DL1ABC", "CQ-WPX-CW") + record("K3ABC", "1203", "DL1ABC");
+    CabrilloExport::Settings settings;
+    settings.contest = QStringLiteral("cq ww cw");
+    const CabrilloExport::Result r = CabrilloExport(table(), settings).fromBytes(adif);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    // Records name their contest: the one without CONTEST_ID is not of it.
+    const QStringList lines = qsoLines(r.text());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("W1AW")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("K3ABC")));
+
+    // Without a contest chosen, each contest is counted and none written.
+    const CabrilloExport::Result several = CabrilloExport(table(), {}).fromBytes(adif);
+    ASSERT_EQ(several.problems.size(), 1u);
+    EXPECT_TRUE(several.problems[0].usage);
+    EXPECT_EQ(several.problems[0].message,
+              "the log holds several contests, choose one with --contest: CQ-WPX-CW (1), "
+              "CQ-WW-CW (2)");
+    EXPECT_TRUE(several.text().isEmpty());
+}
+
+TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
+    QByteArray adif;
+    for (int i = 0; i < 1500; ++i)
+        adif += "<CALL:4>W1AW<QSO_DATE:8>20231125<TIME_ON:4>1200<MODE:2>CW"
+                "<STATION_CALLSIGN:6>DL1ABC<CONTEST_ID:8>CQ-WW-CW<EOR>\n";
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(adif);
+    ASSERT_EQ(r.problems.size(), 1001u);
+    EXPECT_EQ(r.problems.front().record, 1);
+    EXPECT_EQ(r.problems.front().line, 1);
+    EXPECT_EQ(r.problems[999].record, 1000);
+    EXPECT_EQ(r.problems.back().message, "500 more records cannot be converted");
+    EXPECT_TRUE(r.text().isEmpty());
+}
+
+} // namespace
