@@ -268,29 +268,29 @@ template <class Builder> void AdiParser<Builder>::addField(const Tag& tag, qsize
 }
 
 template <class Builder> quint32 AdiParser<Builder>::nameId(const Tag& tag) {
-    const size_t place = place_++;
-    if (tag.knownId >= 0)
-        return static_cast<quint32>(tag.knownId);
-    if (place < known_.size()) {
-        const KnownName& k = known_[place];
-        if (k.size == tag.name.size() &&
-            std::memcmp(k.bytes.data(), tag.name.data(), static_cast<size_t>(k.size)) == 0)
-            return k.id;
+    const size_t place = place_;
+    quint32 id = 0;
+    if (tag.knownId >= 0) {
+        id = static_cast<quint32>(tag.knownId);
+    } else {
+        id = builder_.names().intern(tag.name);
+        if (id > AdifFieldNames::kMaxId)
+            fail(tag.start,
+                 QStringLiteral("more than %1 different field names").arg(AdifFieldNames::kMaxId));
+        // Only the first few thousand names are remembered: enough for any
+        // log, and a file of countless names cannot make this table grow.
+        constexpr size_t kMaxPlaces = 4096;
+        if (place < kMaxPlaces &&
+            static_cast<size_t>(tag.name.size()) <= KnownName{}.bytes.size()) {
+            if (place >= known_.size())
+                known_.resize(place + 1);
+            KnownName& k = known_[place];
+            std::memcpy(k.bytes.data(), tag.name.data(), static_cast<size_t>(tag.name.size()));
+            k.size = tag.name.size();
+            k.id = id;
+        }
     }
-    const quint32 id = builder_.names().intern(tag.name);
-    if (id > AdifFieldNames::kMaxId)
-        fail(tag.start,
-             QStringLiteral("more than %1 different field names").arg(AdifFieldNames::kMaxId));
-    // A record of thousands of fields is no log's: keep places for the usual.
-    constexpr size_t kMaxPlaces = 256;
-    if (place < kMaxPlaces && static_cast<size_t>(tag.name.size()) <= KnownName{}.bytes.size()) {
-        if (place >= known_.size())
-            known_.resize(place + 1);
-        KnownName& k = known_[place];
-        std::memcpy(k.bytes.data(), tag.name.data(), static_cast<size_t>(tag.name.size()));
-        k.size = tag.name.size();
-        k.id = id;
-    }
+    place_ = static_cast<size_t>(id) + 1;
     return id;
 }
 

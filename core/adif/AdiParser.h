@@ -78,16 +78,17 @@ private:
     Release release_;
     qsizetype released_ = 0;
 
-    // The names of the last record's fields by their place in it: records of
-    // one log mostly repeat them in the same order, and comparing a few bytes
-    // beats looking the name up.
+    // The name that came after each name last time (and first in a record):
+    // records of one log mostly repeat their fields in the same order, a
+    // field more or less aside, and comparing a few bytes beats looking the
+    // name up.
     struct KnownName {
         std::array<char, 24> bytes;
-        qsizetype size = -1; // -1: nothing known at this place
+        qsizetype size = -1; // -1: nothing known here
         quint32 id = 0;
     };
     std::vector<KnownName> known_;
-    size_t place_ = 0; // the next field's place in its record
+    size_t place_ = 0; // the last field's name number + 1; 0 at a record's start
 };
 
 } // namespace ravenquay

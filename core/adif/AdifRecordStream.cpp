@@ -2,6 +2,8 @@
 
 #include "AdifLog.h"
 
+#include <algorithm>
+
 namespace ravenquay {
 
 AdifRecordStream::AdifRecordStream(std::span<const QStringView> wanted, Consumer& consumer)
@@ -31,35 +33,53 @@ void AdifRecordStream::addField(quint32 nameId, char16_t /*type*/, QByteArrayVie
     if (nameId < static_cast<quint32>(wanted_) && !seen_[i]) {
         seen_[i] = 1;
         raw_[i] = bytes;
+        present_.push_back(static_cast<qint32>(nameId));
     }
 }
 
 void AdifRecordStream::clearPending() {
     pending_ = 0;
-    for (size_t i = 0; i < seen_.size(); ++i) {
-        seen_[i] = 0;
-        values_[i] = {};
+    for (const qint32 i : present_) {
+        seen_[static_cast<size_t>(i)] = 0;
+        values_[static_cast<size_t>(i)] = {};
     }
+    present_.clear();
+    ready_ = false;
+}
+
+void AdifRecordStream::decodeAll() const {
+    qsizetype room = 1;
+    for (const qint32 i : present_)
+        room += space(i);
+    // Room for every value first: the views taken below stay put.
+    if (decoded_.size() < room)
+        decoded_.resize(room);
+    char16_t* out = reinterpret_cast<char16_t*>(decoded_.data());
+    for (const qint32 i : present_) {
+        char16_t* const start = out;
+        out = decode(i, out);
+        values_[static_cast<size_t>(i)] = QStringView(start, out - start);
+    }
+    ready_ = true;
+}
+
+qsizetype AdifRecordStream::space(qsizetype i) const noexcept {
+    const auto k = static_cast<size_t>(i);
+    return ready_ ? values_[k].size() : decoder_->requiredSpace(raw_[k].size());
+}
+
+char16_t* AdifRecordStream::decode(qsizetype i, char16_t* out) const {
+    const auto k = static_cast<size_t>(i);
+    if (ready_) {
+        const QStringView v = values_[k];
+        return std::copy(v.utf16(), v.utf16() + v.size(), out);
+    }
+    return decoder_->decode(raw_[k], out);
 }
 
 void AdifRecordStream::closeRecord() {
     if (pending_ == 0)
         return; // <EOR><EOR>: no record
-    qsizetype room = 1;
-    for (size_t i = 0; i < raw_.size(); ++i)
-        if (seen_[i])
-            room += decoder_->requiredSpace(raw_[i].size());
-    // Room for every value first: the views taken below stay put.
-    if (decoded_.size() < room)
-        decoded_.resize(room);
-    char16_t* out = reinterpret_cast<char16_t*>(decoded_.data());
-    for (size_t i = 0; i < raw_.size(); ++i) {
-        if (!seen_[i])
-            continue;
-        char16_t* const start = out;
-        out = decoder_->decode(raw_[i], out);
-        values_[i] = QStringView(start, out - start);
-    }
     ++records_;
     line_ = pendingLine_;
     consumer_.record(*this);
@@ -79,11 +99,17 @@ void AdifRecordStream::replay(const AdifLog& log) {
         ids[static_cast<size_t>(i)] = log.fieldId(names_.name(static_cast<quint32>(i)));
     for (qsizetype r = 0; r < log.size(); ++r) {
         const AdifRecord record = log.record(r);
-        for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t i = 0; i < ids.size(); ++i) {
             values_[i] = record.value(ids[i]);
+            seen_[i] = !values_[i].isNull();
+            if (seen_[i])
+                present_.push_back(static_cast<qint32>(i));
+        }
+        ready_ = true;
         records_ = record.number();
         line_ = record.line();
         consumer_.record(*this);
+        clearPending();
     }
 }
 

@@ -37,9 +37,26 @@ public:
     // null when it has none, empty but not null when it is empty.
     qsizetype number() const noexcept { return records_; }
     qint64 line() const noexcept { return line_; }
-    QStringView value(qsizetype i) const noexcept { return values_[static_cast<size_t>(i)]; }
+    QStringView value(qsizetype i) const {
+        if (!ready_)
+            decodeAll();
+        return values_[static_cast<size_t>(i)];
+    }
     // All of them, in the order of wanted.
-    std::span<const QStringView> values() const noexcept { return values_; }
+    std::span<const QStringView> values() const {
+        if (!ready_)
+            decodeAll();
+        return values_;
+    }
+    // Values are decoded when first asked for; a consumer that copies them
+    // can instead have each written where it wants it: whether the record has
+    // wanted[i], room enough for its value, and the value written to out
+    // (returning its end).
+    bool has(qsizetype i) const noexcept { return seen_[static_cast<size_t>(i)] != 0; }
+    // The i that has(i), in the order the record has them.
+    std::span<const qint32> present() const noexcept { return present_; }
+    qsizetype space(qsizetype i) const noexcept;
+    char16_t* decode(qsizetype i, char16_t* out) const;
 
     // Hands over every record of a log read whole (ADX).
     void replay(const AdifLog& log);
@@ -58,15 +75,18 @@ public:
 
 private:
     void clearPending();
+    void decodeAll() const;
 
     Consumer& consumer_;
     AdifFieldNames names_;
     qsizetype wanted_ = 0;
-    std::vector<QByteArrayView> raw_; // the pending record's bytes of each wanted field
-    std::vector<char> seen_;          // whether the pending record has that field
-    std::vector<QStringView> values_; // decoded, while the consumer has the record
+    std::vector<QByteArrayView> raw_;         // the pending record's bytes of each wanted field
+    std::vector<char> seen_;                  // whether the pending record has that field
+    std::vector<qint32> present_;             // the wanted fields it has, in its order
+    mutable std::vector<QStringView> values_; // decoded, once asked for
+    mutable QString decoded_;
+    mutable bool ready_ = false; // values_ holds the record's values
     AdifValueDecoder* decoder_ = nullptr;
-    QString decoded_;
     qsizetype pending_ = 0;
     qsizetype records_ = 0;
     qint64 line_ = 1;

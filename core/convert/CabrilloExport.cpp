@@ -61,6 +61,37 @@ qint64 minutesOf(qint64 when) {
     return (((year * 12 + month) * 31 + day) * 24 + hour) * 60 + minute;
 }
 
+// Sorts keys that a log mostly has in order already: its ascending runs are
+// merged, which takes a few passes where a general sort takes twenty; keys in
+// no order at all get the general sort.
+void sortMostlySorted(std::vector<quint64>& keys) {
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] < keys[i - 1]) {
+            runs.push_back(i);
+            constexpr size_t kMaxRuns = 256;
+            if (runs.size() > kMaxRuns) {
+                std::sort(keys.begin(), keys.end());
+                return;
+            }
+        }
+    }
+    runs.push_back(keys.size());
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 0; r + 2 < runs.size(); r += 2) {
+            const auto at = [&keys](size_t i) {
+                return keys.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]));
+            merged.push_back(runs[r + 2]);
+        }
+        if (runs.size() % 2 == 0) // an odd number of runs: the last one waits
+            merged.push_back(runs.back());
+        runs = std::move(merged);
+    }
+}
+
 qint64 keyOf(const QDateTime& t) {
     if (!t.isValid())
         return kNoTime;
@@ -266,8 +297,7 @@ public:
             });
             order = std::move(places);
         } else {
-            if (!std::is_sorted(order.begin(), order.end()))
-                std::sort(order.begin(), order.end());
+            sortMostlySorted(order);
             for (quint64& k : order)
                 k &= (quint64{1} << kPlaceBits) - 1;
         }

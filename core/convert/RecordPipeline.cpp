@@ -13,7 +13,7 @@ constexpr size_t kBatchesInHand = 4;
 } // namespace
 
 void RecordPipeline::Batch::clear() {
-    text.truncate(0);
+    used = 0;
     values.clear();
     records.clear();
 }
@@ -36,23 +36,18 @@ RecordPipeline::~RecordPipeline() {
 void RecordPipeline::record(const AdifRecordStream& stream) {
     Batch& b = *filling_;
     b.records.push_back({stream.number(), stream.line(), b.values.size()});
-    const std::span<const QStringView> values = stream.values();
-    qsizetype total = 0;
-    for (qsizetype i = 0; i < fields_; ++i)
-        total += values[static_cast<size_t>(i)].size();
-    // One resize a record, then plain copies.
-    qsizetype at = b.text.size();
-    if (at + total > b.text.capacity())
-        b.text.reserve(std::max(2 * b.text.capacity(), at + total));
-    b.text.resize(at + total);
-    char16_t* const text = reinterpret_cast<char16_t*>(b.text.data());
-    for (qsizetype i = 0; i < fields_; ++i) {
-        const QStringView v = values[static_cast<size_t>(i)];
-        if (v.isNull())
-            continue;
-        b.values.push_back({static_cast<qint32>(i), static_cast<qint32>(v.size()), at});
-        std::copy(v.utf16(), v.utf16() + v.size(), text + at);
-        at += v.size();
+    const std::span<const qint32> present = stream.present();
+    qsizetype room = 0;
+    for (const qint32 i : present)
+        room += stream.space(i);
+    // The values are decoded straight into the batch.
+    if (b.used + room > static_cast<qsizetype>(b.text.size()))
+        b.text.resize(static_cast<size_t>(std::max(2 * b.used + room, qsizetype{1} << 16)));
+    char16_t* const text = b.text.data();
+    for (const qint32 i : present) {
+        const qsizetype length = stream.decode(i, text + b.used) - (text + b.used);
+        b.values.push_back({i, static_cast<qint32>(length), b.used});
+        b.used += length;
     }
     if (b.records.size() >= kBatchRecords)
         push(std::exchange(filling_, freshBatch()));
@@ -107,7 +102,7 @@ void RecordPipeline::work() {
             full_.pop_front();
         }
         try {
-            const char16_t* text = reinterpret_cast<const char16_t*>(batch->text.constData());
+            const char16_t* text = batch->text.data();
             for (size_t r = 0; r < batch->records.size(); ++r) {
                 const Batch::Record& rec = batch->records[r];
                 const size_t end = r + 1 < batch->records.size() ? batch->records[r + 1].firstValue
@@ -117,7 +112,7 @@ void RecordPipeline::work() {
                     const Batch::Value& v = batch->values[k];
                     // An empty value is not a missing one: its view is not null.
                     values[static_cast<size_t>(v.field)] =
-                        QStringView(text ? text + v.offset : u"", v.length);
+                        QStringView(v.length > 0 ? text + v.offset : u"", v.length);
                 }
                 sink_(values, rec.number, rec.line);
             }

@@ -39,7 +39,8 @@ public:
 
 private:
     struct Batch {
-        QString text; // the values, one after the other
+        std::vector<char16_t> text; // the values, one after the other
+        qsizetype used = 0;
         struct Value {
             qint32 field;
             qint32 length;
