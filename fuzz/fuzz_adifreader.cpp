@@ -1,7 +1,8 @@
 // Bytes -> ADIF log. Whatever the bytes, reading either gives a log or throws
 // the program's Failure; a log never has more records than the input has '<'
-// (every record needs a tag); every field is found again by its name; and
-// reading the same bytes again gives the same log.
+// (every record needs a tag); every field is found again by its name; reading
+// the same bytes again gives the same log; and reading them a record at a time
+// gives the same records, or the same failure.
 #include "AdifReader.h"
 #include "Failure.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
 
 using namespace ravenquay;
@@ -86,6 +88,49 @@ std::u16string outcome(QByteArrayView bytes, qsizetype tags) {
     }
 }
 
+constexpr QStringView kWanted[] = {u"CALL", u"QSO_DATE", u"NAME", u"APP_X_Y", u"USERDEF1"};
+
+// The same read a record at a time: the wanted fields' values, or the failure.
+std::u16string streamed(QByteArrayView bytes) {
+    struct Dump final : AdifRecordStream::Consumer {
+        std::u16string out;
+        void record(const AdifRecordStream& stream) override {
+            out += u'\x1E';
+            append(out, QString::number(stream.number()));
+            append(out, QString::number(stream.line()));
+            for (qsizetype i = 0; i < qsizetype(std::size(kWanted)); ++i)
+                append(out, stream.value(i).isNull() ? QStringView(u"(none)") : stream.value(i));
+        }
+    } dump;
+    try {
+        AdifRecordStream stream(kWanted, dump);
+        AdifReader::stream(bytes, stream);
+        return u"log" + dump.out;
+    } catch (const Failure& f) {
+        return u"failure" + f.message().toStdU16String();
+    }
+}
+
+// What streamed() gives for a log read whole.
+std::u16string wanted(QByteArrayView bytes) {
+    try {
+        const AdifLog log = AdifReader::read(bytes);
+        std::u16string out;
+        for (qsizetype r = 0; r < log.size(); ++r) {
+            const AdifRecord record = log.record(r);
+            out += u'\x1E';
+            append(out, QString::number(record.number()));
+            append(out, QString::number(record.line()));
+            for (const QStringView name : kWanted)
+                append(out,
+                       record.value(name).isNull() ? QStringView(u"(none)") : record.value(name));
+        }
+        return u"log" + out;
+    } catch (const Failure& f) {
+        return u"failure" + f.message().toStdU16String();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,5 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype tags = bytes.count('<');
     if (outcome(bytes, tags) != outcome(bytes, tags))
         mismatch("reading the same bytes twice gave two results");
+    if (streamed(bytes) != wanted(bytes))
+        mismatch("read a record at a time, the log differs");
     return 0;
 }
