@@ -16,8 +16,17 @@ AdifValueDecoder::AdifValueDecoder(const TextEncoding& encoding) {
 char16_t* AdifValueDecoder::decode(QByteArrayView bytes, char16_t* out) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    // Most values are ASCII: widen them without asking a decoder.
+    // Most values are ASCII: widen them without asking a decoder, eight
+    // bytes at a time where no byte has its high bit.
     qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, s + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = s[i + k];
+    }
     while (i < n && s[i] < 0x80) {
         out[i] = s[i];
         ++i;

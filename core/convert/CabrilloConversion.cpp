@@ -60,6 +60,26 @@ constexpr QStringView kFieldNames[] = {
 };
 static_assert(std::size(kFieldNames) == CabrilloConversion::kFieldCount);
 
+// value without blanks around it; the same as QStringView::trimmed(), without
+// a call into the library for the usual ASCII edges.
+QStringView trim(QStringView value) noexcept {
+    const auto blank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    };
+    qsizetype b = 0;
+    qsizetype e = value.size();
+    while (b < e && blank(value[b]))
+        ++b;
+    while (e > b && blank(value[e - 1]))
+        --e;
+    value = value.sliced(b, e - b);
+    // Unicode has blanks beyond ASCII too.
+    if (!value.isEmpty() && (value.front().unicode() >= 0x80 || value.back().unicode() >= 0x80))
+        return value.trimmed();
+    return value;
+}
+
 constexpr bool isDigit(QChar c) noexcept {
     return c >= u'0' && c <= u'9';
 }
@@ -132,7 +152,7 @@ bool cabrilloTime(QStringView adif, QString& out) {
 // decimal point, as loggers write them, are read exactly and without a
 // locale's help; anything else goes to the general number reader.
 bool hertz(QStringView freq, qint64& hz) {
-    freq = freq.trimmed();
+    freq = trim(freq);
     if (freq.isEmpty())
         return false;
     constexpr qint64 kMaxMegahertz = 10000000;
@@ -179,7 +199,7 @@ bool hertz(QStringView freq, qint64& hz) {
 // The frequency column into out (see frequencyColumn).
 void frequencyInto(QStringView freq, QStringView band, QString& out) {
     out.truncate(0);
-    band = band.trimmed();
+    band = trim(band);
     qint64 hz = 0;
     if (hertz(freq, hz)) {
         if (hz < kThirtyMegahertz * 100) {
@@ -212,7 +232,7 @@ QStringView bandOf(QStringView freq, QStringView band) {
         if (!held.isEmpty())
             return held;
     }
-    band = band.trimmed();
+    band = trim(band);
     return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
 }
 
@@ -265,7 +285,7 @@ QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) 
 
 void CabrilloConversion::ascii(QStringView value, QString& out) {
     out.truncate(0);
-    value = value.trimmed();
+    value = trim(value);
     if (AsciiTransliterator::isPrintableAscii(value)) {
         out.resize(value.size());
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
@@ -314,7 +334,7 @@ void CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QS
         return ascii(field(Field::TxPwr, Field::RxPwr), out);
     case TokenKind::Locator: {
         // Contests exchange the four-character square.
-        const QStringView grid = field(Field::MyGridsquare, Field::Gridsquare).trimmed();
+        const QStringView grid = trim(field(Field::MyGridsquare, Field::Gridsquare));
         return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out);
     }
     case TokenKind::Iota:
@@ -420,8 +440,8 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     // The mode: MODE's letters; without MODE, the letters this program kept
     // beside the record, else the contest's only mode.
     mode_.truncate(0);
-    const QStringView adifMode = value(Field::Mode).trimmed();
-    const QStringView kept = value(Field::CabrilloMode).trimmed();
+    const QStringView adifMode = trim(value(Field::Mode));
+    const QStringView kept = trim(value(Field::CabrilloMode));
     if (!adifMode.isEmpty())
         mode_.append(modeCode(adifMode));
     else if (isModeCode(kept))
@@ -434,11 +454,11 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
         problems.append(QStringLiteral("mode %1 is not one of %2 (%3)")
                             .arg(mode_, contest_.names.front(), contest_.modes.join(u' ')));
 
-    if (!cabrilloDate(value(Field::QsoDate).trimmed(), date_))
+    if (!cabrilloDate(trim(value(Field::QsoDate)), date_))
         problems.append(QStringLiteral("no real QSO_DATE"));
-    if (!cabrilloTime(value(Field::TimeOn).trimmed(), time_))
+    if (!cabrilloTime(trim(value(Field::TimeOn)), time_))
         problems.append(QStringLiteral("no real TIME_ON"));
-    const QStringView station = value(Field::StationCallsign).trimmed();
+    const QStringView station = trim(value(Field::StationCallsign));
     ascii(station.isEmpty() ? value(Field::Operator) : station, sentCall_);
     usedGivenCall_ = sentCall_.isEmpty();
     if (usedGivenCall_)
@@ -465,7 +485,7 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
                            problems.join(u"; "));
         return false;
     }
-    const QStringView transmitter = value(Field::Transmitter).trimmed();
+    const QStringView transmitter = trim(value(Field::Transmitter));
     CabrilloQso qso;
     qso.frequency = frequency_;
     qso.mode = mode_;
@@ -477,7 +497,7 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     qso.receivedCall = receivedCall_;
     qso.receivedKinds = receivedSide_.kinds;
     qso.received = std::span<const QString>(receivedSide_.tokens).first(receivedSide_.kinds.size());
-    qso.xQso = value(Field::XQso).trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+    qso.xQso = trim(value(Field::XQso)).compare(u"Y", Qt::CaseInsensitive) == 0;
     if (transmitter.size() == 1 && isDigit(transmitter.front()))
         qso.transmitter = transmitter;
     QsoLineWriter::append(qso, line);

@@ -174,18 +174,20 @@ public:
         }
         // The line is printable ASCII (the call mark aside): a byte a unit.
         // Blocks that fill up stay where they are: nothing is copied twice.
-        if (blocks_.empty() || blocks_.back().size() + line_.size() > blocks_.back().capacity()) {
+        if (blocks_.empty() || blockUsed_ + line_.size() > blocks_.back().size()) {
+            if (!blocks_.empty())
+                blocks_.back().truncate(blockUsed_);
             constexpr qsizetype kBlock = qsizetype{8} << 20;
             blocks_.emplace_back();
-            blocks_.back().reserve(std::max(kBlock, line_.size()));
-            HugePages::advise(blocks_.back().constData(), blocks_.back().capacity());
+            blocks_.back().resize(std::max(kBlock, line_.size()));
+            HugePages::advise(blocks_.back().constData(), blocks_.back().size());
+            blockUsed_ = 0;
         }
-        QByteArray& block = blocks_.back();
-        const qsizetype offset = block.size();
-        block.resize(offset + line_.size());
-        char* out = block.data() + offset;
+        const qsizetype offset = blockUsed_;
+        char* out = blocks_.back().data() + offset;
         for (const QChar c : std::as_const(line_))
             *out++ = static_cast<char>(c.unicode());
+        blockUsed_ += line_.size();
         if (entries_.empty() || entries_.back().size() == kEntryChunk) {
             entries_.emplace_back();
             entries_.back().reserve(kEntryChunk);
@@ -322,6 +324,8 @@ public:
             out.append(line.toUtf8()).append("\r\n");
         add(QStringLiteral("CREATED-BY: Ravenquay %1").arg(QLatin1StringView(kFileVersion)));
         result.tail = QByteArrayLiteral("END-OF-LOG:\r\n");
+        if (!blocks_.empty())
+            blocks_.back().truncate(blockUsed_);
         result.blocks = std::move(blocks_);
         result.qsos = lines;
         return result;
@@ -372,6 +376,7 @@ private:
     QString line_;
     QString problem_;
     std::vector<QByteArray> blocks_; // the lines, one after the other
+    qsizetype blockUsed_ = 0;        // bytes of the last block in use
     static constexpr qsizetype kEntryChunk = 65536;
     static constexpr int kPlaceBits = 28;
     const Entry& entryAt(quint64 k) const {
