@@ -5,6 +5,7 @@
 #include "ModeTable.h"
 #include "QsoLineWriter.h"
 #include "TestSupport.h"
+#include "TextFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,34 @@ TEST(CabrilloConversion, RoundTripThroughAdif3) {
         const QStringList back = cabrillo(contest, out.toStringList().join(u'\n').toUtf8());
         ASSERT_EQ(back.size(), 1) << contest;
         EXPECT_EQ(tokens(back[0]), tokens(QString::fromLatin1(line))) << contest;
+    }
+}
+
+// The repository's logs of contests the table knows come back line for line,
+// legacy code pages included.
+TEST(CabrilloConversion, RoundTripOfTheRepositorysLogs) {
+    const ModeTable modes{lines({"CW=CW", "PH=SSB", "FM=FM", "RY=RTTY"})};
+    for (const char* name : {"worked-normal.cbr", "legacy-cp1250.cbr", "legacy-cp1250.utf8.cbr"}) {
+        const LineList log =
+            TextFileReader::readFile(QStringLiteral(RAVENQUAY_FIXTURES "/") + QLatin1String(name));
+        ConversionState state;
+        LineList out;
+        Adif3Conversion::run(log, state, modes, table(), {}, QDateTime::currentDateTimeUtc(), out);
+        QString contest;
+        QStringList qsos;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const QString line = log.at(i).toString();
+            if (line.startsWith(QStringLiteral("CONTEST:")))
+                contest = line.mid(8).trimmed();
+            if (line.startsWith(QStringLiteral("QSO:")))
+                qsos.append(tokens(line).join(u' '));
+        }
+        QStringList back;
+        for (const QString& line :
+             cabrillo(contest.toLatin1().constData(), out.toStringList().join(u'\n').toUtf8()))
+            back.append(tokens(line).join(u' '));
+        EXPECT_FALSE(qsos.isEmpty()) << name;
+        EXPECT_EQ(back, qsos) << name;
     }
 }
 
