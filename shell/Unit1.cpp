@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "Adif3Conversion.h"
+#include "AtomicFile.h"
+#include "CabrilloHeaderDialog.h"
 #include "ConversionRun.h"
 #include "ErrorBox.h"
 #include "Failure.h"
@@ -62,6 +64,47 @@ QString droppedFile(const QMimeData* data) {
     return QString();
 }
 
+// A problem of the whole Cabrillo log in the window's words: what the command
+// line gives with --contest or --header is chosen in the Cabrillo Header
+// window. where ends the advice (" in File > Cabrillo Header"), or is empty
+// inside that window.
+QString logProblemText(const CabrilloExport::Problem& problem, const QString& where) {
+    using Cause = CabrilloExport::Cause;
+    switch (problem.cause) {
+    case Cause::NoContest:
+        return QStringLiteral("No record names its contest: choose it%1").arg(where);
+    case Cause::SeveralContests:
+        return QStringLiteral("The log holds several contests, %1: choose one%2")
+            .arg(problem.contests.join(QStringLiteral(", ")), where);
+    case Cause::NoCallsign:
+        return QStringLiteral("No record has STATION_CALLSIGN or OPERATOR: give the callsign%1")
+            .arg(where);
+    case Cause::Record:
+    case Cause::Log:
+        break;
+    }
+    // The core writes for a line after the file's name: a sentence here.
+    QString text = problem.message;
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// The one problem of a log that gave no record problems, or null.
+const CabrilloExport::Problem* logProblem(const CabrilloExport::Result& result) {
+    if (result.problems.size() != 1 ||
+        result.problems.front().cause == CabrilloExport::Cause::Record)
+        return nullptr;
+    return &result.problems.front();
+}
+
+// Whether the Cabrillo Header window can settle the problem.
+bool headerSettles(const CabrilloExport::Problem& problem) {
+    using Cause = CabrilloExport::Cause;
+    return problem.cause == Cause::NoContest || problem.cause == Cause::SeveralContests ||
+           problem.cause == Cause::NoCallsign;
+}
+
 // Stands in for the Info window until the program sets the real one.
 QDialog* makePlaceholderInfo(QWidget* parent) {
     auto* dialog = new QDialog(parent);
@@ -106,6 +149,14 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
     SaveADIF.objectName = QStringLiteral("SaveADIF");
     SaveADIF.filters = {QStringLiteral("ADIF (*.adi)")};
     SaveADIF.selectedFilter = SaveADIF.filters.front();
+    LoadADIF.objectName = QStringLiteral("LoadADIF");
+    LoadADIF.filters = {QStringLiteral("ADIF (*.adi *.adif *.adx)"),
+                        QStringLiteral("All files (*)")};
+    LoadADIF.selectedFilter = LoadADIF.filters.front();
+    SaveCabrillo.objectName = QStringLiteral("SaveCabrillo");
+    SaveCabrillo.filters = {QStringLiteral("Cabrillo (*.log *.cbr)"),
+                            QStringLiteral("All files (*)")};
+    SaveCabrillo.selectedFilter = SaveCabrillo.filters.front();
 
     runCommand([this] { FormCreate(this); });
 }
@@ -161,7 +212,8 @@ void TForm1::createControls() {
     CheckBox3->setGeometry(200, 280, 57, 17);
     CheckBox3->setFocusPolicy(Qt::ClickFocus);
     connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
+        // The problems of a Cabrillo log have nothing to do with ADIF 3.
+        if (!on && !showingProblems_)
             clearWarnings();
     });
 
@@ -192,9 +244,28 @@ void TForm1::createControls() {
     connect(Label1, &QLabel::linkActivated, this,
             [this] { runCommand([this] { Label1Click(Label1); }); });
 
+    // Further right on the same row, quiet: which way Converting goes.
+    Label2 = new QLabel(client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    const int directionLeft = Label1->geometry().right() + 9;
+    Label2->setGeometry(directionLeft, 284, kClientWidth - 8 - directionLeft, 17);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setForegroundRole(QPalette::PlaceholderText);
+    Label2->setFocusPolicy(Qt::NoFocus);
+    Label2->setToolTip(QStringLiteral("Which way Converting goes: that of the log last loaded"));
+    setDirection(Direction::CabrilloToAdif);
+
     frmWarnings = new WarningList(this);
-    connect(frmWarnings, &WarningList::lineChosen, this,
-            [this](qint64 line) { runCommand([this, line] { WarningChosen(line); }); });
+    connect(frmWarnings, &WarningList::lineChosen, this, [this](qint64 line) {
+        runCommand([this, line] {
+            if (showingProblems_)
+                ProblemChosen(line);
+            else
+                WarningChosen(line);
+        });
+    });
+
+    frmCabrilloHeader = new CabrilloHeaderDialog(dialogs_, this);
 }
 
 void TForm1::createMenu() {
@@ -211,11 +282,30 @@ void TForm1::createMenu() {
     connect(LoadCabrillo1, &QAction::triggered, this,
             [this] { runCommand([this] { LoadCabrillo1Click(LoadCabrillo1); }); });
 
+    LoadADIF1 = File1->addAction(QStringLiteral("Load ADIF"));
+    LoadADIF1->setObjectName(QStringLiteral("LoadADIF1"));
+    LoadADIF1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(LoadADIF1, &QAction::triggered, this,
+            [this] { runCommand([this] { LoadADIF1Click(LoadADIF1); }); });
+
     SaveADIF1 = File1->addAction(QStringLiteral("Save ADIF"));
     SaveADIF1->setObjectName(QStringLiteral("SaveADIF1"));
     SaveADIF1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(SaveADIF1, &QAction::triggered, this,
             [this] { runCommand([this] { SaveADIF1Click(SaveADIF1); }); });
+
+    SaveCabrillo1 = File1->addAction(QStringLiteral("Save Cabrillo"));
+    SaveCabrillo1->setObjectName(QStringLiteral("SaveCabrillo1"));
+    SaveCabrillo1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SaveCabrillo1->setEnabled(false);
+    connect(SaveCabrillo1, &QAction::triggered, this,
+            [this] { runCommand([this] { SaveCabrillo1Click(SaveCabrillo1); }); });
+
+    File1->addSeparator();
+    CabrilloHeader1 = File1->addAction(QStringLiteral("Cabrillo Header..."));
+    CabrilloHeader1->setObjectName(QStringLiteral("CabrilloHeader1"));
+    connect(CabrilloHeader1, &QAction::triggered, this,
+            [this] { runCommand([this] { CabrilloHeader1Click(CabrilloHeader1); }); });
 
     Info1 = MainMenu1->addAction(QStringLiteral("Info"));
     Info1->setObjectName(QStringLiteral("Info1"));
@@ -240,26 +330,65 @@ void TForm1::FormCreate(QObject*) {
     FormStorage1.setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
     FormStorage1.setFailureHandler(
         [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
+    header_ = CabrilloHeader::load(locations.settingsFile());
     modelist = std::make_unique<ModeTable>();
     modelist->LoadModeTable(locations.modeTableFolder());
 }
 
 void TForm1::LoadCabrillo1Click(QObject*) {
     MCab->clear();
+    forgetCabrillo();
     clearWarnings();
     const QString path = dialogs_.openFileName(this, LoadCab);
     if (path.isEmpty())
         return;
     MCab->setLines(TextFileReader::readFile(path));
+    setDirection(Direction::CabrilloToAdif);
 }
 
 void TForm1::LoadLog(const QString& path) {
     MCab->clear();
+    forgetCabrillo();
     clearWarnings();
     MCab->setLines(TextFileReader::readFile(path));
+    setDirection(Direction::CabrilloToAdif);
+}
+
+void TForm1::LoadADIF1Click(QObject*) {
+    const QString path = dialogs_.openFileName(this, LoadADIF);
+    if (path.isEmpty())
+        return;
+    // Read before anything is cleared: a file that fails loses nothing.
+    LineList lines = TextFileReader::readFile(path);
+    MCab->clear();
+    forgetCabrillo();
+    clearWarnings();
+    MAdif->setLines(std::move(lines));
+    adifPath_ = path;
+    setDirection(Direction::AdifToCabrillo);
+}
+
+void TForm1::setDirection(Direction direction) {
+    direction_ = direction;
+    Label2->setText(direction == Direction::CabrilloToAdif
+                        ? QStringLiteral("Cabrillo \u2192 ADIF")
+                        : QStringLiteral("ADIF \u2192 Cabrillo"));
+}
+
+void TForm1::forgetCabrillo() {
+    cabrillo_.reset();
+    SaveCabrillo1->setEnabled(false);
+}
+
+ContestTable TForm1::loadContests() const {
+    return ContestTable::load(FileLocations::forProgram(programFolder_).contestTableFiles());
 }
 
 void TForm1::Button1Click(QObject*) {
+    if (direction_ == Direction::AdifToCabrillo) {
+        convertToCabrillo();
+        return;
+    }
     MAdif->clear();
     const ConversionOptions options{CheckBox1->isChecked(), CheckBox2->isChecked()};
     const ModeTable noModes;
@@ -268,8 +397,7 @@ void TForm1::Button1Click(QObject*) {
     try {
         if (CheckBox3->isChecked()) {
             // A table that does not parse stops the conversion before it starts.
-            const ContestTable contests =
-                ContestTable::load(FileLocations::forProgram(programFolder_).contestTableFiles());
+            const ContestTable contests = loadContests();
             Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, contests,
                                  options, QDateTime::currentDateTimeUtc(), output, &report);
         } else
@@ -286,6 +414,68 @@ void TForm1::Button1Click(QObject*) {
     showWarnings(report);
 }
 
+void TForm1::convertToCabrillo() {
+    MCab->clear();
+    forgetCabrillo();
+    clearWarnings();
+    const ContestTable contests = loadContests();
+    CabrilloExport::Result result = exportCabrillo(contests);
+    if (const CabrilloExport::Problem* problem = logProblem(result);
+        problem && headerSettles(*problem) && editHeader(contests, logProblemText(*problem, {})))
+        result = exportCabrillo(contests);
+    if (const CabrilloExport::Problem* problem = logProblem(result))
+        throw Failure(logProblemText(*problem, headerSettles(*problem)
+                                                   ? QStringLiteral(" in File > Cabrillo Header")
+                                                   : QString()));
+    if (!result.problems.empty()) {
+        showProblems(result);
+        return;
+    }
+    MCab->setLines(TextFileReader::decodeLines(result.text()));
+    cabrillo_ = std::move(result);
+    SaveCabrillo1->setEnabled(true);
+}
+
+CabrilloExport::Result TForm1::exportCabrillo(const ContestTable& contests) const {
+    return CabrilloExport(contests, header_.settings()).fromFile(adifPath_);
+}
+
+bool TForm1::editHeader(const ContestTable& contests, const QString& note) {
+    QStringList names;
+    for (const Contest* contest : contests.contests())
+        names.append(contest->names.front());
+    frmCabrilloHeader->setContests(names);
+    frmCabrilloHeader->setHeader(header_);
+    frmCabrilloHeader->setNote(note);
+    frmCabrilloHeader->setResult(QDialog::Rejected);
+    dialogs_.execModal(frmCabrilloHeader);
+    if (frmCabrilloHeader->result() != QDialog::Accepted)
+        return false;
+    header_ = frmCabrilloHeader->header();
+    // Values the file cannot keep still head the logs made until the program ends.
+    try {
+        header_.save(FormStorage1.iniFileName());
+    } catch (const Failure& failure) {
+        ErrorBox::show(dialogs_, this, failure.message());
+    }
+    return true;
+}
+
+void TForm1::CabrilloHeader1Click(QObject*) {
+    editHeader(loadContests(), QString());
+}
+
+void TForm1::showProblems(const CabrilloExport::Result& result) {
+    const qsizetype count = result.unconvertible;
+    Label1->setText(QStringLiteral("<a href=\"problems\">%1 problem%2</a>")
+                        .arg(count)
+                        .arg(count == 1 ? QString() : QStringLiteral("s")));
+    Label1->setToolTip(QStringLiteral("The records that cannot be converted"));
+    Label1->show();
+    frmWarnings->setProblems(result.problems);
+    showingProblems_ = true;
+}
+
 void TForm1::showWarnings(const ConversionReport& report) {
     if (report.isEmpty()) {
         clearWarnings();
@@ -295,14 +485,17 @@ void TForm1::showWarnings(const ConversionReport& report) {
     Label1->setText(QStringLiteral("<a href=\"warnings\">%1 warning%2</a>")
                         .arg(count)
                         .arg(count == 1 ? QString() : QStringLiteral("s")));
+    Label1->setToolTip(QStringLiteral("What the ADIF 3 output could not place"));
     Label1->show();
     frmWarnings->setReport(report);
+    showingProblems_ = false;
 }
 
 void TForm1::clearWarnings() {
     Label1->hide();
     Label1->clear();
     frmWarnings->clear();
+    showingProblems_ = false;
 }
 
 void TForm1::Label1Click(QObject*) {
@@ -318,12 +511,42 @@ void TForm1::WarningChosen(qint64 line) {
     MCab->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm1::ProblemChosen(qint64 line) {
+    MAdif->selectLine(line - 1);
+    raise();
+    activateWindow();
+    MAdif->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::SaveADIF1Click(QObject*) {
     SaveADIF.fileName = state.call + QStringLiteral(".adi");
     const QString path = dialogs_.saveFileName(this, SaveADIF);
     if (path.isEmpty())
         return;
     TextFileWriter::writeFile(path, MAdif->lines());
+}
+
+QString TForm1::cabrilloFileName(const QString& callsign, const QString& contest) {
+    QString name = callsign + u'-' + contest;
+    for (QChar& c : name)
+        if (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'-';
+    return name + QStringLiteral(".log");
+}
+
+void TForm1::SaveCabrillo1Click(QObject*) {
+    // The shortcut of a disabled entry does nothing; a direct call neither.
+    if (!cabrillo_)
+        return;
+    SaveCabrillo.fileName = cabrilloFileName(cabrillo_->callsign, cabrillo_->contest);
+    const QString path = dialogs_.saveFileName(this, SaveCabrillo);
+    if (path.isEmpty())
+        return;
+    AtomicFile file(path);
+    if (!file.open() ||
+        !cabrillo_->write([&file](QByteArrayView bytes) { return file.write(bytes); }) ||
+        !file.commit())
+        throw Failure(TextFileWriter::createFailureMessage(path, file.errorString()));
 }
 
 void TForm1::Info1Click(QObject*) {

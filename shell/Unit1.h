@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CabrilloExport.h"
+#include "CabrilloHeader.h"
 #include "ConversionState.h"
 #include "DialogSeam.h"
 #include "FormStorage.h"
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -21,6 +24,8 @@ class QPushButton;
 
 namespace ravenquay {
 
+class CabrilloHeaderDialog;
+class ContestTable;
 class ConversionReport;
 class LineView;
 class WarningList;
@@ -32,6 +37,12 @@ class WarningList;
 // the log. All work happens in the command handlers, one at a time. A handler
 // that fails throws Failure; runCommand shows it in the error box and the
 // window waits for the next command.
+//
+// Converting goes the way of the log last loaded: a Cabrillo log into ADIF,
+// or, after Load ADIF, the ADIF log into a Cabrillo log in the left pane, with
+// the header the Cabrillo Header window gives; Label2 shows which way. The
+// records that cannot be converted are counted and listed as the warnings are,
+// and lead to their lines in the ADIF pane.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -54,6 +65,17 @@ public:
     void WarningChosen(qint64 line);
     // Asks where to save, proposing call + ".adi", and writes MAdif there.
     void SaveADIF1Click(QObject* Sender);
+    // Asks for an ADIF log and shows it in MAdif, MCab cleared; Converting
+    // then makes its Cabrillo log. A file that cannot be read changes nothing.
+    void LoadADIF1Click(QObject* Sender);
+    // Shows the Cabrillo Header window; its values, once confirmed, are kept
+    // in the settings file and head the next Cabrillo log.
+    void CabrilloHeader1Click(QObject* Sender);
+    // Asks where to save, proposing cabrilloFileName(), and writes the
+    // Cabrillo log in MCab there, replacing the file in one step.
+    void SaveCabrillo1Click(QObject* Sender);
+    // Selects the ADIF log's line (from 1) in MAdif and gives MAdif the focus.
+    void ProblemChosen(qint64 line);
     // Shows the Info window modally.
     void Info1Click(QObject* Sender);
     // Releases the mode table; runs when the window closes.
@@ -65,6 +87,15 @@ public:
     // Reads the log at path into MCab (cleared first), as Load Cabrillo does
     // once a file is chosen.
     void LoadLog(const QString& path);
+
+    enum class Direction { CabrilloToAdif, AdifToCabrillo };
+    // Which way Converting goes: that of the log last loaded.
+    Direction direction() const noexcept { return direction_; }
+
+    // "CALL-CONTEST.log", each character a file name cannot hold made '-'.
+    static QString cabrilloFileName(const QString& callsign, const QString& contest);
+    // The header values the next Cabrillo log gets.
+    const CabrilloHeader& cabrilloHeader() const noexcept { return header_; }
 
     // Runs one command: a failure ends it where it happened and is shown in
     // the error box.
@@ -88,15 +119,22 @@ public:
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3; // ADIF 3 output
     QLabel* Label1;       // "3 warnings", a link to the list; hidden when there are none
+    QLabel* Label2;       // "Cabrillo → ADIF" or "ADIF → Cabrillo": which way Converting goes
     WarningList* frmWarnings;
+    CabrilloHeaderDialog* frmCabrilloHeader;
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* LoadCabrillo1;
+    QAction* LoadADIF1;
     QAction* SaveADIF1;
+    QAction* SaveCabrillo1; // enabled while MCab holds a Cabrillo log made here
+    QAction* CabrilloHeader1;
     QAction* Info1;
-    // What the two file dialogs remember between openings.
+    // What the file dialogs remember between openings.
     DialogSeam::FileRequest LoadCab;
     DialogSeam::FileRequest SaveADIF;
+    DialogSeam::FileRequest LoadADIF;
+    DialogSeam::FileRequest SaveCabrillo;
 
     // call and contestname carry over from one conversion to the next.
     ConversionState state;
@@ -122,8 +160,30 @@ private:
     // Hides Label1 and empties and hides the list.
     void clearWarnings();
 
+    // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
+    // MCab, or its problems into Label1 and the list. When the log alone
+    // cannot say the contest or the call, the Cabrillo Header window asks
+    // first; a problem of the whole log left then is thrown as Failure.
+    void convertToCabrillo();
+    CabrilloExport::Result exportCabrillo(const ContestTable& contests) const;
+    // Shows the Cabrillo Header window with note above its fields; returns
+    // whether its values were confirmed (and taken).
+    bool editHeader(const ContestTable& contests, const QString& note);
+    void showProblems(const CabrilloExport::Result& result);
+    // MCab no longer holds a Cabrillo log made here: nothing to save.
+    void forgetCabrillo();
+    void setDirection(Direction direction);
+    // The contest table from the files FileLocations gives; throws Failure
+    // for a table that does not parse.
+    ContestTable loadContests() const;
+
     QString programFolder_;
     DialogSeam& dialogs_;
+    Direction direction_ = Direction::CabrilloToAdif;
+    QString adifPath_;                               // the ADIF log last loaded
+    std::optional<CabrilloExport::Result> cabrillo_; // the log in MCab that Save Cabrillo writes
+    CabrilloHeader header_;
+    bool showingProblems_ = false; // Label1 and the list hold problems, not warnings
     QDialog* placeholderInfo_;
     QPointer<QDialog> infoWindow_;
 };

@@ -57,7 +57,14 @@ QString WarningList::rowText(const ConversionWarning& warning) {
     return QStringLiteral("line %1: %2").arg(warning.line).arg(warning.text);
 }
 
+QString WarningList::rowText(const CabrilloExport::Problem& problem) {
+    if (problem.record <= 0)
+        return problem.message;
+    return QStringLiteral("line %1: %2").arg(problem.line).arg(problem.message);
+}
+
 void WarningList::setReport(const ConversionReport& report) {
+    setWindowTitle(QStringLiteral("Warnings"));
     list_->clear();
     for (const ConversionWarning& w : report.warnings()) {
         auto* item = new QListWidgetItem(rowText(w), list_);
@@ -73,6 +80,21 @@ void WarningList::setReport(const ConversionReport& report) {
                                     .arg(report.dropped() == 1 ? QString() : QStringLiteral("s")),
                                 list_);
         item->setFlags(Qt::ItemIsEnabled);
+    }
+    if (list_->count() > 0)
+        list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+}
+
+void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems) {
+    setWindowTitle(QStringLiteral("Problems"));
+    list_->clear();
+    for (const CabrilloExport::Problem& p : problems) {
+        auto* item = new QListWidgetItem(rowText(p), list_);
+        item->setToolTip(item->text());
+        if (p.record > 0 && p.line > 0)
+            item->setData(kLineRole, p.line);
+        else
+            item->setFlags(Qt::ItemIsEnabled);
     }
     if (list_->count() > 0)
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

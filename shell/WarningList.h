@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CabrilloExport.h"
 #include "ConversionReport.h"
 
 #include <QDialog>
@@ -10,9 +11,10 @@ class QListWidget;
 namespace ravenquay {
 
 // The warnings of the last ADIF 3 conversion, one a row ("line 12: no
-// received call"), in a window beside the main one that does not hold it up.
-// Choosing a row (double-click or Enter) says which line of the log it is
-// about; Ctrl+C and the context menu copy the selected rows.
+// received call"), or the problems of the last conversion to Cabrillo, in a
+// window beside the main one that does not hold it up. Choosing a row
+// (double-click or Enter) says which line of the log it is about; Ctrl+C and
+// the context menu copy the selected rows.
 class WarningList final : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,9 @@ public:
     // Shows the report's kept warnings in line order, and a last row for
     // those counted but not kept.
     void setReport(const ConversionReport& report);
+    // Shows the records that cannot be converted, titled "Problems", in the
+    // order given; a row about no single record is shown, never chosen.
+    void setProblems(const std::vector<CabrilloExport::Problem>& problems);
     // Empties the list and hides the window.
     void clear();
 
@@ -29,6 +34,9 @@ public:
 
     // The text of a warning's row.
     static QString rowText(const ConversionWarning& warning);
+    // "line 12: record 3 (K1ABC 20231125 0100): no MODE": the record's
+    // message names the record already.
+    static QString rowText(const CabrilloExport::Problem& problem);
 
 Q_SIGNALS:
     // line counts from 1, as in the report.

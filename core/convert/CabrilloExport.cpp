@@ -159,7 +159,7 @@ public:
         if (!conversion.convert(values.first<CabrilloConversion::kFieldCount>(), number, line_,
                                 problem_)) {
             if (++group.problems <= kMaxProblems)
-                problems_.push_back({{problem_, number, line, false}, g});
+                problems_.push_back({{problem_, number, line, false, Cause::Record}, g});
             return;
         }
         qint32 callAt = -1;
@@ -200,8 +200,11 @@ public:
 
     Result finish() {
         Result result;
-        const auto fail = [&result](QString message, bool usage = false) {
-            result.problems.push_back({std::move(message), 0, 0, usage});
+        const auto fail = [&result](QString message, Cause cause = Cause::Log,
+                                    QStringList contests = {}) {
+            const bool usage = cause == Cause::NoContest || cause == Cause::SeveralContests;
+            result.problems.push_back(
+                {std::move(message), 0, 0, usage, cause, std::move(contests)});
             return std::move(result);
         };
         // The contests the records name, by key.
@@ -219,10 +222,11 @@ public:
                 return fail(QStringLiteral("the log holds several contests, choose one with "
                                            "--contest: %1")
                                 .arg(listed.join(QStringLiteral(", "))),
-                            true);
+                            Cause::SeveralContests, listed);
             }
             if (named.empty())
-                return fail(QStringLiteral("no record names its contest: give --contest"), true);
+                return fail(QStringLiteral("no record names its contest: give --contest"),
+                            Cause::NoContest);
             const Group& only = groups_[static_cast<size_t>(named.begin()->second)];
             contest = only.contest;
             if (!contest)
@@ -260,7 +264,8 @@ public:
             callsign = groups_[static_cast<size_t>(first)].call;
         if (callsign.isEmpty() && problems == 0)
             return fail(QStringLiteral("no STATION_CALLSIGN or OPERATOR: give CALLSIGN in "
-                                       "--header FILE"));
+                                       "--header FILE"),
+                        Cause::NoCallsign);
         result.callsign = callsign;
 
         if (problems > 0) {
@@ -272,7 +277,9 @@ public:
             const qsizetype listed = static_cast<qsizetype>(result.problems.size());
             if (problems > listed)
                 result.problems.push_back(
-                    {QStringLiteral("%1 more records cannot be converted").arg(problems - listed)});
+                    {QStringLiteral("%1 more records cannot be converted").arg(problems - listed),
+                     0, 0, false, Cause::Record});
+            result.unconvertible = problems;
             return result;
         }
 

@@ -40,11 +40,25 @@ public:
         TextEncoding markless;
     };
 
+    // What a problem is about, so that a caller can say in its own words what
+    // would settle it; the messages speak to the command line.
+    enum class Cause {
+        Record,          // records that cannot be converted
+        Log,             // the log cannot be read, or its contest is unknown or has no records
+        NoContest,       // no record names its contest and none was given
+        SeveralContests, // the records name several contests and none was given
+        NoCallsign,      // neither the records nor the settings give the station's call
+    };
+
     struct Problem {
         QString message;
         qsizetype record = 0; // counted from 1; 0 for the log as a whole
         qint64 line = 0;      // the record's first line in the file
         bool usage = false;   // the command line must say more (--contest)
+        Cause cause = Cause::Log;
+        // For SeveralContests: each contest named, with its number of records,
+        // "CQ-WW-CW (3)".
+        QStringList contests{};
     };
 
     // Where a QSO line of the log lies in the blocks the lines were made in.
@@ -60,6 +74,8 @@ public:
         QString contest;  // the contest's Cabrillo name, once chosen
         QString callsign; // the CALLSIGN line's value, once known
         qsizetype qsos = 0;
+        // The records that cannot be converted, also those problems does not name.
+        qsizetype unconvertible = 0;
 
         // The Cabrillo log, lines ending in CR LF; empty on problems.
         QByteArray text() const;

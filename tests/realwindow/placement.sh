@@ -9,6 +9,9 @@
 #                                     picks the output of "Converting", whose
 #                                     warnings are counted, listed and lead to
 #                                     their lines
+#   placement.sh cabrillo PROGRAM     the whole program the other way: an ADIF
+#                                     log loaded, converted and saved as a
+#                                     Cabrillo log
 #
 # The program is copied into a folder of its own, because the settings file
 # lives beside the executable. Needs Xvfb, openbox, xdotool, xprop, xwininfo
@@ -353,10 +356,43 @@ adif3_box() {
   close_window "$w"; gone "$w"; finish
 }
 
+adif_to_cabrillo() {
+  local w log="$work/contest.adi" saved="$work/DL1ABC-CQ-WW-CW.log"
+  # Two CQ WW records out of time order, naming their contest and station,
+  # so that the Cabrillo Header window has nothing to ask.
+  printf '%s\n' 'Contest export' '<ADIF_VER:5>3.1.4<EOH>' \
+    '<CALL:6>JA1ZLO<QSO_DATE:8>20231125<TIME_ON:6>000107<FREQ:6>14.025<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>599<CQZ:2>25<MY_CQ_ZONE:2>14<STATION_CALLSIGN:6>DL1ABC<CONTEST_ID:8>CQ-WW-CW<EOR>' \
+    '<CALL:4>W1AW<QSO_DATE:8>20231125<TIME_ON:4>0000<FREQ:5>7.009<MODE:2>CW<RST_SENT:3>599<RST_RCVD:3>599<SRX_STRING:2>05<STX_STRING:2>14<STATION_CALLSIGN:6>DL1ABC<CONTEST_ID:8>CQ-WW-CW<EOR>' \
+    >"$log"
+  step "load an ADIF log (Ctrl+Shift+O), convert, save the Cabrillo log (Ctrl+Shift+S)"
+  start
+  w="$(window "$main_title")"
+  xdotool windowactivate --sync "$w" >/dev/null
+  xdotool key --clearmodifiers ctrl+shift+o
+  answer_dialog '^Open$' "$log"
+  click_client "$w" 437 292 # "Converting"
+  xdotool windowactivate --sync "$w" >/dev/null
+  xdotool key --clearmodifiers ctrl+shift+s
+  answer_dialog '^Save As$' "$saved"
+  for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.1; done
+  [ -s "$saved" ] || fail "nothing saved to $saved; output: $(cat "$work/program.log")"
+
+  step "the saved log holds the QSO lines in time order, each ending in CR LF"
+  [ "$(grep '^QSO:' "$saved")" = "$(printf '%s\r\n' \
+    'QSO:  7009 CW 2023-11-25 0000 DL1ABC        599 14     W1AW          599 05' \
+    'QSO: 14025 CW 2023-11-25 0001 DL1ABC        599 14     JA1ZLO        599 25')" ] ||
+    fail "the QSO lines are not as expected: $(cat -A "$saved")"
+  [ "$(head -n 3 "$saved" | tr -d '\r')" = "$(printf '%s\n' 'START-OF-LOG: 3.0' \
+    'CONTEST: CQ-WW-CW' 'CALLSIGN: DL1ABC')" ] || fail "the header is not as expected: $(cat -A "$saved")"
+  [ "$(tail -n 1 "$saved")" = $'END-OF-LOG:\r' ] || fail "no END-OF-LOG: $(cat -A "$saved")"
+  close_window "$w"; gone "$w"; finish
+}
+
 case "$mode" in
   info-probe) info_probe ;;
   program) whole_program ;;
   adif3) adif3_box ;;
+  cabrillo) adif_to_cabrillo ;;
   *) fail "unknown mode $mode" ;;
 esac
 echo "PASS: $mode"

@@ -30,4 +30,6 @@ void FakeDialogSeam::closeBox(QWidget*, const QString& caption, const QString& t
 
 void FakeDialogSeam::execModal(QDialog* dialog) {
     modals.push_back(dialog);
+    if (onModal)
+        onModal(dialog);
 }

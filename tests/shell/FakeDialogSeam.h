@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Scripted answers in place of the user: each file dialog takes the next
 // answer (an empty one, or none left, is a cancel); boxes and modal windows are
-// recorded, never shown.
+// recorded, never shown. A modal window is handed to onModal, when set, which
+// plays the user (fills it in, accepts it).
 class FakeDialogSeam final : public ravenquay::DialogSeam {
   public:
     struct Answer {
@@ -28,6 +30,7 @@ class FakeDialogSeam final : public ravenquay::DialogSeam {
     std::vector<Box> errorBoxes;
     std::vector<Box> closeBoxes;
     std::vector<QDialog*> modals;
+    std::function<void(QDialog*)> onModal;
 
     QString openFileName(QWidget* parent, FileRequest& request) override;
     QString saveFileName(QWidget* parent, FileRequest& request) override;

@@ -168,13 +168,25 @@ TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfo) {
     EXPECT_EQ(top[1], form->Info1);
     EXPECT_EQ(form->Info1->text(), QStringLiteral("Info"));
     EXPECT_EQ(form->Info1->menu(), nullptr);
-    EXPECT_EQ(form->File1->actions(), (QList<QAction*>{form->LoadCabrillo1, form->SaveADIF1}));
+    // The ADIF to Cabrillo entries each after its counterpart, the header last.
+    const QList<QAction*> file = form->File1->actions();
+    ASSERT_EQ(file.size(), 6);
+    EXPECT_EQ(file.mid(0, 4), (QList<QAction*>{form->LoadCabrillo1, form->LoadADIF1,
+                                               form->SaveADIF1, form->SaveCabrillo1}));
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5], form->CabrilloHeader1);
     EXPECT_EQ(form->LoadCabrillo1->text(), QStringLiteral("Load Cabrillo"));
     EXPECT_EQ(form->SaveADIF1->text(), QStringLiteral("Save ADIF"));
-    for (const char* name : {"LoadCabrillo1", "SaveADIF1", "Info1"})
+    EXPECT_EQ(form->LoadADIF1->text(), QStringLiteral("Load ADIF"));
+    EXPECT_EQ(form->SaveCabrillo1->text(), QStringLiteral("Save Cabrillo"));
+    EXPECT_EQ(form->CabrilloHeader1->text(), QStringLiteral("Cabrillo Header..."));
+    for (const char* name :
+         {"LoadCabrillo1", "SaveADIF1", "Info1", "LoadADIF1", "SaveCabrillo1", "CabrilloHeader1"})
         EXPECT_NE(form->findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(form->LoadCabrillo1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(form->SaveADIF1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(form->LoadADIF1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    EXPECT_EQ(form->SaveCabrillo1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
 }
 
 TEST_F(MainWindowTest, LoadShowsTheLogLineByLineAndLeavesTheRestAlone) {
