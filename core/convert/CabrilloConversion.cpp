@@ -3,6 +3,7 @@
 #include "AdifBands.h"
 #include "QsoLineWriter.h"
 #include "RavenquayFields.h"
+#include "Text.h"
 
 #include <QDate>
 
@@ -60,21 +61,10 @@ constexpr QStringView kFieldNames[] = {
 };
 static_assert(std::size(kFieldNames) == CabrilloConversion::kFieldCount);
 
-// value without blanks around it; the same as QStringView::trimmed(), without
-// a call into the library for the usual ASCII edges.
+// value without blanks (or control characters) around it, Unicode's blanks
+// beyond ASCII too: the library is asked only for those.
 QStringView trim(QStringView value) noexcept {
-    const auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u' ' || (u >= u'\t' && u <= u'\r');
-    };
-    qsizetype b = 0;
-    qsizetype e = value.size();
-    while (b < e && blank(value[b]))
-        ++b;
-    while (e > b && blank(value[e - 1]))
-        --e;
-    value = value.sliced(b, e - b);
-    // Unicode has blanks beyond ASCII too.
+    value = text::trim(value);
     if (!value.isEmpty() && (value.front().unicode() >= 0x80 || value.back().unicode() >= 0x80))
         return value.trimmed();
     return value;
