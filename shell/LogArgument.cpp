@@ -16,7 +16,7 @@ QString LogArgument::fromArguments(const QStringList& arguments) {
 void LogArgument::openWhenShown(TForm1& form, const QString& path) {
     if (path.isEmpty())
         return;
-    QTimer::singleShot(0, &form, [&form, path] { form.runCommand([&] { form.LoadLog(path); }); });
+    QTimer::singleShot(0, &form, [&form, path] { form.runCommand([&] { form.OpenLog(path); }); });
 }
 
 } // namespace ravenquay

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -356,8 +357,22 @@ void TForm1::LoadLog(const QString& path) {
 
 void TForm1::LoadADIF1Click(QObject*) {
     const QString path = dialogs_.openFileName(this, LoadADIF);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadAdifLog(path);
+}
+
+void TForm1::OpenLog(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    const bool adif = suffix.compare(u"adi", Qt::CaseInsensitive) == 0 ||
+                      suffix.compare(u"adif", Qt::CaseInsensitive) == 0 ||
+                      suffix.compare(u"adx", Qt::CaseInsensitive) == 0;
+    if (adif)
+        LoadAdifLog(path);
+    else
+        LoadLog(path);
+}
+
+void TForm1::LoadAdifLog(const QString& path) {
     // Read before anything is cleared: a file that fails loses nothing.
     LineList lines = TextFileReader::readFile(path);
     MCab->clear();
@@ -588,7 +603,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     // Loaded once the drop is over, so the source is not kept waiting by a big
     // log or an error box.
     QMetaObject::invokeMethod(
-        this, [this, path] { runCommand([this, path] { LoadLog(path); }); }, Qt::QueuedConnection);
+        this, [this, path] { runCommand([this, path] { OpenLog(path); }); }, Qt::QueuedConnection);
 }
 
 } // namespace ravenquay

@@ -87,6 +87,12 @@ public:
     // Reads the log at path into MCab (cleared first), as Load Cabrillo does
     // once a file is chosen.
     void LoadLog(const QString& path);
+    // Reads the ADIF log at path into MAdif, as Load ADIF does once a file is
+    // chosen; a file that cannot be read changes nothing.
+    void LoadAdifLog(const QString& path);
+    // A log given by dropping it or on the command line: an ADIF file (.adi,
+    // .adif, .adx) as Load ADIF takes it, any other as Load Cabrillo does.
+    void OpenLog(const QString& path);
 
     enum class Direction { CabrilloToAdif, AdifToCabrillo };
     // Which way Converting goes: that of the log last loaded.

@@ -159,9 +159,12 @@ TEST_F(AdifToCabrilloTest, DirectionFollowsTheLogLastLoaded) {
     EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(fixture("worked-normal.adi")));
     EXPECT_EQ(form->MCab->lines(), TextFileReader::readFile(fixture("worked-normal.cbr")));
 
-    // A dropped log is a Cabrillo log too.
-    loadAdif(log());
-    form->LoadLog(fixture("worked-normal.cbr"));
+    // A log dropped or named on the command line goes by its name: an ADIF
+    // file as Load ADIF takes it, any other as Load Cabrillo does.
+    form->OpenLog(log());
+    EXPECT_EQ(form->direction(), TForm1::Direction::AdifToCabrillo);
+    EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(log()));
+    form->OpenLog(fixture("worked-normal.cbr"));
     EXPECT_EQ(form->direction(), TForm1::Direction::CabrilloToAdif);
 
     // A cancelled or failing Load ADIF changes nothing, the direction neither.
