@@ -2,8 +2,12 @@
 // the program's Failure; a log never has more records than the input has '<'
 // (every record needs a tag); every field is found again by its name; reading
 // the same bytes again gives the same log; and reading them a record at a time
-// gives the same records, or the same failure.
+// gives the same records, or the same failure. Made a Cabrillo log, the bytes
+// give either problems and no log, or a log of printable ASCII lines, one QSO
+// line a converted record.
 #include "AdifReader.h"
+#include "CabrilloExport.h"
+#include "ContestTable.h"
 #include "Failure.h"
 
 #include <cstddef>
@@ -131,6 +135,31 @@ std::u16string wanted(QByteArrayView bytes) {
     }
 }
 
+void exportChecks(QByteArrayView bytes) {
+    static const ContestTable contests = [] {
+        ContestTable table;
+        table.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
+        return table;
+    }();
+    for (const char* contest : {"", "CQ-WW-CW", "ARRL-SS-CW"}) {
+        CabrilloExport::Settings settings;
+        settings.contest = QString::fromLatin1(contest);
+        const CabrilloExport::Result r = CabrilloExport(contests, settings).fromBytes(bytes);
+        const QByteArray text = r.text();
+        if (r.problems.empty() == text.isEmpty())
+            mismatch("a Cabrillo log with problems, or none without");
+        qsizetype qsos = 0;
+        for (const QByteArray& line : text.split('\n')) {
+            for (const char c : line)
+                if ((c < ' ' || c > '~') && c != '\r')
+                    mismatch("a Cabrillo line outside printable ASCII");
+            qsos += line.startsWith("QSO: ") || line.startsWith("X-QSO: ");
+        }
+        if (r.problems.empty() && qsos != r.qsos)
+            mismatch("a QSO line for other than each converted record");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -140,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mismatch("reading the same bytes twice gave two results");
     if (streamed(bytes) != wanted(bytes))
         mismatch("read a record at a time, the log differs");
+    exportChecks(bytes);
     return 0;
 }

@@ -455,9 +455,13 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
         sentCall_ = call_;
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
+    else if (sentCall_.contains(u' '))
+        problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
     ascii(value(Field::Call), receivedCall_);
     if (receivedCall_.isEmpty())
         problems.append(QStringLiteral("no CALL"));
+    else if (receivedCall_.contains(u' '))
+        problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall_));
 
     const QStringView sentCandidates[] = {value(Field::StxString), sent_};
     const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);

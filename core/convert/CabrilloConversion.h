@@ -99,8 +99,10 @@ public:
     bool convert(Record record, qsizetype number, QString& line, QString& problem);
     // The date and time of the last line convert() made, as yyyymmddhhmm.
     qint64 when() const noexcept { return when_; }
-    // Whether that line's sent call is the one given to the constructor.
+    // Whether that line's sent call is the one given to the constructor, and
+    // the call as written.
     bool usedGivenCall() const noexcept { return usedGivenCall_; }
+    QStringView sentCall() const noexcept { return sentCall_; }
     // Every record of indexes (all when empty) of log.
     Result run(const AdifLog& log, const std::vector<qsizetype>& indexes = {});
 

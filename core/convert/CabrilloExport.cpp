@@ -2,6 +2,7 @@
 
 #include "AdifReader.h"
 #include "AdifRecordStream.h"
+#include "AsciiTransliterator.h"
 #include "CabrilloConversion.h"
 #include "Failure.h"
 #include "HugePages.h"
@@ -134,6 +135,12 @@ public:
     Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted)
         : contests_(contests), settings_(settings), wanted_(wanted), from_(keyOf(settings.from)),
           to_(keyOf(settings.to)) {
+        // The log's call as a Cabrillo log may hold it: printable ASCII.
+        const QString call = settings.callsign.trimmed();
+        givenCall_ = (AsciiTransliterator::isPrintableAscii(call)
+                          ? call
+                          : AsciiTransliterator().toAscii(call).trimmed())
+                         .toUpper();
         // The group of records without CONTEST_ID.
         groups_.push_back({});
         groups_[0].contest = wanted;
@@ -166,10 +173,7 @@ public:
         if (conversion.usedGivenCall()) {
             callAt = static_cast<qint32>(line_.indexOf(kCallMark));
         } else if (group.call.isEmpty()) {
-            const QStringView station = value(Field::StationCallsign).trimmed();
-            group.call = (station.isEmpty() ? value(Field::Operator).trimmed() : station)
-                             .toString()
-                             .toUpper();
+            group.call = conversion.sentCall().toString();
             group.callRecord = number;
         }
         // The line is printable ASCII (the call mark aside): a byte a unit.
@@ -253,7 +257,7 @@ public:
             return fail(QStringLiteral("no record of %1 to convert").arg(result.contest));
 
         // The station: the settings' call, else the first record's own.
-        QString callsign = settings_.callsign.trimmed().toUpper();
+        QString callsign = givenCall_;
         qsizetype first = -1;
         for (size_t g = 0; g < groups_.size() && callsign.isEmpty(); ++g)
             if (chosen[g] && !groups_[g].call.isEmpty() &&
@@ -362,9 +366,7 @@ private:
     CabrilloConversion& conversionFor(const Contest* contest) {
         auto& c = conversions_[contest];
         if (!c) {
-            const QString call = settings_.callsign.trimmed().isEmpty()
-                                     ? QString(QChar(kCallMark))
-                                     : settings_.callsign.trimmed().toUpper();
+            const QString call = givenCall_.isEmpty() ? QString(QChar(kCallMark)) : givenCall_;
             c = std::make_unique<CabrilloConversion>(*contest, settings_.sent, call);
         }
         return *c;
@@ -373,6 +375,7 @@ private:
     const ContestTable& contests_;
     const Settings& settings_;
     const Contest* wanted_;
+    QString givenCall_; // the settings' call, in ASCII, or empty
     qint64 from_;
     qint64 to_;
     std::vector<Group> groups_;

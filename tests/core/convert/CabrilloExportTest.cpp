@@ -91,6 +91,24 @@ TEST(CabrilloExport, ChoosesTheContestsRecords) {
     EXPECT_TRUE(several.text().isEmpty());
 }
 
+TEST(CabrilloExport, CallsAreAsciiWithoutBlanks) {
+    // A call beyond ASCII is written in ASCII, in the header as in the lines;
+    // a call with a blank inside would break the columns and is refused.
+    const CabrilloExport::Result r =
+        CabrilloExport(table(), {}).fromBytes(record("W1AW", "1200", "DL1\xc3\x84X"));
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    EXPECT_EQ(r.callsign, "DL1AX");
+    EXPECT_TRUE(r.text().contains("\r\nCALLSIGN: DL1AX\r\n"));
+    EXPECT_EQ(qsoLines(r.text()),
+              QStringList{"QSO: 14025 CW 2023-11-25 1200 DL1AX         599 14     W1AW          "
+                          "599 5"});
+    const CabrilloExport::Result blank =
+        CabrilloExport(table(), {}).fromBytes(record("W1 AW", "1200", "DL1ABC"));
+    ASSERT_EQ(blank.problems.size(), 1u);
+    EXPECT_EQ(blank.problems[0].message,
+              "record 1 (W1 AW 20231125 1200): the call 'W1 AW' holds a blank");
+}
+
 TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     QByteArray adif;
     for (int i = 0; i < 1500; ++i)
