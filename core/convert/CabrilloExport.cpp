@@ -291,6 +291,8 @@ public:
         // the entries' order, so a time and an entry's place make one number.
         std::vector<quint64> order;
         order.reserve(static_cast<size_t>(lines));
+        // Fresh memory of a million lines: huge pages fault far less.
+        HugePages::advise(order.data(), lines * qsizetype{sizeof(quint64)});
         quint64 place = 0;
         for (const std::vector<Entry>& chunk : entries_)
             for (const Entry& e : chunk) {
@@ -315,6 +317,8 @@ public:
                 k &= (quint64{1} << kPlaceBits) - 1;
         }
         result.pieces.reserve(order.size());
+        HugePages::advise(result.pieces.data(),
+                          static_cast<qsizetype>(order.size() * sizeof(Piece)));
         for (const quint64 k : order) {
             const Entry& e = entryAt(k);
             result.pieces.push_back({e.block, e.length, e.offset, e.callAt});
