@@ -42,12 +42,6 @@ public:
             decodeAll();
         return values_[static_cast<size_t>(i)];
     }
-    // All of them, in the order of wanted.
-    std::span<const QStringView> values() const {
-        if (!ready_)
-            decodeAll();
-        return values_;
-    }
     // Values are decoded when first asked for; a consumer that copies them
     // can instead have each written where it wants it: whether the record has
     // wanted[i], room enough for its value, and the value written to out
