@@ -198,16 +198,20 @@ void Adif3Conversion::put(QStringView tag, QStringView value) {
         putPlain(tag, value);
 }
 
-void Adif3Conversion::putPlain(QStringView tag, QStringView value) {
+void Adif3Conversion::putPlain(QStringView tag, QStringView value, char16_t type) {
     if (value.isEmpty())
         return;
     const qsizetype n = value.size();
     const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
-    char16_t* out = room(tag.size() + digits + n + 3);
+    char16_t* out = room(tag.size() + digits + n + (type ? 5 : 3));
     *out++ = u'<';
     out = text::copyUnits(out, tag);
     *out++ = u':';
     out = text::writeDecimal(out, value.size());
+    if (type) {
+        *out++ = u':';
+        *out++ = type;
+    }
     *out++ = u'>';
     text::copyUnits(out, value);
 }
@@ -219,22 +223,12 @@ void Adif3Conversion::putApplication(QStringView tag, char16_t type, QStringView
         ascii = ascii_.toAscii(value);
         value = text::trim(ascii);
     }
-    if (value.isEmpty())
-        return;
-    const qsizetype n = value.size();
-    const qsizetype digits = n < 10 ? 1 : n < 100 ? 2 : text::decimalLength(n);
-    char16_t* out = room(tag.size() + digits + n + 5);
-    *out++ = u'<';
-    out = text::copyUnits(out, tag);
-    *out++ = u':';
-    out = text::writeDecimal(out, n);
-    *out++ = u':';
-    *out++ = type;
-    *out++ = u'>';
-    for (const QChar c : value) {
+    QVarLengthArray<char16_t, 32> upper(value.size());
+    std::transform(value.begin(), value.end(), upper.begin(), [](QChar c) {
         const char16_t u = c.unicode();
-        *out++ = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
-    }
+        return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - u'a' + u'A') : u;
+    });
+    putPlain(tag, QStringView(upper.constData(), upper.size()), type);
 }
 
 const AdifModes::Entry& Adif3Conversion::adifMode(QStringView code) {

@@ -79,7 +79,8 @@ private:
     // ASCII first when it is not.
     void put(QStringView tag, QStringView value);
     // The same for a value known to be printable ASCII.
-    void putPlain(QStringView tag, QStringView value);
+    // With type, the type indicator after the length: <TAG:n:T>.
+    void putPlain(QStringView tag, QStringView value, char16_t type = 0);
     // Appends an application field with its type indicator,
     // <TAG:length:TYPE>VALUE, the value in ASCII with its letters in upper
     // case; nothing for an empty value.

@@ -267,6 +267,22 @@ QStringView CabrilloConversion::modeCode(QStringView adifMode) {
     return u"DG";
 }
 
+qint64 CabrilloConversion::startOf(QStringView date, QStringView time) {
+    date = trim(date);
+    time = trim(time);
+    if (date.size() != 8 || !allDigits(date) || (time.size() != 4 && time.size() != 6) ||
+        !allDigits(time))
+        return -1;
+    const int y = digitsValue(date.first(4));
+    const int m = digitsValue(date.sliced(4, 2));
+    const int d = digitsValue(date.sliced(6, 2));
+    const int hh = digitsValue(time.first(2));
+    const int mm = digitsValue(time.sliced(2, 2));
+    if (!QDate::isValid(y, m, d) || hh > 23 || mm > 59)
+        return -1;
+    return ((qint64{y} * 100 + m) * 100 + d) * 10000 + hh * 100 + mm;
+}
+
 QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) {
     QString out;
     frequencyInto(freq, band, out);
@@ -496,9 +512,7 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
         qso.transmitter = transmitter;
     QsoLineWriter::append(qso, line);
     // yyyymmddhhmm from the checked digits.
-    when_ = qint64{digitsValue(QStringView(date_).first(4))} * 100000000 +
-            digitsValue(QStringView(date_).sliced(5, 2)) * 1000000 +
-            digitsValue(QStringView(date_).sliced(8, 2)) * 10000 + digitsValue(time_);
+    when_ = startOf(value(Field::QsoDate), value(Field::TimeOn));
     return true;
 }
 

@@ -106,6 +106,9 @@ public:
     // Every record of indexes (all when empty) of log.
     Result run(const AdifLog& log, const std::vector<qsizetype>& indexes = {});
 
+    // A record's UTC start from QSO_DATE (yyyymmdd) and TIME_ON (hhmm or
+    // hhmmss) as the number yyyymmddhhmm; -1 when either is no real one.
+    static qint64 startOf(QStringView date, QStringView time);
     // The Cabrillo mode letters of an ADIF MODE.
     static QStringView modeCode(QStringView adifMode);
     // The frequency column: kHz below 30 MHz from FREQ (in MHz), from BAND's

@@ -27,29 +27,7 @@ using Field = CabrilloConversion::Field;
 constexpr char16_t kCallMark = u'\x01';
 constexpr qsizetype kCallWidth = 13;
 
-constexpr qint64 kNoTime = -1;
-
-bool isDigits(QStringView s) noexcept {
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// A record's UTC start as yyyymmddhhmm, kNoTime when its date or time is no
-// real one.
-qint64 startOf(QStringView date, QStringView time) {
-    date = date.trimmed();
-    time = time.trimmed();
-    if (date.size() != 8 || (time.size() != 4 && time.size() != 6) || !isDigits(date) ||
-        !isDigits(time))
-        return kNoTime;
-    const int y = date.first(4).toInt();
-    const int m = date.sliced(4, 2).toInt();
-    const int d = date.sliced(6, 2).toInt();
-    const int hh = time.first(2).toInt();
-    const int mm = time.sliced(2, 2).toInt();
-    if (!QDate::isValid(y, m, d) || hh > 23 || mm > 59)
-        return kNoTime;
-    return ((qint64{y} * 100 + m) * 100 + d) * 10000 + hh * 100 + mm;
-}
+constexpr qint64 kNoTime = -1; // as CabrilloConversion::startOf has it
 
 // yyyymmddhhmm as a count of minutes that keeps the order (not the calendar's
 // count: every month takes 31 days), small enough to share a 64-bit number.
@@ -156,7 +134,8 @@ public:
             return;
         if (from_ != kNoTime || to_ != kNoTime) {
             // A record without a real start is kept: the conversion names it.
-            const qint64 start = startOf(value(Field::QsoDate), value(Field::TimeOn));
+            const qint64 start =
+                CabrilloConversion::startOf(value(Field::QsoDate), value(Field::TimeOn));
             if (start != kNoTime &&
                 ((from_ != kNoTime && start < from_) || (to_ != kNoTime && start > to_)))
                 return;
