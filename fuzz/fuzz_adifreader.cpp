@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ravenquay;
 
@@ -115,6 +118,47 @@ std::u16string streamed(QByteArrayView bytes) {
     }
 }
 
+// The same read in three pieces at once, numbered from the log's start.
+std::u16string streamedInPieces(QByteArrayView bytes) {
+    struct Dump final : AdifRecordStream::Consumer {
+        struct Record {
+            qsizetype number;
+            qint64 line;
+            std::u16string values;
+        };
+        std::vector<Record> records;
+        void record(const AdifRecordStream& stream) override {
+            Record r{stream.number(), stream.line(), {}};
+            for (qsizetype i = 0; i < qsizetype(std::size(kWanted)); ++i)
+                append(r.values,
+                       stream.value(i).isNull() ? QStringView(u"(none)") : stream.value(i));
+            records.push_back(std::move(r));
+        }
+    };
+    try {
+        std::vector<Dump> dumps(3);
+        std::vector<std::unique_ptr<AdifRecordStream>> streams;
+        std::vector<AdifRecordStream*> reading;
+        for (Dump& d : dumps) {
+            streams.push_back(std::make_unique<AdifRecordStream>(kWanted, d));
+            reading.push_back(streams.back().get());
+        }
+        const std::vector<AdifReader::PieceStart> starts =
+            AdifReader::streamPieces(bytes, reading, 1);
+        std::u16string out;
+        for (size_t p = 0; p < starts.size(); ++p)
+            for (const Dump::Record& r : dumps[p].records) {
+                out += u'\x1E';
+                append(out, QString::number(r.number + starts[p].records));
+                append(out, QString::number(r.line + starts[p].lines));
+                out += r.values;
+            }
+        return u"log" + out;
+    } catch (const Failure& f) {
+        return u"failure" + f.message().toStdU16String();
+    }
+}
+
 // What streamed() gives for a log read whole.
 std::u16string wanted(QByteArrayView bytes) {
     try {
@@ -144,8 +188,21 @@ void exportChecks(QByteArrayView bytes) {
     for (const char* contest : {"", "CQ-WW-CW", "ARRL-SS-CW"}) {
         CabrilloExport::Settings settings;
         settings.contest = QString::fromLatin1(contest);
-        const CabrilloExport::Result r = CabrilloExport(contests, settings).fromBytes(bytes);
+        CabrilloExport whole(contests, settings);
+        whole.setPieces(1, 1);
+        const CabrilloExport::Result r = whole.fromBytes(bytes);
         const QByteArray text = r.text();
+        CabrilloExport inPieces(contests, settings);
+        inPieces.setPieces(3, 1);
+        const CabrilloExport::Result p = inPieces.fromBytes(bytes);
+        if (p.text() != text || p.problems.size() != r.problems.size() || p.qsos != r.qsos ||
+            p.unconvertible != r.unconvertible)
+            mismatch("read in pieces, the Cabrillo log differs");
+        for (size_t i = 0; i < r.problems.size(); ++i)
+            if (p.problems[i].message != r.problems[i].message ||
+                p.problems[i].record != r.problems[i].record ||
+                p.problems[i].line != r.problems[i].line)
+                mismatch("read in pieces, a problem differs");
         if (r.problems.empty() == text.isEmpty())
             mismatch("a Cabrillo log with problems, or none without");
         qsizetype qsos = 0;
@@ -167,8 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype tags = bytes.count('<');
     if (outcome(bytes, tags) != outcome(bytes, tags))
         mismatch("reading the same bytes twice gave two results");
-    if (streamed(bytes) != wanted(bytes))
+    const std::u16string whole = wanted(bytes);
+    if (streamed(bytes) != whole)
         mismatch("read a record at a time, the log differs");
+    if (streamedInPieces(bytes) != whole)
+        mismatch("read in pieces, the log differs");
     exportChecks(bytes);
     return 0;
 }

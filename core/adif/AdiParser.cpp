@@ -315,8 +315,15 @@ template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
          QStringLiteral("the tag \"%1\" has no length").arg(shown(tag.start, tag.end + 1)));
 }
 
-template <class Builder> void AdiParser<Builder>::parse() {
-    qsizetype pos = 0;
+template <class Builder> void AdiParser<Builder>::startAfterRecord() {
+    seenAdif_ = true;
+    builder_.setHeaderText(false);
+}
+
+template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stopAt) {
+    if (release_ && pos_ == 0)
+        release_(0);
+    qsizetype pos = pos_;
     while (pos < size_) {
         // Tags mostly follow one another, or a line break apart: look before
         // searching.
@@ -332,9 +339,21 @@ template <class Builder> void AdiParser<Builder>::parse() {
         if (start == size_)
             break;
         const Tag tag = readTag(start);
-        if (tag.length < 0 || isWord(tag.name, "EOR") || isWord(tag.name, "EOH")) {
+        // A name known at its place is a field's, never <EOR> or <EOH>.
+        if (tag.knownId < 0 &&
+            (tag.length < 0 || isWord(tag.name, "EOR") || isWord(tag.name, "EOH"))) {
             endOfTag(tag);
             pos = tag.end + 1;
+            if (isWord(tag.name, "EOR")) {
+                if (stopAt >= 0 && pos >= stopAt) {
+                    pos_ = pos;
+                    return pos;
+                }
+                if (abandon_ && abandon_->load(std::memory_order_relaxed) <= abandonIndex_) {
+                    pos_ = pos;
+                    return kAbandoned;
+                }
+            }
             continue;
         }
         // A well-formed field tag: what follows is judged as ADIF.
@@ -345,6 +364,7 @@ template <class Builder> void AdiParser<Builder>::parse() {
         addField(tag, end);
         pos = end;
     }
+    pos_ = size_;
     if (!seenAdif_)
         throw Failure(size_ == 0 ? QStringLiteral("Not an ADIF file: it is empty")
                                  : QStringLiteral("Not an ADIF file: it holds no ADIF field"));
@@ -355,6 +375,7 @@ template <class Builder> void AdiParser<Builder>::parse() {
                            ? QStringLiteral(": the file ends before <EOH> or <EOR>")
                            : QStringLiteral(": the file ends before the record's <EOR>")));
     }
+    return size_;
 }
 
 template class AdiParser<AdifLogBuilder>;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -21,8 +22,9 @@ namespace ravenquay {
 // AdifRecordStream hands over one record at a time.
 template <class Builder> class AdiParser {
 public:
-    // Told, now and then, that the bytes before a position are never read
-    // again: a mapped file can let go of them.
+    // Told, when reading starts and now and then after, that the bytes before
+    // a position are never read again and those after it soon will be: a
+    // mapped file can let go of the first and fetch the others.
     using Release = std::function<void(qsizetype)>;
 
     // bytes without a byte-order mark; values decoded with decoder.
@@ -32,7 +34,29 @@ public:
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a
     // field without length, a NUL byte, a last record without <EOR>.
-    void parse();
+    void parse() { (void)parseUntil(-1); }
+
+    // Reads on from where the last call stopped. With stopAt >= 0, stops
+    // after the first <EOR> that ends at or after stopAt and returns where it
+    // ends; else reads to the end and returns the size. Returns kAbandoned
+    // when told to stop (abandonWhen).
+    qsizetype parseUntil(qsizetype stopAt);
+    static constexpr qsizetype kAbandoned = -1;
+
+    // For bytes that start right after a record's <EOR>: no header, and what
+    // follows is judged as ADIF.
+    void startAfterRecord();
+    // Stop at the next record's end once *flag is at most index.
+    void abandonWhen(const std::atomic<size_t>* flag, size_t index) noexcept {
+        abandon_ = flag;
+        abandonIndex_ = index;
+    }
+    // Whether the last stop left no field pending and no header open.
+    bool betweenRecords() const noexcept {
+        return builder_.pendingFields() == 0 && !builder_.inHeader();
+    }
+    // The line breaks before pos, which is at or after the last stop.
+    qint64 linesBefore(qsizetype pos) noexcept { return lineAt(pos) - 1; }
 
 private:
     struct Tag {
@@ -77,6 +101,9 @@ private:
     qint64 line_ = 1;
     Release release_;
     qsizetype released_ = 0;
+    qsizetype pos_ = 0; // where the next call of parseUntil reads on
+    const std::atomic<size_t>* abandon_ = nullptr;
+    size_t abandonIndex_ = 0;
 
     // The name that came after each name last time (and first in a record):
     // records of one log mostly repeat their fields in the same order, a

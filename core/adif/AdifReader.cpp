@@ -14,8 +14,14 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -40,65 +46,191 @@ bool startsWithCaseless(QByteArrayView bytes, QByteArrayView word) noexcept {
 }
 
 using Release = std::function<void(qsizetype)>;
+// Makes the Release of the bytes from a position on; empty for bytes that
+// are not mapped.
+using Releaser = std::function<Release(qsizetype)>;
 
-// Where the log goes: a whole AdifLog, or a stream of records.
+// Where the log goes: a whole AdifLog, or streams of records, one per piece.
 struct Target {
     AdifLog* log = nullptr;
-    AdifRecordStream* stream = nullptr;
+    std::span<AdifRecordStream* const> streams;
+    qsizetype minPiece = 0;
+    std::vector<AdifReader::PieceStart>* pieces = nullptr;
 };
 
-void readAdi(QByteArrayView bytes, const TextEncoding& encoding, const Release& release,
-             const Target& target) {
-    AdifValueDecoder decoder(encoding);
-    if (target.stream) {
-        AdiParser<AdifRecordStream> parser(bytes, decoder, *target.stream, release);
-        parser.parse();
-        return;
+constexpr bool isBlankByte(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where up to n pieces of at least minPiece bytes start: each right after an
+// "<EOR>" found past its share of the bytes. That may be text inside a value;
+// the reading of the piece before then tells.
+std::vector<qsizetype> pieceStarts(QByteArrayView bytes, size_t n, qsizetype minPiece) {
+    std::vector<qsizetype> starts{0};
+    const qsizetype size = bytes.size();
+    n = std::min(n, static_cast<size_t>(size / std::max<qsizetype>(minPiece, 1)));
+    for (size_t k = 1; k < n; ++k) {
+        qsizetype at =
+            std::max(size / static_cast<qsizetype>(n) * static_cast<qsizetype>(k), starts.back());
+        qsizetype found = -1;
+        while (at + 5 <= size) {
+            const void* lt = std::memchr(bytes.data() + at, '<', static_cast<size_t>(size - at));
+            if (!lt)
+                break;
+            at = static_cast<const char*>(lt) - bytes.data();
+            if (at + 5 <= size && startsWithCaseless(bytes.sliced(at, 5), "<EOR>")) {
+                found = at + 5;
+                break;
+            }
+            ++at;
+        }
+        if (found < 0)
+            break;
+        // A piece of nothing but blanks is no piece.
+        qsizetype next = found;
+        while (next < size && isBlankByte(bytes[next]))
+            ++next;
+        if (next == size)
+            break;
+        starts.push_back(found);
     }
+    return starts;
+}
+
+void lowerTo(std::atomic<size_t>& value, size_t to) noexcept {
+    size_t now = value.load();
+    while (to < now && !value.compare_exchange_weak(now, to)) {
+    }
+}
+
+// Reads the pieces at once, each on a thread of its own, then keeps those
+// that hold: a piece holds when the one before ended with a record exactly
+// where it starts and it read without fault. From the first that does not,
+// the piece before it reads on to the end, as one reading of the whole would
+// have: its failure, if any, is the log's.
+void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Releaser& releaser,
+                   const Target& target) {
+    const std::vector<qsizetype> starts =
+        pieceStarts(bytes, target.streams.size(), target.minPiece);
+    const size_t n = starts.size();
+    struct Piece {
+        std::unique_ptr<AdifValueDecoder> decoder;
+        std::unique_ptr<AdiParser<AdifRecordStream>> parser;
+        qsizetype stop = AdiParser<AdifRecordStream>::kAbandoned;
+        std::exception_ptr failure;
+    };
+    std::vector<Piece> pieces(n);
+    std::atomic<size_t> firstBroken{n}; // the pieces from here on are not wanted
+    for (size_t i = 0; i < n; ++i) {
+        Piece& p = pieces[i];
+        p.decoder = std::make_unique<AdifValueDecoder>(encoding);
+        p.parser = std::make_unique<AdiParser<AdifRecordStream>>(
+            bytes.sliced(starts[i]), *p.decoder, *target.streams[i],
+            releaser ? releaser(starts[i]) : Release());
+        if (i > 0)
+            p.parser->startAfterRecord();
+        p.parser->abandonWhen(&firstBroken, i);
+    }
+    const auto read = [&](size_t i) {
+        Piece& p = pieces[i];
+        try {
+            const qsizetype end = i + 1 < n ? starts[i + 1] - starts[i] : -1;
+            qsizetype stop = p.parser->parseUntil(end);
+            if (end >= 0 && stop != AdiParser<AdifRecordStream>::kAbandoned &&
+                (stop != end || !p.parser->betweenRecords())) {
+                // The next piece started inside a value or a header.
+                lowerTo(firstBroken, i + 1);
+                p.parser->abandonWhen(nullptr, 0);
+                stop = p.parser->parseUntil(-1);
+            }
+            p.stop = stop;
+        } catch (...) {
+            p.failure = std::current_exception();
+            lowerTo(firstBroken, i);
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(n - 1);
+    for (size_t i = 1; i < n; ++i)
+        threads.emplace_back(read, i);
+    read(0);
+    for (std::thread& t : threads)
+        t.join();
+    if (pieces[0].failure)
+        std::rethrow_exception(pieces[0].failure);
+
+    size_t used = 1;
+    while (used < n && pieces[used - 1].stop == starts[used] - starts[used - 1] &&
+           !pieces[used].failure && pieces[used].stop != AdiParser<AdifRecordStream>::kAbandoned)
+        ++used;
+    Piece& last = pieces[used - 1];
+    if (last.stop != bytes.size() - starts[used - 1]) {
+        last.parser->abandonWhen(nullptr, 0);
+        last.parser->parseUntil(-1);
+    }
+    if (target.pieces) {
+        AdifReader::PieceStart before;
+        for (size_t i = 0; i < used; ++i) {
+            target.pieces->push_back(before);
+            if (i + 1 < used) {
+                before.records += target.streams[i]->number();
+                before.lines += pieces[i].parser->linesBefore(starts[i + 1] - starts[i]);
+            }
+        }
+    }
+}
+
+void readAdi(QByteArrayView bytes, const TextEncoding& encoding, const Releaser& releaser,
+             const Target& target) {
+    if (!target.streams.empty())
+        return readAdiPieces(bytes, encoding, releaser, target);
+    AdifValueDecoder decoder(encoding);
     AdifLogBuilder builder(AdifLog::Format::Adi, bytes.size());
-    AdiParser<AdifLogBuilder> parser(bytes, decoder, builder, release);
+    AdiParser<AdifLogBuilder> parser(bytes, decoder, builder, releaser ? releaser(0) : Release());
     parser.parse();
     *target.log = builder.finish(encoding.name());
 }
 
 void readAdx(QByteArrayView bytes, const Target& target) {
-    if (target.stream)
-        target.stream->replay(AdxParser::parse(bytes));
-    else
+    if (!target.streams.empty()) {
+        target.streams.front()->replay(AdxParser::parse(bytes));
+        if (target.pieces)
+            target.pieces->push_back({});
+    } else {
         *target.log = AdxParser::parse(bytes);
+    }
 }
 
-// Lets the pages of a mapped file before position go: the log being built
+// Lets the pages of a mapped file before a position go: the log being built
 // then takes their place instead of adding to them. Linux only; the pages
 // stay in the page cache and come back if read. The pages ahead are mapped
 // in one go where the kernel can (5.14 on), which costs far less than a
-// fault for each.
-Release releaseMapped(QByteArrayView mapped) {
+// fault for each. Each piece read at once has its own.
+Releaser releaseMapped(QByteArrayView mapped) {
 #if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
     const long page = sysconf(_SC_PAGESIZE);
     if (page <= 0)
         return {};
     const auto mask = ~(static_cast<std::uintptr_t>(page) - 1);
-    const auto begin = reinterpret_cast<std::uintptr_t>(mapped.data());
-    const auto end = begin + static_cast<std::uintptr_t>(mapped.size());
-    const auto populate = [begin, end, mask](qsizetype position) {
+    const auto end = reinterpret_cast<std::uintptr_t>(mapped.data()) +
+                     static_cast<std::uintptr_t>(mapped.size());
+    return [mapped, end, mask](qsizetype start) -> Release {
+        const auto begin =
+            reinterpret_cast<std::uintptr_t>(mapped.data()) + static_cast<std::uintptr_t>(start);
+        return [begin, end, mask](qsizetype position) {
+            const std::uintptr_t at = begin + static_cast<std::uintptr_t>(position);
+            const std::uintptr_t first = (begin + ~mask) & mask;
+            const std::uintptr_t last = at & mask;
+            if (last > first)
+                (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #if defined(MADV_POPULATE_READ)
-        constexpr std::uintptr_t kAhead = std::uintptr_t{64} << 20;
-        const std::uintptr_t from = (begin + static_cast<std::uintptr_t>(position)) & mask;
-        const std::uintptr_t to = std::min(end, from + kAhead);
-        if (to > from)
-            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
-#else
-        Q_UNUSED(position);
+            constexpr std::uintptr_t kAhead = std::uintptr_t{64} << 20;
+            const std::uintptr_t to = std::min(end, (at & mask) + kAhead);
+            if (to > (at & mask))
+                (void)madvise(reinterpret_cast<void*>(at & mask), to - (at & mask),
+                              MADV_POPULATE_READ);
 #endif
-    };
-    populate(0);
-    return [begin, mask, populate](qsizetype position) {
-        const std::uintptr_t first = (begin + ~mask) & mask;
-        const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(position)) & mask;
-        if (last > first)
-            (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-        populate(position);
+        };
     };
 #else
     Q_UNUSED(mapped);
@@ -106,7 +238,7 @@ Release releaseMapped(QByteArrayView mapped) {
 #endif
 }
 
-void readBytes(QByteArrayView bytes, const TextEncoding& markless, const Release& release,
+void readBytes(QByteArrayView bytes, const TextEncoding& markless, const Releaser& releaser,
                const Target& target) {
     const TextFileReader::Mark mark = TextFileReader::detectMark(bytes);
     const bool utf16 =
@@ -125,10 +257,10 @@ void readBytes(QByteArrayView bytes, const TextEncoding& markless, const Release
         return readAdx(bytes, target);
     // The parser's positions count from after the mark.
     const QByteArrayView body = bytes.sliced(mark.length);
-    const Release fromBody = release ? Release([&release, skip = mark.length](qsizetype position) {
-        release(skip + position);
+    const Releaser fromBody = releaser ? Releaser([&releaser, skip = mark.length](qsizetype start) {
+        return releaser(skip + start);
     })
-                                     : Release();
+                                       : Releaser();
     if (mark.length > 0)
         return readAdi(body, QStringConverter::Utf8, fromBody, target);
     if (!markless.isSystem())
@@ -180,24 +312,42 @@ bool AdifReader::isAdx(QByteArrayView bytes) noexcept {
 
 AdifLog AdifReader::read(QByteArrayView bytes, const TextEncoding& markless) {
     AdifLog log;
-    readBytes(bytes, markless, {}, {&log, nullptr});
+    readBytes(bytes, markless, {}, {&log, {}, 0, nullptr});
     return log;
 }
 
 AdifLog AdifReader::readFile(const QString& path, const TextEncoding& markless) {
     AdifLog log;
-    readPath(path, markless, {&log, nullptr});
+    readPath(path, markless, {&log, {}, 0, nullptr});
     return log;
 }
 
 void AdifReader::stream(QByteArrayView bytes, AdifRecordStream& stream,
                         const TextEncoding& markless) {
-    readBytes(bytes, markless, {}, {nullptr, &stream});
+    AdifRecordStream* const one[] = {&stream};
+    readBytes(bytes, markless, {}, {nullptr, one, 0, nullptr});
 }
 
 void AdifReader::streamFile(const QString& path, AdifRecordStream& stream,
                             const TextEncoding& markless) {
-    readPath(path, markless, {nullptr, &stream});
+    AdifRecordStream* const one[] = {&stream};
+    readPath(path, markless, {nullptr, one, 0, nullptr});
+}
+
+std::vector<AdifReader::PieceStart>
+AdifReader::streamPieces(QByteArrayView bytes, std::span<AdifRecordStream* const> streams,
+                         qsizetype minPiece, const TextEncoding& markless) {
+    std::vector<PieceStart> pieces;
+    readBytes(bytes, markless, {}, {nullptr, streams, minPiece, &pieces});
+    return pieces;
+}
+
+std::vector<AdifReader::PieceStart>
+AdifReader::streamFilePieces(const QString& path, std::span<AdifRecordStream* const> streams,
+                             qsizetype minPiece, const TextEncoding& markless) {
+    std::vector<PieceStart> pieces;
+    readPath(path, markless, {nullptr, streams, minPiece, &pieces});
+    return pieces;
 }
 
 } // namespace ravenquay

@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <span>
+#include <vector>
+
 namespace ravenquay {
 
 // Reads an ADIF log, ADI or ADX, whichever the bytes are (an ADX file starts
@@ -32,6 +35,26 @@ public:
                        const TextEncoding& markless = {});
     static void streamFile(const QString& path, AdifRecordStream& stream,
                            const TextEncoding& markless = {});
+
+    // What comes before a piece of a log read in pieces.
+    struct PieceStart {
+        qsizetype records = 0;
+        qint64 lines = 0;
+    };
+    // The same, read in up to streams.size() pieces of at least minPiece
+    // bytes at once, each on a thread of its own into its own stream; a
+    // stream numbers records and lines from its piece's start. Returns what
+    // comes before each piece the log was read in, in order: the streams
+    // after those were read for nothing and hold nothing of the log. A
+    // failure is the one a reading of the whole in one stream gives.
+    static std::vector<PieceStart> streamPieces(QByteArrayView bytes,
+                                                std::span<AdifRecordStream* const> streams,
+                                                qsizetype minPiece,
+                                                const TextEncoding& markless = {});
+    static std::vector<PieceStart> streamFilePieces(const QString& path,
+                                                    std::span<AdifRecordStream* const> streams,
+                                                    qsizetype minPiece,
+                                                    const TextEncoding& markless = {});
 
     static bool isAdx(QByteArrayView bytes) noexcept;
 };

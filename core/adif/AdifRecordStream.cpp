@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ravenquay {
 
 AdifRecordStream::AdifRecordStream(std::span<const QStringView> wanted, Consumer& consumer)
@@ -25,18 +29,6 @@ void AdifRecordStream::startPending(qint64 /*offset*/, qint64 line) noexcept {
     pendingLine_ = line;
 }
 
-void AdifRecordStream::addField(quint32 nameId, char16_t /*type*/, QByteArrayView bytes,
-                                AdifValueDecoder& decoder) {
-    ++pending_;
-    decoder_ = &decoder;
-    const auto i = static_cast<size_t>(nameId);
-    if (nameId < static_cast<quint32>(wanted_) && !seen_[i]) {
-        seen_[i] = 1;
-        raw_[i] = bytes;
-        present_.push_back(static_cast<qint32>(nameId));
-    }
-}
-
 void AdifRecordStream::clearPending() {
     pending_ = 0;
     for (const qint32 i : present_) {
@@ -47,7 +39,68 @@ void AdifRecordStream::clearPending() {
     ready_ = false;
 }
 
+namespace {
+
+// Widens the bytes to out while they are ASCII; false at the first that is
+// not (out then holds part of them).
+bool widenAscii(const unsigned char* in, qsizetype n, char16_t* out) noexcept {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        out[i] = in[i];
+    }
+    return true;
+}
+
+} // namespace
+
 void AdifRecordStream::decodeAll() const {
+    if (present_.empty()) {
+        ready_ = true;
+        return;
+    }
+    // A UTF-8 record in ASCII, as most are, is widened in one go from its
+    // first wanted value to the end of its last, the values then lying in it
+    // where they lie in the bytes; a record whose fields between them are far
+    // bigger than the values is not.
+    if (decoder_->isUtf8()) {
+        const char* first = raw_[static_cast<size_t>(present_.front())].data();
+        const char* last = first;
+        qsizetype bytes = 0;
+        for (const qint32 i : present_) {
+            const QByteArrayView raw = raw_[static_cast<size_t>(i)];
+            first = std::min(first, raw.data());
+            last = std::max(last, raw.data() + raw.size());
+            bytes += raw.size();
+        }
+        const qsizetype span = last - first;
+        constexpr qsizetype kSlack = 4096;
+        if (span <= 4 * bytes + kSlack) {
+            if (decoded_.size() < span + 1)
+                decoded_.resize(span + 1);
+            auto* out = reinterpret_cast<char16_t*>(decoded_.data());
+            if (widenAscii(reinterpret_cast<const unsigned char*>(first), span, out)) {
+                for (const qint32 i : present_) {
+                    const QByteArrayView raw = raw_[static_cast<size_t>(i)];
+                    values_[static_cast<size_t>(i)] =
+                        QStringView(out + (raw.data() - first), raw.size());
+                }
+                ready_ = true;
+                return;
+            }
+        }
+    }
     qsizetype room = 1;
     for (const qint32 i : present_)
         room += space(i);

@@ -42,6 +42,12 @@ public:
             decodeAll();
         return values_[static_cast<size_t>(i)];
     }
+    // Every wanted value by the wanted order, decoded.
+    std::span<const QStringView> values() const {
+        if (!ready_)
+            decodeAll();
+        return values_;
+    }
     // Values are decoded when first asked for; a consumer that copies them
     // can instead have each written where it wants it: whether the record has
     // wanted[i], room enough for its value, and the value written to out
@@ -62,7 +68,17 @@ public:
     bool inHeader() const noexcept { return headerText_ && !headerClosed_ && records_ == 0; }
     QString place(qint64 line) const;
     void startPending(qint64 offset, qint64 line) noexcept;
-    void addField(quint32 nameId, char16_t type, QByteArrayView bytes, AdifValueDecoder& decoder);
+    void addField(quint32 nameId, char16_t /*type*/, QByteArrayView bytes,
+                  AdifValueDecoder& decoder) {
+        ++pending_;
+        decoder_ = &decoder;
+        const auto i = static_cast<size_t>(nameId);
+        if (nameId < static_cast<quint32>(wanted_) && !seen_[i]) {
+            seen_[i] = 1;
+            raw_[i] = bytes;
+            present_.push_back(static_cast<qint32>(nameId));
+        }
+    }
     void closeRecord();
     void closeHeader();
     void countCharacterLength() noexcept {}

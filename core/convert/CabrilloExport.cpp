@@ -6,15 +6,17 @@
 #include "CabrilloConversion.h"
 #include "Failure.h"
 #include "HugePages.h"
-#include "RecordPipeline.h"
 #include "Text.h"
 #include "Version.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace ravenquay {
 
@@ -30,7 +32,8 @@ constexpr qsizetype kCallWidth = 13;
 constexpr qint64 kNoTime = -1; // as CabrilloConversion::startOf has it
 
 // yyyymmddhhmm as a count of minutes that keeps the order (not the calendar's
-// count: every month takes 31 days), small enough to share a 64-bit number.
+// count: every month takes 31 days): below 2^33 for any year of four digits,
+// small enough to share a 64-bit number with a line's place.
 qint64 minutesOf(qint64 when) {
     const qint64 minute = when % 100;
     const qint64 hour = when / 100 % 100;
@@ -95,24 +98,19 @@ public:
         QString call; // the first converted record's own call
         qsizetype callRecord = 0;
         qsizetype problems = 0;
-    };
-    struct Entry {
-        qint64 when;
-        qsizetype record;
-        qsizetype offset;
-        qint32 length;
-        qint32 callAt; // where the log's call goes, -1 when the line has its own
-        qint32 block;
-        qint32 group;
+        qsizetype listed = 0; // the problems named
     };
     struct GroupProblem {
         Problem problem;
         qsizetype group;
     };
 
-    Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted)
-        : contests_(contests), settings_(settings), wanted_(wanted), from_(keyOf(settings.from)),
-          to_(keyOf(settings.to)) {
+    // later: the records come from a piece of the log after its first, whose
+    // place in the log is known once the pieces before it are read.
+    Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted,
+              bool later)
+        : contests_(contests), settings_(settings), wanted_(wanted), later_(later),
+          from_(keyOf(settings.from)), to_(keyOf(settings.to)) {
         // The log's call as a Cabrillo log may hold it: printable ASCII.
         const QString call = settings.callsign.trimmed();
         givenCall_ = (AsciiTransliterator::isPrintableAscii(call)
@@ -144,8 +142,16 @@ public:
         line_.truncate(0);
         if (!conversion.convert(values.first<CabrilloConversion::kFieldCount>(), number, line_,
                                 problem_)) {
-            if (++group.problems <= kMaxProblems)
-                problems_.push_back({{problem_, number, line, false, Cause::Record}, g});
+            ++group.problems;
+            if (group.listed < kMaxProblems) {
+                ++group.listed;
+                // A later piece's message would give the record's number in
+                // the piece: the record is kept to be named once its own is known.
+                if (later_)
+                    kept_.push_back({KeptRecord(values), number, line, g});
+                else
+                    problems_.push_back({{problem_, number, line, false, Cause::Record}, g});
+            }
             return;
         }
         qint32 callAt = -1;
@@ -155,30 +161,131 @@ public:
             group.call = conversion.sentCall().toString();
             group.callRecord = number;
         }
-        // The line is printable ASCII (the call mark aside): a byte a unit.
-        // Blocks that fill up stay where they are: nothing is copied twice.
-        if (blocks_.empty() || blockUsed_ + line_.size() > blocks_.back().size()) {
+        // The line is printable ASCII (the call mark aside): a byte a unit,
+        // kept with its line break, so that lines in order are written as
+        // they lie. Blocks that fill up stay where they are: nothing is
+        // copied twice.
+        const qsizetype bytes = line_.size() + 2;
+        if (blocks_.empty() || blockUsed_ + bytes > blocks_.back().size()) {
             if (!blocks_.empty())
                 blocks_.back().truncate(blockUsed_);
             constexpr qsizetype kBlock = qsizetype{8} << 20;
             blocks_.emplace_back();
-            blocks_.back().resize(std::max(kBlock, line_.size()));
+            blocks_.back().resize(std::max(kBlock, bytes));
             HugePages::advise(blocks_.back().constData(), blocks_.back().size());
             blockUsed_ = 0;
         }
         const qsizetype offset = blockUsed_;
         char* out = blocks_.back().data() + offset;
-        for (const QChar c : std::as_const(line_))
-            *out++ = static_cast<char>(c.unicode());
-        blockUsed_ += line_.size();
+        const auto* in = reinterpret_cast<const char16_t*>(line_.constData());
+        const qsizetype n = line_.size();
+        std::transform(in, in + n, out, [](char16_t c) { return static_cast<char>(c); });
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        blockUsed_ += bytes;
         if (entries_.empty() || entries_.back().size() == kEntryChunk) {
+            if (entries_.size() == kMaxChunks)
+                throw Failure(
+                    QStringLiteral("more than %1 QSO lines").arg(kMaxChunks << kChunkBits));
             entries_.emplace_back();
             entries_.back().reserve(kEntryChunk);
-            HugePages::advise(entries_.back().data(), kEntryChunk * qsizetype{sizeof(Entry)});
+            HugePages::advise(entries_.back().data(), kEntryChunk * qsizetype{sizeof(Piece)});
         }
-        entries_.back().push_back(
-            {conversion.when(), number, offset, static_cast<qint32>(line_.size()), callAt,
-             static_cast<qint32>(blocks_.size() - 1), static_cast<qint32>(g)});
+        // In time order, equal times in the log's order: a time and a line's
+        // place make one number.
+        keys_.push_back(static_cast<quint64>(minutesOf(conversion.when())) << kPlaceBits |
+                        placeOf(entries_.size() - 1, entries_.back().size()));
+        entries_.back().push_back({static_cast<quint32>(offset), static_cast<qint32>(line_.size()),
+                                   callAt, static_cast<qint32>(blocks_.size() - 1),
+                                   static_cast<qint32>(g)});
+    }
+
+    // Puts the lines made so far in time order; the collectors of a log read
+    // in pieces do so each on a thread of its own.
+    void sortLines() {
+        if (!sorted_)
+            sortMostlySorted(keys_);
+        sorted_ = true;
+    }
+
+    // Takes what a collector of the next piece of the log gathered, the
+    // records and lines before that piece given.
+    void absorb(Collector& other, qsizetype recordsBefore, qint64 linesBefore) {
+        std::vector<qint32> to(other.groups_.size(), 0);
+        for (size_t g = 1; g < other.groups_.size(); ++g) {
+            const Group& from = other.groups_[g];
+            const QString key = ContestTable::key(from.spelling);
+            auto found = byKey_.constFind(key);
+            if (found == byKey_.constEnd()) {
+                Group group;
+                group.spelling = from.spelling;
+                group.contest = from.contest;
+                group.convert = from.convert;
+                groups_.push_back(std::move(group));
+                found = byKey_.insert(key, static_cast<qsizetype>(groups_.size() - 1));
+            }
+            to[g] = static_cast<qint32>(*found);
+        }
+        for (size_t g = 0; g < other.groups_.size(); ++g) {
+            const Group& from = other.groups_[g];
+            Group& into = groups_[static_cast<size_t>(to[g])];
+            into.records += from.records;
+            into.problems += from.problems;
+            if (into.call.isEmpty() && !from.call.isEmpty()) {
+                into.call = from.call;
+                into.callRecord = from.callRecord + recordsBefore;
+            }
+        }
+        for (const Kept& k : other.kept_) {
+            const qsizetype g = to[static_cast<size_t>(k.group)];
+            Group& group = groups_[static_cast<size_t>(g)];
+            if (group.listed >= kMaxProblems)
+                continue;
+            const auto values = k.record.values();
+            const qsizetype number = k.number + recordsBefore;
+            line_.truncate(0);
+            if (!conversionFor(group.contest).convert(values, number, line_, problem_)) {
+                ++group.listed;
+                problems_.push_back(
+                    {{problem_, number, k.line + linesBefore, false, Cause::Record}, g});
+            }
+        }
+        // The lines stay in their blocks; the entries follow those of this
+        // collector, which keeps the log's order.
+        const auto blockBase = static_cast<qint32>(blocks_.size());
+        if (!other.blocks_.empty()) {
+            if (!blocks_.empty())
+                blocks_.back().truncate(blockUsed_);
+            other.blocks_.back().truncate(other.blockUsed_);
+            for (QByteArray& b : other.blocks_)
+                blocks_.push_back(std::move(b));
+            blockUsed_ = other.blockUsed_;
+        }
+        if (entries_.size() + other.entries_.size() > kMaxChunks)
+            throw Failure(QStringLiteral("more than %1 QSO lines").arg(kMaxChunks << kChunkBits));
+        const quint64 placeBase = placeOf(entries_.size(), 0);
+        for (std::vector<Piece>& chunk : other.entries_) {
+            for (Piece& e : chunk) {
+                e.block += blockBase;
+                e.group = to[static_cast<size_t>(e.group)];
+            }
+            entries_.push_back(std::move(chunk));
+        }
+        // Both in time order: the other's lines come after these.
+        sortLines();
+        other.sortLines();
+        for (quint64& k : other.keys_)
+            k += placeBase;
+        std::vector<quint64> merged;
+        merged.reserve(keys_.size() + other.keys_.size());
+        HugePages::advise(merged.data(),
+                          static_cast<qsizetype>(merged.capacity() * sizeof(quint64)));
+        std::merge(keys_.begin(), keys_.end(), other.keys_.begin(), other.keys_.end(),
+                   std::back_inserter(merged));
+        keys_ = std::move(merged);
+        other.entries_ = {};
+        other.keys_ = {};
+        other.kept_ = {};
     }
 
     Result finish() {
@@ -229,8 +336,8 @@ public:
             if (chosen[g])
                 problems += groups_[g].problems;
         qsizetype lines = 0;
-        for (const std::vector<Entry>& chunk : entries_)
-            for (const Entry& e : chunk)
+        for (const std::vector<Piece>& chunk : entries_)
+            for (const Piece& e : chunk)
                 lines += chosen[static_cast<size_t>(e.group)];
         if (problems == 0 && lines == 0)
             return fail(QStringLiteral("no record of %1 to convert").arg(result.contest));
@@ -266,44 +373,18 @@ public:
             return result;
         }
 
-        // In time order, equal times in the log's order: the records' order is
-        // the entries' order, so a time and an entry's place make one number.
-        std::vector<quint64> order;
-        order.reserve(static_cast<size_t>(lines));
-        // Fresh memory of a million lines: huge pages fault far less.
-        HugePages::advise(order.data(), lines * qsizetype{sizeof(quint64)});
-        quint64 place = 0;
-        for (const std::vector<Entry>& chunk : entries_)
-            for (const Entry& e : chunk) {
-                if (chosen[static_cast<size_t>(e.group)])
-                    order.push_back(static_cast<quint64>(minutesOf(e.when)) << kPlaceBits | place);
-                ++place;
-            }
-        if (place >= (quint64{1} << kPlaceBits)) {
-            // More entries than the number has room for: a log of this size is
-            // no contest's, but it is still put in order, more slowly.
-            std::vector<quint64> places(order.size());
-            for (size_t i = 0, k = 0; i < order.size(); ++k)
-                if (chosen[static_cast<size_t>(entryAt(k).group)])
-                    places[i++] = k;
-            std::stable_sort(places.begin(), places.end(), [this](quint64 a, quint64 b) {
-                return entryAt(a).when < entryAt(b).when;
+        sortLines();
+        const quint64 placeMask = (quint64{1} << kPlaceBits) - 1;
+        if (lines < static_cast<qsizetype>(keys_.size())) {
+            // Lines of other contests' records are left out.
+            std::erase_if(keys_, [&](quint64 k) {
+                return !chosen[static_cast<size_t>(entryAt(k & placeMask).group)];
             });
-            order = std::move(places);
-        } else {
-            sortMostlySorted(order);
-            for (quint64& k : order)
-                k &= (quint64{1} << kPlaceBits) - 1;
         }
-        result.pieces.reserve(order.size());
-        HugePages::advise(result.pieces.data(),
-                          static_cast<qsizetype>(order.size() * sizeof(Piece)));
-        for (const quint64 k : order) {
-            const Entry& e = entryAt(k);
-            result.pieces.push_back({e.block, e.length, e.offset, e.callAt});
-        }
-        entries_ = {};
-        order = {};
+        for (quint64& k : keys_)
+            k &= placeMask;
+        result.order = std::move(keys_);
+        result.chunks = std::move(entries_);
 
         QByteArray& out = result.head;
         const auto add = [&out](QStringView line) {
@@ -358,6 +439,7 @@ private:
     const ContestTable& contests_;
     const Settings& settings_;
     const Contest* wanted_;
+    bool later_;
     QString givenCall_; // the settings' call, in ASCII, or empty
     qint64 from_;
     qint64 to_;
@@ -370,14 +452,57 @@ private:
     QString problem_;
     std::vector<QByteArray> blocks_; // the lines, one after the other
     qsizetype blockUsed_ = 0;        // bytes of the last block in use
-    static constexpr qsizetype kEntryChunk = 65536;
-    static constexpr int kPlaceBits = 28;
-    const Entry& entryAt(quint64 k) const {
-        return entries_[static_cast<size_t>(k / kEntryChunk)][static_cast<size_t>(k % kEntryChunk)];
+    // A line's place: its chunk's number and its own in the chunk.
+    static constexpr int kPlaceBits = 31;
+    static constexpr size_t kMaxChunks = size_t{1} << (kPlaceBits - kChunkBits);
+    static quint64 placeOf(size_t chunk, size_t i) {
+        return static_cast<quint64>(chunk) << kChunkBits | i;
     }
-    // Chunks of entries: a full one is never moved.
-    std::vector<std::vector<Entry>> entries_;
+    const Piece& entryAt(quint64 k) const {
+        return entries_[static_cast<size_t>(k >> kChunkBits)]
+                       [static_cast<size_t>(k & (kEntryChunk - 1))];
+    }
+    // Chunks of pieces: a full one is never moved. Those of a later piece's
+    // collector may be left part full.
+    std::vector<std::vector<Piece>> entries_;
+    std::vector<quint64> keys_; // time << kPlaceBits | place, for each line
+    bool sorted_ = false;
     std::vector<GroupProblem> problems_;
+    // A record that cannot be converted, as a later piece's collector keeps it.
+    class KeptRecord {
+    public:
+        explicit KeptRecord(std::span<const QStringView> values) {
+            for (size_t i = 0; i < CabrilloConversion::kFieldCount; ++i) {
+                const QStringView v = values[i];
+                lengths_[i] = v.isNull() ? -1 : static_cast<qint32>(v.size());
+                text_.append(v);
+            }
+        }
+        std::array<QStringView, CabrilloConversion::kFieldCount> values() const {
+            std::array<QStringView, CabrilloConversion::kFieldCount> out{};
+            qsizetype at = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (lengths_[i] < 0)
+                    continue;
+                // An empty value is not a missing one: its view is not null.
+                out[i] =
+                    lengths_[i] > 0 ? QStringView(text_).sliced(at, lengths_[i]) : QStringView(u"");
+                at += lengths_[i];
+            }
+            return out;
+        }
+
+    private:
+        QString text_;
+        std::array<qint32, CabrilloConversion::kFieldCount> lengths_{};
+    };
+    struct Kept {
+        KeptRecord record;
+        qsizetype number;
+        qint64 line;
+        qsizetype group;
+    };
+    std::vector<Kept> kept_;
 };
 
 bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
@@ -389,25 +514,52 @@ bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& si
     constexpr qsizetype kChunk = qsizetype{1} << 20;
     QByteArray chunk;
     chunk.reserve(kChunk + 256);
-    for (const Piece& p : pieces) {
-        const char* line = blocks[static_cast<size_t>(p.block)].constData() + p.offset;
-        if (p.callAt < 0) {
-            chunk.append(line, p.length);
-        } else {
-            // The mark and the blanks after it make the call's column.
-            chunk.append(line, p.callAt);
-            chunk.append(call);
-            for (qsizetype i = call.size(); i < kCallWidth; ++i)
-                chunk.append(' ');
-            chunk.append(line + p.callAt + kCallWidth, p.length - p.callAt - kCallWidth);
-        }
-        chunk.append("\r\n");
-        if (chunk.size() >= kChunk) {
-            if (!sink(chunk))
+    // Lines that follow one another in a block go out as one run: straight
+    // from the block when it is long, else through the chunk.
+    const char* run = nullptr;
+    qsizetype runLength = 0;
+    const auto flush = [&]() {
+        if (runLength >= kChunk / 4) {
+            if ((!chunk.isEmpty() && !sink(chunk)) || !sink(QByteArrayView(run, runLength)))
                 return false;
             chunk.truncate(0);
+        } else {
+            chunk.append(run, runLength);
+            if (chunk.size() >= kChunk) {
+                if (!sink(chunk))
+                    return false;
+                chunk.truncate(0);
+            }
         }
+        runLength = 0;
+        return true;
+    };
+    for (const quint64 k : order) {
+        const Piece& p = chunks[static_cast<size_t>(k >> kChunkBits)]
+                               [static_cast<size_t>(k & ((quint64{1} << kChunkBits) - 1))];
+        const char* line = blocks[static_cast<size_t>(p.block)].constData() + p.offset;
+        if (p.callAt < 0) {
+            if (runLength > 0 && run + runLength == line) {
+                runLength += p.length + 2;
+                continue;
+            }
+            if (runLength > 0 && !flush())
+                return false;
+            run = line;
+            runLength = p.length + 2;
+            continue;
+        }
+        if (runLength > 0 && !flush())
+            return false;
+        // The mark and the blanks after it make the call's column.
+        chunk.append(line, p.callAt);
+        chunk.append(call);
+        for (qsizetype i = call.size(); i < kCallWidth; ++i)
+            chunk.append(' ');
+        chunk.append(line + p.callAt + kCallWidth, p.length + 2 - p.callAt - kCallWidth);
     }
+    if (runLength > 0 && !flush())
+        return false;
     chunk.append(tail);
     return sink(chunk);
 }
@@ -419,7 +571,7 @@ QByteArray CabrilloExport::Result::text() const {
     qsizetype size = head.size() + tail.size();
     for (const QByteArray& b : blocks)
         size += b.size();
-    size += static_cast<qsizetype>(pieces.size()) * (2 + callsign.size() + kCallWidth);
+    size += static_cast<qsizetype>(order.size()) * (callsign.size() + kCallWidth);
     all.reserve(size);
     HugePages::advise(all.constData(), all.capacity());
     write([&all](QByteArrayView bytes) {
@@ -430,7 +582,8 @@ QByteArray CabrilloExport::Result::text() const {
 }
 
 CabrilloExport::CabrilloExport(const ContestTable& contests, Settings settings)
-    : contests_(contests), settings_(std::move(settings)) {}
+    : contests_(contests), settings_(std::move(settings)),
+      pieces_(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U))) {}
 
 const Contest* CabrilloExport::contestNamed(const ContestTable& contests, QStringView name) {
     if (const Contest* c = contests.find(name))
@@ -453,35 +606,71 @@ template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) c
             return result;
         }
     }
-    Collector collector(contests_, settings_, wanted);
+    // Big logs are read in pieces at once, a collector for each; the
+    // collectors of the pieces after the first are then taken into the first.
+    class Feed final : public AdifRecordStream::Consumer {
+    public:
+        explicit Feed(Collector& collector) : collector_(collector) {}
+        void record(const AdifRecordStream& stream) override {
+            collector_.record(stream.values(), stream.number(), stream.line());
+        }
+
+    private:
+        Collector& collector_;
+    };
+    const size_t pieces = static_cast<size_t>(std::max(1, pieces_));
+    std::vector<std::unique_ptr<Collector>> collectors;
+    std::vector<std::unique_ptr<Feed>> feeds;
+    std::vector<std::unique_ptr<AdifRecordStream>> streams;
+    std::vector<AdifRecordStream*> reading;
     const std::span<const QStringView> names = CabrilloConversion::fieldNames();
+    for (size_t i = 0; i < pieces; ++i) {
+        collectors.push_back(std::make_unique<Collector>(contests_, settings_, wanted, i > 0));
+        feeds.push_back(std::make_unique<Feed>(*collectors.back()));
+        streams.push_back(std::make_unique<AdifRecordStream>(names, *feeds.back()));
+        reading.push_back(streams.back().get());
+    }
+    std::vector<AdifReader::PieceStart> starts;
     try {
-        // Records are converted on a thread of their own while the next are read.
-        RecordPipeline pipeline(
-            static_cast<qsizetype>(names.size()),
-            [&collector](std::span<const QStringView> values, qsizetype number, qint64 line) {
-                collector.record(values, number, line);
-            });
-        AdifRecordStream stream(names, pipeline);
-        read(stream);
-        pipeline.finish();
+        starts = read(std::span<AdifRecordStream* const>(reading));
     } catch (const Failure& failure) {
         Result result;
         result.problems.push_back({failure.message()});
         return result;
     }
-    return collector.finish();
+    {
+        // Each piece's lines put in order at once, then merged.
+        std::vector<std::jthread> sorting;
+        for (size_t i = 1; i < starts.size(); ++i)
+            sorting.emplace_back([&collector = *collectors[i]] { collector.sortLines(); });
+        collectors[0]->sortLines();
+    }
+    try {
+        for (size_t i = 1; i < starts.size(); ++i)
+            collectors[0]->absorb(*collectors[i], starts[i].records, starts[i].lines);
+    } catch (const Failure& failure) {
+        Result result;
+        result.problems.push_back({failure.message()});
+        return result;
+    }
+    return collectors[0]->finish();
 }
 
 CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
-    return run(
-        [&](AdifRecordStream& stream) { AdifReader::stream(adif, stream, settings_.markless); });
+    return run([&](std::span<AdifRecordStream* const> streams) {
+        return AdifReader::streamPieces(adif, streams, minPieceBytes_, settings_.markless);
+    });
 }
 
 CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
-    return run([&](AdifRecordStream& stream) {
-        AdifReader::streamFile(path, stream, settings_.markless);
+    return run([&](std::span<AdifRecordStream* const> streams) {
+        return AdifReader::streamFilePieces(path, streams, minPieceBytes_, settings_.markless);
     });
+}
+
+void CabrilloExport::setPieces(int pieces, qsizetype minPieceBytes) {
+    pieces_ = std::max(1, pieces);
+    minPieceBytes_ = std::max<qsizetype>(1, minPieceBytes);
 }
 
 void CabrilloExport::readHeader(const LineList& lines, Settings& settings) {

@@ -63,11 +63,16 @@ public:
 
     // Where a QSO line of the log lies in the blocks the lines were made in.
     struct Piece {
-        qint32 block;
+        quint32 offset;
         qint32 length;
-        qsizetype offset;
         qint32 callAt; // where the log's call goes, -1 when the line has its own
+        qint32 block;
+        qint32 group; // the contest of its record, while the log is made
     };
+    // Pieces are kept in chunks of 2^kChunkBits; a line's place is its
+    // chunk's number and its place in the chunk.
+    static constexpr int kChunkBits = 16;
+    static constexpr qsizetype kEntryChunk = qsizetype{1} << kChunkBits;
 
     struct Result {
         std::vector<Problem> problems;
@@ -83,10 +88,12 @@ public:
         // making the whole; stops at and returns the first false sink returns.
         bool write(const std::function<bool(QByteArrayView)>& sink) const;
 
-        // The log's parts: the header, the QSO lines in order, the end.
+        // The log's parts: the header, the QSO lines (the places of their
+        // pieces in order), the end.
         QByteArray head;
         std::vector<QByteArray> blocks;
-        std::vector<Piece> pieces;
+        std::vector<std::vector<Piece>> chunks;
+        std::vector<quint64> order;
         QByteArray tail;
     };
 
@@ -98,6 +105,11 @@ public:
     // Never throws: a log that cannot be read is a problem of the log.
     Result fromBytes(QByteArrayView adif) const;
     Result fromFile(const QString& path) const;
+
+    // A log of at least twice minPieceBytes is read in up to pieces pieces at
+    // once (by default one per processor, pieces of 8 MB at least); the
+    // result is the same.
+    void setPieces(int pieces, qsizetype minPieceBytes);
 
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,
@@ -113,6 +125,8 @@ private:
 
     const ContestTable& contests_;
     Settings settings_;
+    int pieces_;
+    qsizetype minPieceBytes_ = qsizetype{8} << 20;
 };
 
 } // namespace ravenquay

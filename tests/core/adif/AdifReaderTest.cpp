@@ -9,7 +9,9 @@
 
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using ravenquay::AdifFieldKind;
 using ravenquay::AdifLog;
@@ -80,6 +82,79 @@ std::string streamFailure(const QByteArray& bytes) {
     return "(no failure)";
 }
 
+// The same read in up to four pieces at once.
+std::string piecesFailure(const QByteArray& bytes) {
+    Collect none([](const ravenquay::AdifRecordStream&) {});
+    const QStringView wanted[] = {u"CALL"};
+    std::vector<std::unique_ptr<ravenquay::AdifRecordStream>> streams;
+    std::vector<ravenquay::AdifRecordStream*> reading;
+    for (int p = 0; p < 4; ++p) {
+        streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, none));
+        reading.push_back(streams.back().get());
+    }
+    try {
+        AdifReader::streamPieces(bytes, reading, 1);
+    } catch (const Failure& f) {
+        return f.message().toStdString();
+    }
+    return "(no failure)";
+}
+
+// A record as a stream hands it over: number, line, each wanted value
+// ("-" for none).
+struct Streamed {
+    qsizetype number;
+    qint64 line;
+    std::vector<std::string> values;
+};
+
+Streamed streamed(const ravenquay::AdifRecordStream& stream, size_t wanted) {
+    Streamed r{stream.number(), stream.line(), {}};
+    for (size_t i = 0; i < wanted; ++i) {
+        const QStringView v = stream.value(static_cast<qsizetype>(i));
+        r.values.push_back(v.isNull() ? "-" : "=" + v.toString().toStdString());
+    }
+    return r;
+}
+
+// Read in up to four pieces at once, a piece as small as a byte, then
+// numbered from the pieces' starts: the records of the log read whole.
+void expectPiecesMatch(const AdifLog& log, const QByteArray& bytes,
+                       const std::vector<QStringView>& wanted) {
+    constexpr size_t kPieces = 4;
+    std::vector<std::vector<Streamed>> got(kPieces);
+    std::vector<std::unique_ptr<Collect>> collects;
+    std::vector<std::unique_ptr<ravenquay::AdifRecordStream>> streams;
+    std::vector<ravenquay::AdifRecordStream*> reading;
+    for (size_t p = 0; p < kPieces; ++p) {
+        collects.push_back(std::make_unique<Collect>([&got, p, &wanted](const auto& stream) {
+            got[p].push_back(streamed(stream, wanted.size()));
+        }));
+        streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, *collects[p]));
+        reading.push_back(streams.back().get());
+    }
+    const std::vector<AdifReader::PieceStart> starts = AdifReader::streamPieces(bytes, reading, 1);
+    ASSERT_FALSE(starts.empty());
+    std::vector<Streamed> all;
+    for (size_t p = 0; p < starts.size(); ++p)
+        for (Streamed r : got[p]) {
+            r.number += starts[p].records;
+            r.line += starts[p].lines;
+            all.push_back(r);
+        }
+    ASSERT_EQ(static_cast<qsizetype>(all.size()), log.size());
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const AdifRecord record = log.record(i);
+        const Streamed& r = all[static_cast<size_t>(i)];
+        EXPECT_EQ(r.number, record.number());
+        EXPECT_EQ(r.line, record.line());
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            const QStringView v = record.value(wanted[k]);
+            EXPECT_EQ(r.values[k], v.isNull() ? "-" : "=" + v.toString().toStdString());
+        }
+    }
+}
+
 // Read a record at a time, the log gives the same values, numbers and lines
 // as read whole, for every name its records use.
 void expectStreamMatches(const QByteArray& bytes) {
@@ -109,6 +184,7 @@ void expectStreamMatches(const QByteArray& bytes) {
     ravenquay::AdifRecordStream stream(wanted, check);
     AdifReader::stream(bytes, stream);
     EXPECT_EQ(seen, log.size());
+    expectPiecesMatch(log, bytes, wanted);
 }
 
 // A case's name for the test's: its words joined by '_'.
@@ -289,6 +365,24 @@ class Rejects : public testing::TestWithParam<Rejected> {};
 TEST_P(Rejects, WithTheRecordAndLine) {
     EXPECT_EQ(failure(GetParam().bytes), GetParam().message);
     EXPECT_EQ(streamFailure(GetParam().bytes), GetParam().message);
+    EXPECT_EQ(piecesFailure(GetParam().bytes), GetParam().message);
+}
+
+// A piece may start right after "<EOR>" written inside a value, or in the
+// middle of a header: the piece before then reads on, and the log is read as
+// a whole.
+TEST(AdifReader, InPiecesReadsWhatLooksLikeARecordsEndInsideAValue) {
+    const QByteArray log = "Export <EOR> of\n<EOH>\n"
+                           "<CALL:4>W1AW<COMMENT:30>says <EOR><CALL:4>FAKE<EOR>!!!<EOR>\n"
+                           "<CALL:5>K1ABC<COMMENT:11>\n<EOR>\n<EOR><EOR>\n"
+                           "<CALL:4>N0CA<EOR>\n";
+    for (const qsizetype cut : {0, 1, 7, 30, 55, 80}) {
+        const QByteArray bytes = log.first(log.size() - 1) + QByteArray(cut, ' ') + "\n";
+        expectStreamMatches(bytes);
+    }
+    // A fault in a later piece is the log's, with its place in the log.
+    EXPECT_EQ(piecesFailure("<CALL:4>W1AW<EOR>\n<CALL:4>K1AB<EOR>\n<CALL:12>N0CA<EOR>\n"),
+              "record 3 (line 3): the length 12 of CALL runs past the end of the file");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 using namespace ravenquay;
 
 namespace {
@@ -121,6 +124,58 @@ TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     EXPECT_EQ(r.problems[999].record, 1000);
     EXPECT_EQ(r.problems.back().message, "500 more records cannot be converted");
     EXPECT_TRUE(r.text().isEmpty());
+    // Read in pieces, the same thousand are named.
+    CabrilloExport inPieces(table(), {});
+    inPieces.setPieces(3, 1);
+    const CabrilloExport::Result p = inPieces.fromBytes(adif);
+    ASSERT_EQ(p.problems.size(), 1001u);
+    EXPECT_EQ(p.problems[999].record, 1000);
+    EXPECT_EQ(p.problems[999].line, 1000);
+    EXPECT_EQ(p.problems.back().message, "500 more records cannot be converted");
+}
+
+// Everything a result says, for comparing two.
+std::string described(const CabrilloExport::Result& r) {
+    std::string s = r.text().toStdString();
+    for (const CabrilloExport::Problem& p : r.problems)
+        s += std::to_string(p.record) + ":" + std::to_string(p.line) + ":" +
+             p.message.toStdString() + "\n";
+    return s + r.contest.toStdString() + " " + r.callsign.toStdString() + " " +
+           std::to_string(r.qsos) + " " + std::to_string(r.unconvertible);
+}
+
+// A log read in pieces at once gives what it gives read as a whole: the
+// lines in time order across the pieces, the log's call from the first
+// record that has one, problems numbered and placed in the whole log and
+// counted per contest, and the contests counted.
+TEST(CabrilloExport, InPiecesTheSameLog) {
+    QByteArray ordered;
+    QByteArray failing;
+    QByteArray mixed;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
+        const QByteArray call = "K" + QByteArray::number(i) + "AB";
+        // Lines made before the log's call is known keep a place for it.
+        ordered += record(call, time, i < 25 ? "" : "DL1ABC");
+        failing += i % 7 == 5 ? "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n"
+                              : record(call, time, "DL1ABC");
+        mixed += record(call, time, "DL1ABC", i % 3 == 0 ? "CQ-WPX-CW" : "");
+    }
+    CabrilloExport::Settings wpx;
+    wpx.contest = QStringLiteral("CQ-WPX-CW");
+    for (const auto& [adif, settings] :
+         {std::pair{ordered, CabrilloExport::Settings{}},
+          std::pair{failing, CabrilloExport::Settings{}},
+          std::pair{mixed, CabrilloExport::Settings{}}, std::pair{mixed, wpx}}) {
+        CabrilloExport whole(table(), settings);
+        whole.setPieces(1, 1);
+        const std::string expected = described(whole.fromBytes(adif));
+        for (const int pieces : {2, 3, 7}) {
+            CabrilloExport inPieces(table(), settings);
+            inPieces.setPieces(pieces, 1);
+            EXPECT_EQ(described(inPieces.fromBytes(adif)), expected) << pieces << " pieces";
+        }
+    }
 }
 
 } // namespace
