@@ -155,6 +155,57 @@ bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept 
 }
 
 template <class Builder>
+inline qsizetype AdiParser<Builder>::readKnownField(qsizetype start) {
+    if (place_ >= known_.size())
+        return -1;
+    const KnownName& k = known_[place_];
+    const qsizetype colon = start + 1 + k.size;
+    if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
+        std::memcmp(data_ + start + 1, k.bytes.data(), static_cast<size_t>(k.size)) != 0)
+        return -1;
+    constexpr qsizetype kMaxDigits = 12;
+    const qsizetype digits = colon + 1;
+    qsizetype j = digits;
+    qint64 length = 0;
+    for (; j < size_ && j - digits < kMaxDigits && data_[j] >= '0' && data_[j] <= '9'; ++j)
+        length = length * 10 + (data_[j] - '0');
+    if (j == digits || j >= size_)
+        return -1;
+    char16_t type = 0;
+    qsizetype close = j;
+    if (data_[j] == ':' && j + 2 < size_ && data_[j + 2] == '>') {
+        const char t = upper(data_[j + 1]);
+        if (t < 'A' || t > 'Z')
+            return -1;
+        type = static_cast<char16_t>(t);
+        close = j + 2;
+    }
+    if (data_[close] != '>' || length > size_ - (close + 1))
+        return -1;
+    const qsizetype value = close + 1;
+    const qsizetype end = value + static_cast<qsizetype>(length);
+    // The value ends at the next tag, or at the end: else the full reading
+    // decides where it ends.
+    if (decoder_.isUtf8() && end < size_ && data_[end] != '<') {
+        qsizetype next = end;
+        while (next < size_ && (data_[next] == '\r' || data_[next] == '\n'))
+            ++next;
+        if (next < size_ && data_[next] != '<')
+            return -1;
+    }
+    if (nulBefore(end))
+        return -1;
+    seenAdif_ = true;
+    if (builder_.pendingFields() == 0) {
+        pendingStart_ = start;
+        builder_.startPending(start, lineAt(start));
+    }
+    place_ = static_cast<size_t>(k.id) + 1;
+    builder_.addField(k.id, type, QByteArrayView(data_ + value, end - value), decoder_);
+    return end;
+}
+
+template <class Builder>
 typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
     Tag tag;
     if (readKnownTag(start, tag))
@@ -338,6 +389,10 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
             fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
         if (start == size_)
             break;
+        if (const qsizetype end = readKnownField(start); end >= 0) {
+            pos = end;
+            continue;
+        }
         const Tag tag = readTag(start);
         // A name known at its place is a field's, never <EOR> or <EOH>.
         if (tag.knownId < 0 &&

@@ -69,6 +69,10 @@ private:
         qint64 knownId = -1; // the name's number when it was known at its place
     };
 
+    // The common field, read in one go: a name known at its place, a
+    // length, a value ending where the next tag starts, no NUL before it.
+    // Returns where the field ends, or -1 (nothing done) for the full reading.
+    qsizetype readKnownField(qsizetype start);
     Tag readTag(qsizetype start);
     // A field tag whose name is the one known at its place, read without
     // checking again what was checked then; false to read it in full.

@@ -32,14 +32,14 @@ private:
     char16_t* at_;
 };
 
-qsizetype sideRoom(QStringView call, std::span<const QString> tokens) {
+qsizetype sideRoom(QStringView call, std::span<const QStringView> tokens) {
     qsizetype n = 1 + std::max(call.size(), kCallWidth);
-    for (const QString& t : tokens)
+    for (const QStringView t : tokens)
         n += 1 + std::max<qsizetype>(t.size(), 6);
     return n;
 }
 
-void appendSide(Cursor& out, QStringView call, std::span<const QString> tokens,
+void appendSide(Cursor& out, QStringView call, std::span<const QStringView> tokens,
                 std::span<const TokenKind> kinds) {
     out.put(u' ');
     out.pad(call, kCallWidth);

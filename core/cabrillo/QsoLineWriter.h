@@ -17,10 +17,10 @@ struct CabrilloQso {
     QStringView date;
     QStringView time;
     QStringView sentCall;
-    std::span<const QString> sent;
+    std::span<const QStringView> sent;
     std::span<const TokenKind> sentKinds;
     QStringView receivedCall;
-    std::span<const QString> received;
+    std::span<const QStringView> received;
     std::span<const TokenKind> receivedKinds;
     bool xQso = false;
     // A multi-transmitter log's transmitter number, or empty.

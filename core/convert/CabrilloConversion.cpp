@@ -103,28 +103,32 @@ template <typename Tokens> void split(QStringView text, Tokens& out) {
 
 void appendNumber(QString& out, qint64 n) {
     char16_t digits[24];
-    qsizetype k = 0;
+    qsizetype k = std::size(digits);
     do {
-        digits[k++] = static_cast<char16_t>(u'0' + n % 10);
+        digits[--k] = static_cast<char16_t>(u'0' + n % 10);
         n /= 10;
     } while (n > 0);
-    while (k > 0)
-        out.append(QChar(digits[--k]));
+    out.append(QStringView(digits + k, std::ssize(digits) - k));
 }
 
 // yyyymmdd of a real day as yyyy-mm-dd in out; false otherwise.
 bool cabrilloDate(QStringView adif, QString& out) {
-    out.truncate(0);
-    if (adif.size() != 8 || !allDigits(adif))
+    if (adif.size() != 8 || !allDigits(adif) ||
+        !QDate::isValid(digitsValue(adif.first(4)), digitsValue(adif.sliced(4, 2)),
+                        digitsValue(adif.sliced(6, 2)))) {
+        out.truncate(0);
         return false;
-    if (!QDate::isValid(digitsValue(adif.first(4)), digitsValue(adif.sliced(4, 2)),
-                        digitsValue(adif.sliced(6, 2))))
-        return false;
-    out.append(adif.first(4));
-    out.append(u'-');
-    out.append(adif.sliced(4, 2));
-    out.append(u'-');
-    out.append(adif.sliced(6, 2));
+    }
+    out.resize(10);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* d = adif.utf16();
+    std::copy(d, d + 4, o);
+    o[4] = u'-';
+    o[5] = d[4];
+    o[6] = d[5];
+    o[7] = u'-';
+    o[8] = d[6];
+    o[9] = d[7];
     return true;
 }
 
@@ -290,18 +294,21 @@ QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) 
 }
 
 void CabrilloConversion::ascii(QStringView value, QString& out) {
-    out.truncate(0);
     value = trim(value);
-    if (AsciiTransliterator::isPrintableAscii(value)) {
-        out.resize(value.size());
-        char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        for (const QChar c : value) {
-            const char16_t u = c.unicode();
-            *o++ = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
-        }
-        return;
+    const qsizetype n = value.size();
+    out.resize(n);
+    char16_t* const o = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const in = value.utf16();
+    // Printable ASCII, as nearly every value is, upper case on the way;
+    // anything else goes to the transliteration.
+    bool printable = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        printable &= static_cast<char16_t>(u - 32) <= 94;
+        o[i] = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
     }
-    out.append(transliterator_.toAscii(value).trimmed().toUpper());
+    if (!printable)
+        out = transliterator_.toAscii(value).trimmed().toUpper();
 }
 
 // The value of a template token from the record's typed fields into out;
@@ -373,16 +380,12 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
     QString firstProblem;
     Tokens given;
     for (const QStringView candidate : candidates) {
-        ascii(candidate, given_);
-        split(given_, given);
+        ascii(candidate, out.given);
+        split(out.given, given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
             const ContestTable::Fit whole = ContestTable::fit(side, given);
             if (whole.alternative >= 0) {
-                for (qsizetype i = 0; i < given.size(); ++i) {
-                    QString& t = out.tokens[static_cast<size_t>(i)];
-                    t.truncate(0);
-                    t.append(given[i]);
-                }
+                std::copy(given.begin(), given.end(), out.tokens.begin());
                 return take(side[static_cast<size_t>(whole.alternative)]);
             }
             if (firstProblem.isEmpty())
@@ -395,12 +398,11 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
             qsizetype next = 0;
             bool fits = true;
             for (size_t i = 0; i < kinds.size() && fits; ++i) {
-                QString& t = out.tokens[i];
-                typedValue(kinds[i].kind, record, mine, t);
-                if (t.isEmpty() && next < given.size()) {
-                    t.truncate(0);
-                    t.append(given[next++]);
-                }
+                typedValue(kinds[i].kind, record, mine, out.typed[i]);
+                QStringView t = out.typed[i];
+                if (t.isEmpty() && next < given.size())
+                    t = given[next++];
+                out.tokens[i] = t;
                 fits = !t.isEmpty() && ContestTable::fits(kinds[i], t);
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
@@ -503,10 +505,11 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     qso.time = time_;
     qso.sentCall = sentCall_;
     qso.sentKinds = sentSide_.kinds;
-    qso.sent = std::span<const QString>(sentSide_.tokens).first(sentSide_.kinds.size());
+    qso.sent = std::span<const QStringView>(sentSide_.tokens).first(sentSide_.kinds.size());
     qso.receivedCall = receivedCall_;
     qso.receivedKinds = receivedSide_.kinds;
-    qso.received = std::span<const QString>(receivedSide_.tokens).first(receivedSide_.kinds.size());
+    qso.received =
+        std::span<const QStringView>(receivedSide_.tokens).first(receivedSide_.kinds.size());
     qso.xQso = trim(value(Field::XQso)).compare(u"Y", Qt::CaseInsensitive) == 0;
     if (transmitter.size() == 1 && isDigit(transmitter.front()))
         qso.transmitter = transmitter;

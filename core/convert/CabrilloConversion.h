@@ -120,7 +120,9 @@ private:
     static constexpr qsizetype kMaxTokens = 16;
     using Tokens = QVarLengthArray<QStringView, kMaxTokens>;
     struct Side {
-        std::array<QString, kMaxTokens> tokens;
+        QString given;                              // a candidate in ASCII
+        std::array<QString, kMaxTokens> typed;      // values of typed fields
+        std::array<QStringView, kMaxTokens> tokens; // into given or typed
         std::vector<TokenKind> kinds;
     };
 
@@ -137,7 +139,7 @@ private:
     qint64 when_ = 0;
     bool usedGivenCall_ = false;
     AsciiTransliterator transliterator_;
-    QString frequency_, date_, time_, sentCall_, receivedCall_, mode_, given_;
+    QString frequency_, date_, time_, sentCall_, receivedCall_, mode_;
     Side sentSide_, receivedSide_;
 };
 

@@ -46,8 +46,8 @@ QStringList cabrillo(const char* contest, const QByteArray& adif, const QString&
 }
 
 TEST(QsoLineWriter, ColumnsOfThePublishedTemplate) {
-    const QString sent[] = {"59", "700"};
-    const QString received[] = {"59", "CT"};
+    const QStringView sent[] = {u"59", u"700"};
+    const QStringView received[] = {u"59", u"CT"};
     const TokenKind kinds[] = {TokenKind::Report, TokenKind::Serial};
     EXPECT_EQ(QsoLineWriter::line({u"3799",
                                    u"PH",
@@ -62,7 +62,7 @@ TEST(QsoLineWriter, ColumnsOfThePublishedTemplate) {
                                    false,
                                    {}}),
               "QSO:  3799 PH 1999-03-06 0711 HC8N          59  700    W1AW          59  CT");
-    const QString none[] = {"599", "14"};
+    const QStringView none[] = {u"599", u"14"};
     EXPECT_EQ(
         QsoLineWriter::line({u"LIGHT", u"CW", u"2020-11-28", u"0100", u"N0CALL", none, kinds,
                              u"VERYLONGCALL/QRP", none, kinds, true, u"1"}),
