@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace ravenquay {
@@ -39,6 +43,29 @@ bool isNameByte(char c) noexcept {
     return c > ' ' && c < 127;
 }
 
+// The line breaks in [p, end).
+qint64 countBreaks(const char* p, const char* end) noexcept {
+    qint64 breaks = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // Up to 255 blocks counted in bytes, then added up.
+        __m128i counts = zero;
+        const qsizetype blocks = std::min<qsizetype>((end - p) / 16, 255);
+        for (qsizetype b = 0; b < blocks; ++b, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        breaks += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+#endif
+    for (; p < end; ++p)
+        breaks += *p == '\n';
+    return breaks;
+}
+
 } // namespace
 
 template <class Builder>
@@ -49,6 +76,16 @@ AdiParser<Builder>::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, B
     firstNul_ = size_;
     // ADIF: a file whose first character is '<' has no header.
     builder_.setHeaderText(size_ > 0 && data_[0] != '<');
+    if constexpr (Builder::kLinesOnDemand)
+        builder_.setLineSource([this](qsizetype pos) { return lineAt(pos); });
+}
+
+template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
+    pendingStart_ = start;
+    if constexpr (Builder::kLinesOnDemand)
+        builder_.startPending(start, -1);
+    else
+        builder_.startPending(start, lineAt(start));
 }
 
 // The bytes are searched a piece ahead at a time, so that a big mapped file is
@@ -63,6 +100,12 @@ template <class Builder> bool AdiParser<Builder>::nulBefore(qsizetype pos) noexc
             firstNul_ = static_cast<const char*>(nul) - data_;
             nulChecked_ = size_;
         } else {
+            // The piece is at hand: its line breaks cost little now.
+            markedBreaks_ += countBreaks(data_ + nulChecked_, data_ + to);
+            constexpr size_t kMarksKept = 64;
+            if (marks_.size() == kMarksKept)
+                marks_.pop_front();
+            marks_.push_back({to, markedBreaks_});
             nulChecked_ = to;
         }
     }
@@ -70,24 +113,18 @@ template <class Builder> bool AdiParser<Builder>::nulBefore(qsizetype pos) noexc
 }
 
 template <class Builder> qint64 AdiParser<Builder>::lineAt(qsizetype pos) noexcept {
-    // A record holds a line break or two: finding them beats counting bytes.
-    const char* p = data_ + counted_;
-    const char* const end = data_ + pos;
-    while (p < end) {
-        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (!found)
-            break;
-        ++line_;
-        p = static_cast<const char*>(found) + 1;
+    if (pos <= counted_)
+        return line_;
+    // From the latest piece end at or before pos, when that is further on.
+    while (!marks_.empty() && marks_.front().pos <= pos) {
+        if (marks_.front().pos > counted_) {
+            counted_ = marks_.front().pos;
+            line_ = marks_.front().breaks + 1;
+        }
+        marks_.pop_front();
     }
-    counted_ = std::max(counted_, pos);
-    // Nothing before the line count's position is read again: lines are
-    // counted from it, and a message shows only the tag at hand.
-    constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
-    if (release_ && counted_ - released_ >= kReleaseStep) {
-        release_(counted_);
-        released_ = counted_;
-    }
+    line_ += countBreaks(data_ + counted_, data_ + pos);
+    counted_ = pos;
     return line_;
 }
 
@@ -196,10 +233,8 @@ inline qsizetype AdiParser<Builder>::readKnownField(qsizetype start) {
     if (nulBefore(end))
         return -1;
     seenAdif_ = true;
-    if (builder_.pendingFields() == 0) {
-        pendingStart_ = start;
-        builder_.startPending(start, lineAt(start));
-    }
+    if (builder_.pendingFields() == 0)
+        startRecord(start);
     place_ = static_cast<size_t>(k.id) + 1;
     builder_.addField(k.id, type, QByteArrayView(data_ + value, end - value), decoder_);
     return end;
@@ -309,10 +344,8 @@ template <class Builder> qsizetype AdiParser<Builder>::valueEnd(const Tag& tag) 
 }
 
 template <class Builder> void AdiParser<Builder>::addField(const Tag& tag, qsizetype end) {
-    if (builder_.pendingFields() == 0) {
-        pendingStart_ = tag.start;
-        builder_.startPending(tag.start, lineAt(tag.start));
-    }
+    if (builder_.pendingFields() == 0)
+        startRecord(tag.start);
     const quint32 id = nameId(tag);
     const qsizetype start = tag.end + 1;
     builder_.addField(id, tag.type, QByteArrayView(data_ + start, end - start), decoder_);
@@ -400,6 +433,15 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
             endOfTag(tag);
             pos = tag.end + 1;
             if (isWord(tag.name, "EOR")) {
+                // Nothing before the record's end is read again but to count
+                // lines from the last piece's end (a message shows only the
+                // tag at hand).
+                constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
+                constexpr qsizetype kKept = qsizetype{256} << 10;
+                if (release_ && pos - released_ >= kReleaseStep + kKept) {
+                    released_ = pos - kKept;
+                    release_(released_);
+                }
                 if (stopAt >= 0 && pos >= stopAt) {
                     pos_ = pos;
                     return pos;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -103,6 +104,15 @@ private:
     qsizetype pendingStart_ = -1; // the pending record's first tag
     qsizetype counted_ = 0;       // lines are counted up to here
     qint64 line_ = 1;
+    // The line breaks before the end of each piece searched for NUL, the
+    // latest few: a line is then counted from the piece before it.
+    struct LineMark {
+        qsizetype pos;
+        qint64 breaks;
+    };
+    std::deque<LineMark> marks_;
+    qint64 markedBreaks_ = 0;
+    void startRecord(qsizetype start);
     Release release_;
     qsizetype released_ = 0;
     qsizetype pos_ = 0; // where the next call of parseUntil reads on

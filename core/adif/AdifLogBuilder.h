@@ -37,6 +37,7 @@ public:
     QString place(qint64 line) const;
 
     // Where the pending record starts, set before its first field.
+    static constexpr bool kLinesOnDemand = false;
     void startPending(qint64 offset, qint64 line) noexcept;
     qint64 pendingLine() const noexcept { return pending_.line; }
 

@@ -25,7 +25,8 @@ QString AdifRecordStream::place(qint64 line) const {
     return QStringLiteral("record %1 (line %2)").arg(records_ + 1).arg(line);
 }
 
-void AdifRecordStream::startPending(qint64 /*offset*/, qint64 line) noexcept {
+void AdifRecordStream::startPending(qint64 offset, qint64 line) noexcept {
+    pendingOffset_ = offset;
     pendingLine_ = line;
 }
 
@@ -135,6 +136,7 @@ void AdifRecordStream::closeRecord() {
         return; // <EOR><EOR>: no record
     ++records_;
     line_ = pendingLine_;
+    offset_ = pendingOffset_;
     consumer_.record(*this);
     clearPending();
 }

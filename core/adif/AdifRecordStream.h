@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -36,7 +37,11 @@ public:
     // first tag (from 1), and the value of the first field named wanted[i],
     // null when it has none, empty but not null when it is empty.
     qsizetype number() const noexcept { return records_; }
-    qint64 line() const noexcept { return line_; }
+    qint64 line() const {
+        if (line_ < 0)
+            line_ = lineOf_(offset_);
+        return line_;
+    }
     QStringView value(qsizetype i) const {
         if (!ready_)
             decodeAll();
@@ -67,6 +72,10 @@ public:
     void setHeaderText(bool text) noexcept { headerText_ = text; }
     bool inHeader() const noexcept { return headerText_ && !headerClosed_ && records_ == 0; }
     QString place(qint64 line) const;
+    // A record's line is counted only when asked for: the reader gives the
+    // offset of its first tag and, once, the way to a line from an offset.
+    static constexpr bool kLinesOnDemand = true;
+    void setLineSource(std::function<qint64(qsizetype)> lineOf) { lineOf_ = std::move(lineOf); }
     void startPending(qint64 offset, qint64 line) noexcept;
     void addField(quint32 nameId, char16_t /*type*/, QByteArrayView bytes,
                   AdifValueDecoder& decoder) {
@@ -99,8 +108,11 @@ private:
     AdifValueDecoder* decoder_ = nullptr;
     qsizetype pending_ = 0;
     qsizetype records_ = 0;
-    qint64 line_ = 1;
+    mutable qint64 line_ = 1; // -1 until counted
+    qint64 offset_ = 0;
     qint64 pendingLine_ = 1;
+    qint64 pendingOffset_ = 0;
+    std::function<qint64(qsizetype)> lineOf_;
     bool headerClosed_ = false;
     bool headerText_ = false;
 };

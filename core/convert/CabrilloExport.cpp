@@ -123,7 +123,10 @@ public:
         groups_[0].convert = wanted != nullptr;
     }
 
-    void record(std::span<const QStringView> values, qsizetype number, qint64 line) {
+    // lineOf(): the record's first line in the file, counted only when a
+    // problem names it.
+    template <typename LineOf>
+    void record(std::span<const QStringView> values, qsizetype number, const LineOf& lineOf) {
         const auto value = [values](Field f) { return values[static_cast<size_t>(f)]; };
         const qsizetype g = groupOf(value(Field::ContestId).trimmed());
         Group& group = groups_[static_cast<size_t>(g)];
@@ -148,9 +151,9 @@ public:
                 // A later piece's message would give the record's number in
                 // the piece: the record is kept to be named once its own is known.
                 if (later_)
-                    kept_.push_back({KeptRecord(values), number, line, g});
+                    kept_.push_back({KeptRecord(values), number, lineOf(), g});
                 else
-                    problems_.push_back({{problem_, number, line, false, Cause::Record}, g});
+                    problems_.push_back({{problem_, number, lineOf(), false, Cause::Record}, g});
             }
             return;
         }
@@ -612,7 +615,7 @@ template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) c
     public:
         explicit Feed(Collector& collector) : collector_(collector) {}
         void record(const AdifRecordStream& stream) override {
-            collector_.record(stream.values(), stream.number(), stream.line());
+            collector_.record(stream.values(), stream.number(), [&stream] { return stream.line(); });
         }
 
     private:
