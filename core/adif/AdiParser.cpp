@@ -43,6 +43,37 @@ bool isNameByte(char c) noexcept {
     return c > ' ' && c < 127;
 }
 
+// Whether the n bytes at a and b are the same, n at most 24: a name is
+// compared in a few words rather than by a call.
+inline bool sameName(const char* a, const char* b, qsizetype n) noexcept {
+    const auto word = [](const char* p) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 8) {
+        quint64 differ = word(a + n - 8) ^ word(b + n - 8);
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            differ |= word(a + i) ^ word(b + i);
+        return differ == 0;
+    }
+    if (n >= 4) {
+        quint32 x;
+        quint32 y;
+        quint32 u;
+        quint32 v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + n - 4, 4);
+        std::memcpy(&v, b + n - 4, 4);
+        return ((x ^ y) | (u ^ v)) == 0;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The line breaks in [p, end).
 qint64 countBreaks(const char* p, const char* end) noexcept {
     qint64 breaks = 0;
@@ -191,14 +222,13 @@ bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept 
     return true;
 }
 
-template <class Builder>
-inline qsizetype AdiParser<Builder>::readKnownField(qsizetype start) {
+template <class Builder> inline qsizetype AdiParser<Builder>::readKnownField(qsizetype start) {
     if (place_ >= known_.size())
         return -1;
     const KnownName& k = known_[place_];
     const qsizetype colon = start + 1 + k.size;
     if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
-        std::memcmp(data_ + start + 1, k.bytes.data(), static_cast<size_t>(k.size)) != 0)
+        !sameName(data_ + start + 1, k.bytes.data(), k.size))
         return -1;
     constexpr qsizetype kMaxDigits = 12;
     const qsizetype digits = colon + 1;

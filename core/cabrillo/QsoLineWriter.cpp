@@ -14,7 +14,10 @@ class Cursor {
 public:
     explicit Cursor(char16_t* at) : at_(at) {}
     void put(QStringView value) {
-        std::copy(value.utf16(), value.utf16() + value.size(), at_);
+        // Pieces of a few characters: a loop beats a call to copy them.
+        const char16_t* in = value.utf16();
+        for (qsizetype i = 0, n = value.size(); i < n; ++i)
+            at_[i] = in[i];
         at_ += value.size();
     }
     void put(char16_t c) { *at_++ = c; }

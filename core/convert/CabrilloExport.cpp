@@ -9,14 +9,19 @@
 #include "Text.h"
 #include "Version.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace ravenquay {
 
@@ -99,6 +104,7 @@ public:
         qsizetype callRecord = 0;
         qsizetype problems = 0;
         qsizetype listed = 0; // the problems named
+        qsizetype lines = 0;
     };
     struct GroupProblem {
         Problem problem;
@@ -107,10 +113,15 @@ public:
 
     // later: the records come from a piece of the log after its first, whose
     // place in the log is known once the pieces before it are read.
+    // lines: about how many lines this collector may make, and take from
+    // the collectors of later pieces; room for them is made beforehand, but
+    // only what they use is ever touched.
     Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted,
-              bool later)
+              bool later, qsizetype lines)
         : contests_(contests), settings_(settings), wanted_(wanted), later_(later),
           from_(keyOf(settings.from)), to_(keyOf(settings.to)) {
+        keys_.reserve(static_cast<size_t>(std::max<qsizetype>(lines, 0)));
+        HugePages::advise(keys_.data(), static_cast<qsizetype>(keys_.capacity() * sizeof(quint64)));
         // The log's call as a Cabrillo log may hold it: printable ASCII.
         const QString call = settings.callsign.trimmed();
         givenCall_ = (AsciiTransliterator::isPrintableAscii(call)
@@ -194,6 +205,7 @@ public:
             entries_.back().reserve(kEntryChunk);
             HugePages::advise(entries_.back().data(), kEntryChunk * qsizetype{sizeof(Piece)});
         }
+        ++group.lines;
         // In time order, equal times in the log's order: a time and a line's
         // place make one number.
         keys_.push_back(static_cast<quint64>(minutesOf(conversion.when())) << kPlaceBits |
@@ -234,6 +246,7 @@ public:
             Group& into = groups_[static_cast<size_t>(to[g])];
             into.records += from.records;
             into.problems += from.problems;
+            into.lines += from.lines;
             if (into.call.isEmpty() && !from.call.isEmpty()) {
                 into.call = from.call;
                 into.callRecord = from.callRecord + recordsBefore;
@@ -279,13 +292,18 @@ public:
         other.sortLines();
         for (quint64& k : other.keys_)
             k += placeBase;
-        std::vector<quint64> merged;
-        merged.reserve(keys_.size() + other.keys_.size());
-        HugePages::advise(merged.data(),
-                          static_cast<qsizetype>(merged.capacity() * sizeof(quint64)));
-        std::merge(keys_.begin(), keys_.end(), other.keys_.begin(), other.keys_.end(),
-                   std::back_inserter(merged));
-        keys_ = std::move(merged);
+        // Merged from the back into room these keys have after them.
+        const size_t mine = keys_.size();
+        keys_.resize(mine + other.keys_.size());
+        auto from = keys_.begin() + static_cast<std::ptrdiff_t>(mine);
+        auto into = keys_.end();
+        auto theirs = other.keys_.end();
+        while (theirs != other.keys_.begin()) {
+            if (from != keys_.begin() && *(from - 1) > *(theirs - 1))
+                *--into = *--from;
+            else
+                *--into = *--theirs;
+        }
         other.entries_ = {};
         other.keys_ = {};
         other.kept_ = {};
@@ -339,9 +357,9 @@ public:
             if (chosen[g])
                 problems += groups_[g].problems;
         qsizetype lines = 0;
-        for (const std::vector<Piece>& chunk : entries_)
-            for (const Piece& e : chunk)
-                lines += chosen[static_cast<size_t>(e.group)];
+        for (size_t g = 0; g < groups_.size(); ++g)
+            if (chosen[g])
+                lines += groups_[g].lines;
         if (problems == 0 && lines == 0)
             return fail(QStringLiteral("no record of %1 to convert").arg(result.contest));
 
@@ -508,31 +526,37 @@ private:
     std::vector<Kept> kept_;
 };
 
-bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
-    if (!problems.empty())
-        return true;
-    if (!sink(head))
-        return false;
+namespace {
+
+// A piece of the log for the sink: bytes in a chunk of its own, or a view of
+// lines as they lie in their block.
+struct Gathered {
+    QByteArray chunk;
+    QByteArrayView bytes;
+};
+
+} // namespace
+
+// Hands the QSO lines in order to emit, a megabyte or so at a time: lines that
+// follow one another in a block as one view when long, the others copied
+// into chunks that take() gives. Stops at and returns the first false.
+template <typename Take, typename Emit>
+bool CabrilloExport::Result::gather(Take take, Emit emit) const {
     const QByteArray call = callsign.toLatin1();
     constexpr qsizetype kChunk = qsizetype{1} << 20;
-    QByteArray chunk;
-    chunk.reserve(kChunk + 256);
-    // Lines that follow one another in a block go out as one run: straight
-    // from the block when it is long, else through the chunk.
+    QByteArray chunk = take();
     const char* run = nullptr;
     qsizetype runLength = 0;
     const auto flush = [&]() {
         if (runLength >= kChunk / 4) {
-            if ((!chunk.isEmpty() && !sink(chunk)) || !sink(QByteArrayView(run, runLength)))
+            if (!chunk.isEmpty() && !emit(Gathered{std::exchange(chunk, take()), {}}))
                 return false;
-            chunk.truncate(0);
+            if (!emit(Gathered{{}, QByteArrayView(run, runLength)}))
+                return false;
         } else {
             chunk.append(run, runLength);
-            if (chunk.size() >= kChunk) {
-                if (!sink(chunk))
-                    return false;
-                chunk.truncate(0);
-            }
+            if (chunk.size() >= kChunk && !emit(Gathered{std::exchange(chunk, take()), {}}))
+                return false;
         }
         runLength = 0;
         return true;
@@ -564,7 +588,108 @@ bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& si
     if (runLength > 0 && !flush())
         return false;
     chunk.append(tail);
-    return sink(chunk);
+    return emit(Gathered{std::move(chunk), {}});
+}
+
+bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
+    if (!problems.empty())
+        return true;
+    if (!sink(head))
+        return false;
+    constexpr qsizetype kChunkRoom = (qsizetype{1} << 20) + 512;
+    const auto fresh = [] {
+        QByteArray b;
+        b.reserve(kChunkRoom);
+        return b;
+    };
+    const auto sinkOf = [&sink](const Gathered& g) {
+        return sink(g.chunk.isNull() ? g.bytes : QByteArrayView(g.chunk));
+    };
+    // A small log is gathered and written by turns.
+    constexpr size_t kAtOnce = size_t{1} << 16;
+    if (order.size() < kAtOnce) {
+        QByteArray spare = fresh();
+        return gather(
+            [&spare] {
+                QByteArray b = std::move(spare);
+                b.truncate(0);
+                return b;
+            },
+            [&](Gathered g) {
+                const bool ok = sinkOf(g);
+                if (!g.chunk.isNull())
+                    spare = std::move(g.chunk);
+                return ok;
+            });
+    }
+    // A big one's chunks are gathered on a thread of their own while those
+    // before them are written: copying lines takes about as long as the sink
+    // takes to write them. A few chunks are ever in hand.
+    constexpr size_t kInHand = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Gathered> ready;
+    std::vector<QByteArray> spare;
+    size_t made = 0;
+    bool stop = false;
+    bool done = false;
+    std::thread gathering([&] {
+        const auto take = [&] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || !spare.empty() || made < kInHand; });
+            if (!spare.empty()) {
+                QByteArray b = std::move(spare.back());
+                spare.pop_back();
+                b.truncate(0);
+                return b;
+            }
+            ++made;
+            lock.unlock();
+            return fresh();
+        };
+        const auto emit = [&](Gathered g) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready.size() < kInHand; });
+                if (stop)
+                    return false;
+                ready.push_back(std::move(g));
+            }
+            changed.notify_all();
+            return true;
+        };
+        gather(take, emit);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+    });
+    bool ok = true;
+    for (;;) {
+        Gathered g;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return done || !ready.empty(); });
+            if (ready.empty())
+                break;
+            g = std::move(ready.front());
+            ready.pop_front();
+        }
+        changed.notify_all();
+        ok = sinkOf(g);
+        {
+            const std::lock_guard lock(mutex);
+            if (!g.chunk.isNull())
+                spare.push_back(std::move(g.chunk));
+            stop = !ok;
+        }
+        changed.notify_all();
+        if (!ok)
+            break;
+    }
+    gathering.join();
+    return ok;
 }
 
 QByteArray CabrilloExport::Result::text() const {
@@ -598,7 +723,8 @@ const Contest* CabrilloExport::contestNamed(const ContestTable& contests, QStrin
     return nullptr;
 }
 
-template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) const {
+template <typename Read>
+CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
     const Contest* wanted = nullptr;
     if (!settings_.contest.trimmed().isEmpty()) {
         wanted = contestNamed(contests_, settings_.contest.trimmed());
@@ -615,7 +741,8 @@ template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) c
     public:
         explicit Feed(Collector& collector) : collector_(collector) {}
         void record(const AdifRecordStream& stream) override {
-            collector_.record(stream.values(), stream.number(), [&stream] { return stream.line(); });
+            collector_.record(stream.values(), stream.number(),
+                              [&stream] { return stream.line(); });
         }
 
     private:
@@ -628,7 +755,10 @@ template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) c
     std::vector<AdifRecordStream*> reading;
     const std::span<const QStringView> names = CabrilloConversion::fieldNames();
     for (size_t i = 0; i < pieces; ++i) {
-        collectors.push_back(std::make_unique<Collector>(contests_, settings_, wanted, i > 0));
+        // Records of fewer than 128 bytes are rare: room for that many lines.
+        const qsizetype lines = (i == 0 ? bytes : bytes / static_cast<qsizetype>(pieces)) / 128;
+        collectors.push_back(
+            std::make_unique<Collector>(contests_, settings_, wanted, i > 0, lines));
         feeds.push_back(std::make_unique<Feed>(*collectors.back()));
         streams.push_back(std::make_unique<AdifRecordStream>(names, *feeds.back()));
         reading.push_back(streams.back().get());
@@ -660,15 +790,19 @@ template <typename Read> CabrilloExport::Result CabrilloExport::run(Read read) c
 }
 
 CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
-    return run([&](std::span<AdifRecordStream* const> streams) {
-        return AdifReader::streamPieces(adif, streams, minPieceBytes_, settings_.markless);
-    });
+    return run(
+        [&](std::span<AdifRecordStream* const> streams) {
+            return AdifReader::streamPieces(adif, streams, minPieceBytes_, settings_.markless);
+        },
+        adif.size());
 }
 
 CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
-    return run([&](std::span<AdifRecordStream* const> streams) {
-        return AdifReader::streamFilePieces(path, streams, minPieceBytes_, settings_.markless);
-    });
+    return run(
+        [&](std::span<AdifRecordStream* const> streams) {
+            return AdifReader::streamFilePieces(path, streams, minPieceBytes_, settings_.markless);
+        },
+        static_cast<qsizetype>(QFileInfo(path).size()));
 }
 
 void CabrilloExport::setPieces(int pieces, qsizetype minPieceBytes) {

@@ -95,6 +95,9 @@ public:
         std::vector<std::vector<Piece>> chunks;
         std::vector<quint64> order;
         QByteArray tail;
+
+    private:
+        template <typename Take, typename Emit> bool gather(Take take, Emit emit) const;
     };
 
     // At most this many records are named in problems, then how many more.
@@ -121,7 +124,8 @@ public:
 
 private:
     class Collector;
-    template <typename Read> Result run(Read read) const;
+    // bytes: the log's size, for the room its lines take.
+    template <typename Read> Result run(Read read, qsizetype bytes) const;
 
     const ContestTable& contests_;
     Settings settings_;
