@@ -121,26 +121,23 @@ template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
 
 // The bytes are searched a piece ahead at a time, so that a big mapped file is
 // read once, front to back, and pages already read can go.
-template <class Builder> bool AdiParser<Builder>::nulBefore(qsizetype pos) noexcept {
-    if (pos > nulChecked_) {
-        constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
-        const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
-        const void* nul =
-            std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
-        if (nul) {
-            firstNul_ = static_cast<const char*>(nul) - data_;
-            nulChecked_ = size_;
-        } else {
-            // The piece is at hand: its line breaks cost little now.
-            markedBreaks_ += countBreaks(data_ + nulChecked_, data_ + to);
-            constexpr size_t kMarksKept = 64;
-            if (marks_.size() == kMarksKept)
-                marks_.pop_front();
-            marks_.push_back({to, markedBreaks_});
-            nulChecked_ = to;
-        }
+template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noexcept {
+    constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
+    const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
+    const void* nul =
+        std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
+    if (nul) {
+        firstNul_ = static_cast<const char*>(nul) - data_;
+        nulChecked_ = size_;
+    } else {
+        // The piece is at hand: its line breaks cost little now.
+        markedBreaks_ += countBreaks(data_ + nulChecked_, data_ + to);
+        constexpr size_t kMarksKept = 64;
+        if (marks_.size() == kMarksKept)
+            marks_.pop_front();
+        marks_.push_back({to, markedBreaks_});
+        nulChecked_ = to;
     }
-    return firstNul_ < pos;
 }
 
 template <class Builder> qint64 AdiParser<Builder>::lineAt(qsizetype pos) noexcept {

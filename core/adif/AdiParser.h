@@ -99,7 +99,12 @@ private:
     qsizetype firstNul_;       // size_ while none is known
     qsizetype nulChecked_ = 0; // bytes before this were searched for NUL
     // Whether a NUL byte lies before pos.
-    bool nulBefore(qsizetype pos) noexcept;
+    bool nulBefore(qsizetype pos) noexcept {
+        if (pos > nulChecked_)
+            searchAhead(pos);
+        return firstNul_ < pos;
+    }
+    void searchAhead(qsizetype pos) noexcept;
     bool seenAdif_ = false;       // a field, <EOR> or <EOH> so far
     qsizetype pendingStart_ = -1; // the pending record's first tag
     qsizetype counted_ = 0;       // lines are counted up to here

@@ -230,6 +230,10 @@ QStringView bandOf(QStringView freq, QStringView band) {
     return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
 }
 
+bool holdsBlank(QStringView text) noexcept {
+    return std::find(text.begin(), text.end(), QChar(u' ')) != text.end();
+}
+
 // Two letters: a Cabrillo mode as this program keeps it beside a record.
 bool isModeCode(QStringView code) noexcept {
     return code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
@@ -257,6 +261,15 @@ CabrilloConversion::CabrilloConversion(const Contest& contest, QString sent, QSt
 }
 
 QStringView CabrilloConversion::modeCode(QStringView adifMode) {
+    // As loggers write them, in upper case: no library call.
+    if (adifMode == u"CW")
+        return u"CW";
+    if (adifMode == u"SSB")
+        return u"PH";
+    if (adifMode == u"RTTY")
+        return u"RY";
+    if (adifMode == u"FT8" || adifMode == u"FT4")
+        return u"DG";
     const auto is = [adifMode](QStringView m) {
         return adifMode.compare(m, Qt::CaseInsensitive) == 0;
     };
@@ -473,12 +486,12 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
         sentCall_ = call_;
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
-    else if (sentCall_.contains(u' '))
+    else if (holdsBlank(sentCall_))
         problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
     ascii(value(Field::Call), receivedCall_);
     if (receivedCall_.isEmpty())
         problems.append(QStringLiteral("no CALL"));
-    else if (receivedCall_.contains(u' '))
+    else if (holdsBlank(receivedCall_))
         problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall_));
 
     const QStringView sentCandidates[] = {value(Field::StxString), sent_};
@@ -510,12 +523,17 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     qso.receivedKinds = receivedSide_.kinds;
     qso.received =
         std::span<const QStringView>(receivedSide_.tokens).first(receivedSide_.kinds.size());
-    qso.xQso = trim(value(Field::XQso)).compare(u"Y", Qt::CaseInsensitive) == 0;
+    const QStringView xQso = trim(value(Field::XQso));
+    qso.xQso = xQso.size() == 1 && (xQso.front() == u'Y' || xQso.front() == u'y');
     if (transmitter.size() == 1 && isDigit(transmitter.front()))
         qso.transmitter = transmitter;
     QsoLineWriter::append(qso, line);
-    // yyyymmddhhmm from the checked digits.
-    when_ = startOf(value(Field::QsoDate), value(Field::TimeOn));
+    // yyyymmddhhmm from the checked digits: yyyy-mm-dd and hhmm.
+    const QStringView date = date_;
+    when_ = ((qint64{digitsValue(date.first(4))} * 100 + digitsValue(date.sliced(5, 2))) * 100 +
+             digitsValue(date.sliced(8, 2))) *
+                10000 +
+            digitsValue(time_);
     return true;
 }
 
