@@ -144,7 +144,7 @@ std::u16string streamedInPieces(QByteArrayView bytes) {
             reading.push_back(streams.back().get());
         }
         const std::vector<AdifReader::PieceStart> starts =
-            AdifReader::streamPieces(bytes, reading, 1);
+            AdifReader::streamPieces(bytes, reading, 1, 2);
         std::u16string out;
         for (size_t p = 0; p < starts.size(); ++p)
             for (const Dump::Record& r : dumps[p].records) {
@@ -189,11 +189,11 @@ void exportChecks(QByteArrayView bytes) {
         CabrilloExport::Settings settings;
         settings.contest = QString::fromLatin1(contest);
         CabrilloExport whole(contests, settings);
-        whole.setPieces(1, 1);
+        whole.setPieces(1, 1, 1);
         const CabrilloExport::Result r = whole.fromBytes(bytes);
         const QByteArray text = r.text();
         CabrilloExport inPieces(contests, settings);
-        inPieces.setPieces(3, 1);
+        inPieces.setPieces(3, 2, 1);
         const CabrilloExport::Result p = inPieces.fromBytes(bytes);
         if (p.text() != text || p.problems.size() != r.problems.size() || p.qsos != r.qsos ||
             p.unconvertible != r.unconvertible)

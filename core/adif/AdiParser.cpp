@@ -124,8 +124,7 @@ template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
 template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noexcept {
     constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
     const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
-    const void* nul =
-        std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
+    const void* nul = std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
     if (nul) {
         firstNul_ = static_cast<const char*>(nul) - data_;
         nulChecked_ = size_;

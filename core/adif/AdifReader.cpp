@@ -56,6 +56,7 @@ struct Target {
     std::span<AdifRecordStream* const> streams;
     qsizetype minPiece = 0;
     std::vector<AdifReader::PieceStart>* pieces = nullptr;
+    size_t threads = 1;
 };
 
 constexpr bool isBlankByte(char c) noexcept {
@@ -133,6 +134,8 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
     }
     const auto read = [&](size_t i) {
         Piece& p = pieces[i];
+        if (firstBroken.load() <= i)
+            return; // not wanted any more
         try {
             const qsizetype end = i + 1 < n ? starts[i + 1] - starts[i] : -1;
             qsizetype stop = p.parser->parseUntil(end);
@@ -149,11 +152,19 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
             lowerTo(firstBroken, i);
         }
     };
+    // Each thread takes the next piece when done with one: a thread slowed
+    // by other work holds up the rest by a piece at most.
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < n; i = next++)
+            read(i);
+    };
     std::vector<std::thread> threads;
-    threads.reserve(n - 1);
-    for (size_t i = 1; i < n; ++i)
-        threads.emplace_back(read, i);
-    read(0);
+    const size_t helpers = std::min(n, std::max<size_t>(target.threads, 1)) - 1;
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
     for (std::thread& t : threads)
         t.join();
     if (pieces[0].failure)
@@ -336,17 +347,19 @@ void AdifReader::streamFile(const QString& path, AdifRecordStream& stream,
 
 std::vector<AdifReader::PieceStart>
 AdifReader::streamPieces(QByteArrayView bytes, std::span<AdifRecordStream* const> streams,
-                         qsizetype minPiece, const TextEncoding& markless) {
+                         qsizetype minPiece, int threads, const TextEncoding& markless) {
     std::vector<PieceStart> pieces;
-    readBytes(bytes, markless, {}, {nullptr, streams, minPiece, &pieces});
+    readBytes(bytes, markless, {},
+              {nullptr, streams, minPiece, &pieces, static_cast<size_t>(std::max(threads, 1))});
     return pieces;
 }
 
 std::vector<AdifReader::PieceStart>
 AdifReader::streamFilePieces(const QString& path, std::span<AdifRecordStream* const> streams,
-                             qsizetype minPiece, const TextEncoding& markless) {
+                             qsizetype minPiece, int threads, const TextEncoding& markless) {
     std::vector<PieceStart> pieces;
-    readPath(path, markless, {nullptr, streams, minPiece, &pieces});
+    readPath(path, markless,
+             {nullptr, streams, minPiece, &pieces, static_cast<size_t>(std::max(threads, 1))});
     return pieces;
 }
 

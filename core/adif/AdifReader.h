@@ -42,18 +42,18 @@ public:
         qint64 lines = 0;
     };
     // The same, read in up to streams.size() pieces of at least minPiece
-    // bytes at once, each on a thread of its own into its own stream; a
-    // stream numbers records and lines from its piece's start. Returns what
-    // comes before each piece the log was read in, in order: the streams
-    // after those were read for nothing and hold nothing of the log. A
-    // failure is the one a reading of the whole in one stream gives.
+    // bytes, by up to threads threads at once, each piece into its own
+    // stream; a stream numbers records and lines from its piece's start.
+    // Returns what comes before each piece the log was read in, in order:
+    // the streams after those were read for nothing and hold nothing of the
+    // log. A failure is the one a reading of the whole in one stream gives.
     static std::vector<PieceStart> streamPieces(QByteArrayView bytes,
                                                 std::span<AdifRecordStream* const> streams,
-                                                qsizetype minPiece,
+                                                qsizetype minPiece, int threads,
                                                 const TextEncoding& markless = {});
     static std::vector<PieceStart> streamFilePieces(const QString& path,
                                                     std::span<AdifRecordStream* const> streams,
-                                                    qsizetype minPiece,
+                                                    qsizetype minPiece, int threads,
                                                     const TextEncoding& markless = {});
 
     static bool isAdx(QByteArrayView bytes) noexcept;

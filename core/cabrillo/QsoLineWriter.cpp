@@ -10,29 +10,30 @@ constexpr qsizetype kFrequencyWidth = 5;
 constexpr qsizetype kCallWidth = 13;
 
 // Writes straight into room made once per line: a line is many short pieces.
-class Cursor {
+// Char is char16_t for a QString, char for bytes of printable ASCII.
+template <typename Char> class Cursor {
 public:
-    explicit Cursor(char16_t* at) : at_(at) {}
+    explicit Cursor(Char* at) : at_(at) {}
     void put(QStringView value) {
         // Pieces of a few characters: a loop beats a call to copy them.
         const char16_t* in = value.utf16();
         for (qsizetype i = 0, n = value.size(); i < n; ++i)
-            at_[i] = in[i];
+            at_[i] = static_cast<Char>(in[i]);
         at_ += value.size();
     }
-    void put(char16_t c) { *at_++ = c; }
+    void put(char16_t c) { *at_++ = static_cast<Char>(c); }
     void blanks(qsizetype n) {
         for (qsizetype i = 0; i < n; ++i)
-            *at_++ = u' ';
+            *at_++ = Char(' ');
     }
     void pad(QStringView value, qsizetype width) {
         put(value);
         blanks(width - value.size());
     }
-    char16_t* at() const { return at_; }
+    Char* at() const { return at_; }
 
 private:
-    char16_t* at_;
+    Char* at_;
 };
 
 qsizetype sideRoom(QStringView call, std::span<const QStringView> tokens) {
@@ -42,7 +43,8 @@ qsizetype sideRoom(QStringView call, std::span<const QStringView> tokens) {
     return n;
 }
 
-void appendSide(Cursor& out, QStringView call, std::span<const QStringView> tokens,
+template <typename Char>
+void appendSide(Cursor<Char>& out, QStringView call, std::span<const QStringView> tokens,
                 std::span<const TokenKind> kinds) {
     out.put(u' ');
     out.pad(call, kCallWidth);
@@ -55,6 +57,31 @@ void appendSide(Cursor& out, QStringView call, std::span<const QStringView> toke
             width = 4;
         out.pad(tokens[i], width);
     }
+}
+
+// Writes the line from begin on, room() at most; returns its end, trailing
+// blanks left out.
+template <typename Char> Char* writeLine(const CabrilloQso& qso, Char* const begin) {
+    Cursor<Char> c(begin);
+    c.put(qso.xQso ? QStringView(u"X-QSO: ") : QStringView(u"QSO: "));
+    c.blanks(kFrequencyWidth - qso.frequency.size());
+    c.put(qso.frequency);
+    c.put(u' ');
+    c.pad(qso.mode, 2);
+    c.put(u' ');
+    c.put(qso.date);
+    c.put(u' ');
+    c.put(qso.time);
+    appendSide(c, qso.sentCall, qso.sent, qso.sentKinds);
+    appendSide(c, qso.receivedCall, qso.received, qso.receivedKinds);
+    if (!qso.transmitter.isEmpty()) {
+        c.put(u' ');
+        c.put(qso.transmitter);
+    }
+    Char* end = c.at();
+    while (end > begin && end[-1] == Char(' '))
+        --end;
+    return end;
 }
 
 } // namespace
@@ -72,34 +99,22 @@ qsizetype QsoLineWriter::width(TokenKind kind) noexcept {
     }
 }
 
+qsizetype QsoLineWriter::room(const CabrilloQso& qso) noexcept {
+    return 7 + std::max(qso.frequency.size(), kFrequencyWidth) + 1 +
+           std::max<qsizetype>(qso.mode.size(), 2) + 1 + qso.date.size() + 1 + qso.time.size() +
+           sideRoom(qso.sentCall, qso.sent) + sideRoom(qso.receivedCall, qso.received) + 1 +
+           qso.transmitter.size();
+}
+
 void QsoLineWriter::append(const CabrilloQso& qso, QString& out) {
     const qsizetype start = out.size();
-    const qsizetype room = 7 + std::max(qso.frequency.size(), kFrequencyWidth) + 1 +
-                           std::max<qsizetype>(qso.mode.size(), 2) + 1 + qso.date.size() + 1 +
-                           qso.time.size() + sideRoom(qso.sentCall, qso.sent) +
-                           sideRoom(qso.receivedCall, qso.received) + 1 + qso.transmitter.size();
-    out.resize(start + room);
+    out.resize(start + room(qso));
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + start;
-    Cursor c(begin);
-    c.put(qso.xQso ? QStringView(u"X-QSO: ") : QStringView(u"QSO: "));
-    c.blanks(kFrequencyWidth - qso.frequency.size());
-    c.put(qso.frequency);
-    c.put(u' ');
-    c.pad(qso.mode, 2);
-    c.put(u' ');
-    c.put(qso.date);
-    c.put(u' ');
-    c.put(qso.time);
-    appendSide(c, qso.sentCall, qso.sent, qso.sentKinds);
-    appendSide(c, qso.receivedCall, qso.received, qso.receivedKinds);
-    if (!qso.transmitter.isEmpty()) {
-        c.put(u' ');
-        c.put(qso.transmitter);
-    }
-    char16_t* end = c.at();
-    while (end > begin && end[-1] == u' ')
-        --end;
-    out.truncate(start + (end - begin));
+    out.truncate(start + (writeLine(qso, begin) - begin));
+}
+
+char* QsoLineWriter::write(const CabrilloQso& qso, char* out) noexcept {
+    return writeLine(qso, out);
 }
 
 QString QsoLineWriter::line(const CabrilloQso& qso) {

@@ -36,6 +36,10 @@ class QsoLineWriter {
 public:
     // Appends the line for qso to out, without a line end or trailing blanks.
     static void append(const CabrilloQso& qso, QString& out);
+    // The same as bytes (every value is printable ASCII): at most room(qso)
+    // of them written from out on; returns their end.
+    static qsizetype room(const CabrilloQso& qso) noexcept;
+    static char* write(const CabrilloQso& qso, char* out) noexcept;
     static QString line(const CabrilloQso& qso);
     // The width of a token column of kind.
     static qsizetype width(TokenKind kind) noexcept;

@@ -447,7 +447,53 @@ bool CabrilloConversion::allowedBand(Record record, QString& problem) const {
     return false;
 }
 
+namespace {
+
+// The fields a sent exchange is made of.
+constexpr Field kSentFields[] = {
+    Field::StxString, Field::RstSent,      Field::Stx,        Field::MyCqZone,
+    Field::MyItuZone, Field::MyState,      Field::MyArrlSect, Field::MyName,
+    Field::TxPwr,     Field::MyGridsquare, Field::MyIota,
+};
+
+} // namespace
+
+bool CabrilloConversion::sameSent(Record record) const noexcept {
+    if (!sentKept_)
+        return false;
+    qsizetype at = 0;
+    for (size_t i = 0; i < std::size(kSentFields); ++i) {
+        const QStringView v = record[static_cast<size_t>(kSentFields[i])];
+        if (v.size() != sentLengths_[i])
+            return false;
+        const char16_t* kept = reinterpret_cast<const char16_t*>(keptSent_.constData()) + at;
+        const char16_t* now = v.utf16();
+        for (qsizetype k = 0; k < v.size(); ++k)
+            if (kept[k] != now[k])
+                return false;
+        at += v.size();
+    }
+    return true;
+}
+
+void CabrilloConversion::keepSent(Record record) {
+    keptSent_.truncate(0);
+    for (size_t i = 0; i < std::size(kSentFields); ++i) {
+        const QStringView v = record[static_cast<size_t>(kSentFields[i])];
+        sentLengths_[i] = v.size();
+        keptSent_.append(v);
+    }
+    sentKept_ = true;
+}
+
 bool CabrilloConversion::convert(Record record, qsizetype number, QString& line, QString& problem) {
+    if (!prepare(record, number, problem))
+        return false;
+    QsoLineWriter::append(qso_, line);
+    return true;
+}
+
+bool CabrilloConversion::prepare(Record record, qsizetype number, QString& problem) {
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     QStringList problems;
     QString why;
@@ -494,10 +540,16 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     else if (holdsBlank(receivedCall_))
         problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall_));
 
-    const QStringView sentCandidates[] = {value(Field::StxString), sent_};
-    const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
-    if (!fill(contest_.sent, record, true, sentFrom, sentSide_, why))
-        problems.append(why);
+    // A station mostly sends the same exchange: the last one's tokens stand
+    // when the fields it came from are the same.
+    if (!sameSent(record)) {
+        const QStringView sentCandidates[] = {value(Field::StxString), sent_};
+        const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
+        if (fill(contest_.sent, record, true, sentFrom, sentSide_, why))
+            keepSent(record);
+        else
+            problems.append(why);
+    }
     const QStringView receivedCandidates[] = {value(Field::SrxString)};
     if (!fill(contest_.received, record, false, receivedCandidates, receivedSide_, why))
         problems.append(why);
@@ -511,7 +563,8 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
         return false;
     }
     const QStringView transmitter = trim(value(Field::Transmitter));
-    CabrilloQso qso;
+    CabrilloQso& qso = qso_;
+    qso = {};
     qso.frequency = frequency_;
     qso.mode = mode_;
     qso.date = date_;
@@ -527,7 +580,6 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     qso.xQso = xQso.size() == 1 && (xQso.front() == u'Y' || xQso.front() == u'y');
     if (transmitter.size() == 1 && isDigit(transmitter.front()))
         qso.transmitter = transmitter;
-    QsoLineWriter::append(qso, line);
     // yyyymmddhhmm from the checked digits: yyyy-mm-dd and hhmm.
     const QStringView date = date_;
     when_ = ((qint64{digitsValue(date.first(4))} * 100 + digitsValue(date.sliced(5, 2))) * 100 +

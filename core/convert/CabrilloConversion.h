@@ -5,6 +5,8 @@
 #include "AsciiTransliterator.h"
 #include "ContestTable.h"
 
+#include "QsoLineWriter.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -97,6 +99,10 @@ public:
     // Appends the line of record number to line, or returns false with
     // problem set to why there is none.
     bool convert(Record record, qsizetype number, QString& line, QString& problem);
+    // The same in two steps: the line's values, or false with problem set,
+    // then the values for QsoLineWriter, valid until the next record.
+    bool prepare(Record record, qsizetype number, QString& problem);
+    const CabrilloQso& qso() const noexcept { return qso_; }
     // The date and time of the last line convert() made, as yyyymmddhhmm.
     qint64 when() const noexcept { return when_; }
     // Whether that line's sent call is the one given to the constructor, and
@@ -141,6 +147,13 @@ private:
     AsciiTransliterator transliterator_;
     QString frequency_, date_, time_, sentCall_, receivedCall_, mode_;
     Side sentSide_, receivedSide_;
+    // The fields sentSide_ was last made of.
+    bool sameSent(Record record) const noexcept;
+    void keepSent(Record record);
+    QString keptSent_;
+    std::array<qsizetype, 11> sentLengths_{};
+    bool sentKept_ = false;
+    CabrilloQso qso_;
 };
 
 } // namespace ravenquay

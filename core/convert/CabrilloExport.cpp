@@ -6,6 +6,7 @@
 #include "CabrilloConversion.h"
 #include "Failure.h"
 #include "HugePages.h"
+#include "QsoLineWriter.h"
 #include "Text.h"
 #include "Version.h"
 
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -153,8 +156,7 @@ public:
                 return;
         }
         CabrilloConversion& conversion = conversionFor(group.contest);
-        line_.truncate(0);
-        if (!conversion.convert(values.first<CabrilloConversion::kFieldCount>(), number, line_,
+        if (!conversion.prepare(values.first<CabrilloConversion::kFieldCount>(), number,
                                 problem_)) {
             ++group.problems;
             if (group.listed < kMaxProblems) {
@@ -168,35 +170,36 @@ public:
             }
             return;
         }
-        qint32 callAt = -1;
-        if (conversion.usedGivenCall()) {
-            callAt = static_cast<qint32>(line_.indexOf(kCallMark));
-        } else if (group.call.isEmpty()) {
+        if (!conversion.usedGivenCall() && group.call.isEmpty()) {
             group.call = conversion.sentCall().toString();
             group.callRecord = number;
         }
-        // The line is printable ASCII (the call mark aside): a byte a unit,
-        // kept with its line break, so that lines in order are written as
-        // they lie. Blocks that fill up stay where they are: nothing is
-        // copied twice.
-        const qsizetype bytes = line_.size() + 2;
-        if (blocks_.empty() || blockUsed_ + bytes > blocks_.back().size()) {
+        // The line is printable ASCII (the call mark aside), written as bytes
+        // straight into its block with its line break, so that lines in
+        // order are written as they lie. Blocks that fill up stay where they
+        // are: nothing is copied twice.
+        const qsizetype room = QsoLineWriter::room(conversion.qso()) + 2;
+        if (blocks_.empty() || blockUsed_ + room > blocks_.back().size()) {
             if (!blocks_.empty())
                 blocks_.back().truncate(blockUsed_);
             constexpr qsizetype kBlock = qsizetype{8} << 20;
             blocks_.emplace_back();
-            blocks_.back().resize(std::max(kBlock, bytes));
+            blocks_.back().resize(std::max(kBlock, room));
             HugePages::advise(blocks_.back().constData(), blocks_.back().size());
             blockUsed_ = 0;
         }
         const qsizetype offset = blockUsed_;
-        char* out = blocks_.back().data() + offset;
-        const auto* in = reinterpret_cast<const char16_t*>(line_.constData());
-        const qsizetype n = line_.size();
-        std::transform(in, in + n, out, [](char16_t c) { return static_cast<char>(c); });
-        out[n] = '\r';
-        out[n + 1] = '\n';
-        blockUsed_ += bytes;
+        char* const out = blocks_.back().data() + offset;
+        char* const end = QsoLineWriter::write(conversion.qso(), out);
+        const qsizetype length = end - out;
+        end[0] = '\r';
+        end[1] = '\n';
+        blockUsed_ += length + 2;
+        qint32 callAt = -1;
+        if (conversion.usedGivenCall()) {
+            const void* mark = std::memchr(out, kCallMark, static_cast<size_t>(length));
+            callAt = mark ? static_cast<qint32>(static_cast<const char*>(mark) - out) : -1;
+        }
         if (entries_.empty() || entries_.back().size() == kEntryChunk) {
             if (entries_.size() == kMaxChunks)
                 throw Failure(
@@ -210,7 +213,7 @@ public:
         // place make one number.
         keys_.push_back(static_cast<quint64>(minutesOf(conversion.when())) << kPlaceBits |
                         placeOf(entries_.size() - 1, entries_.back().size()));
-        entries_.back().push_back({static_cast<quint32>(offset), static_cast<qint32>(line_.size()),
+        entries_.back().push_back({static_cast<quint32>(offset), static_cast<qint32>(length),
                                    callAt, static_cast<qint32>(blocks_.size() - 1),
                                    static_cast<qint32>(g)});
     }
@@ -259,8 +262,7 @@ public:
                 continue;
             const auto values = k.record.values();
             const qsizetype number = k.number + recordsBefore;
-            line_.truncate(0);
-            if (!conversionFor(group.contest).convert(values, number, line_, problem_)) {
+            if (!conversionFor(group.contest).prepare(values, number, problem_)) {
                 ++group.listed;
                 problems_.push_back(
                     {{problem_, number, k.line + linesBefore, false, Cause::Record}, g});
@@ -469,7 +471,6 @@ private:
     QString lastId_;
     qsizetype lastGroup_ = 0;
     std::map<const Contest*, std::unique_ptr<CabrilloConversion>> conversions_;
-    QString line_;
     QString problem_;
     std::vector<QByteArray> blocks_; // the lines, one after the other
     qsizetype blockUsed_ = 0;        // bytes of the last block in use
@@ -711,7 +712,8 @@ QByteArray CabrilloExport::Result::text() const {
 
 CabrilloExport::CabrilloExport(const ContestTable& contests, Settings settings)
     : contests_(contests), settings_(std::move(settings)),
-      pieces_(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U))) {}
+      threads_(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U))),
+      pieces_(2 * threads_) {}
 
 const Contest* CabrilloExport::contestNamed(const ContestTable& contests, QStringView name) {
     if (const Contest* c = contests.find(name))
@@ -773,10 +775,15 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
     }
     {
         // Each piece's lines put in order at once, then merged.
+        std::atomic<size_t> next{0};
+        const auto sort = [&] {
+            for (size_t i = next++; i < starts.size(); i = next++)
+                collectors[i]->sortLines();
+        };
         std::vector<std::jthread> sorting;
-        for (size_t i = 1; i < starts.size(); ++i)
-            sorting.emplace_back([&collector = *collectors[i]] { collector.sortLines(); });
-        collectors[0]->sortLines();
+        for (int t = 1; t < std::min<int>(threads_, static_cast<int>(starts.size())); ++t)
+            sorting.emplace_back(sort);
+        sort();
     }
     try {
         for (size_t i = 1; i < starts.size(); ++i)
@@ -792,7 +799,8 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
 CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
     return run(
         [&](std::span<AdifRecordStream* const> streams) {
-            return AdifReader::streamPieces(adif, streams, minPieceBytes_, settings_.markless);
+            return AdifReader::streamPieces(adif, streams, minPieceBytes_, threads_,
+                                            settings_.markless);
         },
         adif.size());
 }
@@ -800,13 +808,15 @@ CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
 CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
     return run(
         [&](std::span<AdifRecordStream* const> streams) {
-            return AdifReader::streamFilePieces(path, streams, minPieceBytes_, settings_.markless);
+            return AdifReader::streamFilePieces(path, streams, minPieceBytes_, threads_,
+                                                settings_.markless);
         },
         static_cast<qsizetype>(QFileInfo(path).size()));
 }
 
-void CabrilloExport::setPieces(int pieces, qsizetype minPieceBytes) {
+void CabrilloExport::setPieces(int pieces, int threads, qsizetype minPieceBytes) {
     pieces_ = std::max(1, pieces);
+    threads_ = std::max(1, threads);
     minPieceBytes_ = std::max<qsizetype>(1, minPieceBytes);
 }
 

@@ -109,10 +109,11 @@ public:
     Result fromBytes(QByteArrayView adif) const;
     Result fromFile(const QString& path) const;
 
-    // A log of at least twice minPieceBytes is read in up to pieces pieces at
-    // once (by default one per processor, pieces of 8 MB at least); the
-    // result is the same.
-    void setPieces(int pieces, qsizetype minPieceBytes);
+    // A log of at least twice minPieceBytes is read in up to pieces pieces
+    // of that size at least, by up to threads threads at once (by default
+    // two pieces a processor, one thread each, pieces of 8 MB at least);
+    // the result is the same.
+    void setPieces(int pieces, int threads, qsizetype minPieceBytes);
 
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,
@@ -129,6 +130,7 @@ private:
 
     const ContestTable& contests_;
     Settings settings_;
+    int threads_;
     int pieces_;
     qsizetype minPieceBytes_ = qsizetype{8} << 20;
 };

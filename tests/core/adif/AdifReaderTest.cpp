@@ -93,7 +93,7 @@ std::string piecesFailure(const QByteArray& bytes) {
         reading.push_back(streams.back().get());
     }
     try {
-        AdifReader::streamPieces(bytes, reading, 1);
+        AdifReader::streamPieces(bytes, reading, 1, 2);
     } catch (const Failure& f) {
         return f.message().toStdString();
     }
@@ -133,7 +133,8 @@ void expectPiecesMatch(const AdifLog& log, const QByteArray& bytes,
         streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, *collects[p]));
         reading.push_back(streams.back().get());
     }
-    const std::vector<AdifReader::PieceStart> starts = AdifReader::streamPieces(bytes, reading, 1);
+    const std::vector<AdifReader::PieceStart> starts =
+        AdifReader::streamPieces(bytes, reading, 1, 2);
     ASSERT_FALSE(starts.empty());
     std::vector<Streamed> all;
     for (size_t p = 0; p < starts.size(); ++p)

@@ -126,7 +126,7 @@ TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     EXPECT_TRUE(r.text().isEmpty());
     // Read in pieces, the same thousand are named.
     CabrilloExport inPieces(table(), {});
-    inPieces.setPieces(3, 1);
+    inPieces.setPieces(3, 2, 1);
     const CabrilloExport::Result p = inPieces.fromBytes(adif);
     ASSERT_EQ(p.problems.size(), 1001u);
     EXPECT_EQ(p.problems[999].record, 1000);
@@ -168,11 +168,11 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
           std::pair{failing, CabrilloExport::Settings{}},
           std::pair{mixed, CabrilloExport::Settings{}}, std::pair{mixed, wpx}}) {
         CabrilloExport whole(table(), settings);
-        whole.setPieces(1, 1);
+        whole.setPieces(1, 1, 1);
         const std::string expected = described(whole.fromBytes(adif));
         for (const int pieces : {2, 3, 7}) {
             CabrilloExport inPieces(table(), settings);
-            inPieces.setPieces(pieces, 1);
+            inPieces.setPieces(pieces, 2, 1);
             EXPECT_EQ(described(inPieces.fromBytes(adif)), expected) << pieces << " pieces";
         }
     }
