@@ -124,6 +124,11 @@ template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
 template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noexcept {
     constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
     const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
+    // The next piece's pages are asked for now, a line of each: they then
+    // come while this one is searched, not one after the other.
+    constexpr qsizetype kPage = 4096;
+    for (qsizetype at = to; at < std::min(size_, to + kPiece); at += kPage)
+        __builtin_prefetch(data_ + at);
     const void* nul = std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
     if (nul) {
         firstNul_ = static_cast<const char*>(nul) - data_;

@@ -32,6 +32,7 @@ void AdifRecordStream::startPending(qint64 offset, qint64 line) noexcept {
 
 void AdifRecordStream::clearPending() {
     pending_ = 0;
+    wantedBytes_ = 0;
     for (const qint32 i : present_) {
         seen_[static_cast<size_t>(i)] = 0;
         values_[static_cast<size_t>(i)] = {};
@@ -76,18 +77,10 @@ void AdifRecordStream::decodeAll() const {
     // where they lie in the bytes; a record whose fields between them are far
     // bigger than the values is not.
     if (decoder_->isUtf8()) {
-        const char* first = raw_[static_cast<size_t>(present_.front())].data();
-        const char* last = first;
-        qsizetype bytes = 0;
-        for (const qint32 i : present_) {
-            const QByteArrayView raw = raw_[static_cast<size_t>(i)];
-            first = std::min(first, raw.data());
-            last = std::max(last, raw.data() + raw.size());
-            bytes += raw.size();
-        }
-        const qsizetype span = last - first;
+        const char* const first = spanStart_;
+        const qsizetype span = spanEnd_ - spanStart_;
         constexpr qsizetype kSlack = 4096;
-        if (span <= 4 * bytes + kSlack) {
+        if (span <= 4 * wantedBytes_ + kSlack) {
             if (decoded_.size() < span + 1)
                 decoded_.resize(span + 1);
             auto* out = reinterpret_cast<char16_t*>(decoded_.data());

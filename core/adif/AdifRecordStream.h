@@ -85,6 +85,12 @@ public:
         if (nameId < static_cast<quint32>(wanted_) && !seen_[i]) {
             seen_[i] = 1;
             raw_[i] = bytes;
+            // Fields come in the file's order: the first wanted one starts
+            // the span of the wanted values, the last one ends it.
+            if (present_.empty())
+                spanStart_ = bytes.data();
+            spanEnd_ = bytes.data() + bytes.size();
+            wantedBytes_ += bytes.size();
             present_.push_back(static_cast<qint32>(nameId));
         }
     }
@@ -102,6 +108,9 @@ private:
     std::vector<QByteArrayView> raw_;         // the pending record's bytes of each wanted field
     std::vector<char> seen_;                  // whether the pending record has that field
     std::vector<qint32> present_;             // the wanted fields it has, in its order
+    const char* spanStart_ = nullptr;         // from the first of them
+    const char* spanEnd_ = nullptr;           // to the end of the last
+    qsizetype wantedBytes_ = 0;               // their bytes
     mutable std::vector<QStringView> values_; // decoded, once asked for
     mutable QString decoded_;
     mutable bool ready_ = false; // values_ holds the record's values

@@ -71,7 +71,7 @@ public:
     };
     // Pieces are kept in chunks of 2^kChunkBits; a line's place is its
     // chunk's number and its place in the chunk.
-    static constexpr int kChunkBits = 16;
+    static constexpr int kChunkBits = 18;
     static constexpr qsizetype kEntryChunk = qsizetype{1} << kChunkBits;
 
     struct Result {
