@@ -111,6 +111,12 @@ AdiParser<Builder>::AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, B
         builder_.setLineSource([this](qsizetype pos) { return lineAt(pos); });
 }
 
+template <class Builder> AdiParser<Builder>::~AdiParser() {
+    // Lines are counted from these bytes: no longer once they are gone.
+    if constexpr (Builder::kLinesOnDemand)
+        builder_.setLineSource({});
+}
+
 template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
     pendingStart_ = start;
     if constexpr (Builder::kLinesOnDemand)

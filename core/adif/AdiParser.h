@@ -31,6 +31,9 @@ public:
     // bytes without a byte-order mark; values decoded with decoder.
     AdiParser(QByteArrayView bytes, AdifValueDecoder& decoder, Builder& builder,
               Release release = {});
+    ~AdiParser();
+    AdiParser(const AdiParser&) = delete;
+    AdiParser& operator=(const AdiParser&) = delete;
 
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a

@@ -38,7 +38,7 @@ public:
     // null when it has none, empty but not null when it is empty.
     qsizetype number() const noexcept { return records_; }
     qint64 line() const {
-        if (line_ < 0)
+        if (line_ < 0 && lineOf_)
             line_ = lineOf_(offset_);
         return line_;
     }

@@ -666,6 +666,21 @@ bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& si
         }
         changed.notify_all();
     });
+    // Whatever the sink does, even throw, the gathering stops and is waited for.
+    struct Stop {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        std::thread& thread;
+        ~Stop() {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+    } stopping{mutex, changed, stop, gathering};
     bool ok = true;
     for (;;) {
         Gathered g;
@@ -689,7 +704,6 @@ bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& si
         if (!ok)
             break;
     }
-    gathering.join();
     return ok;
 }
 

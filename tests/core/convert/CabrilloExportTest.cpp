@@ -178,4 +178,36 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
     }
 }
 
+// A log of many lines out of time order is written in order, whether made
+// whole or handed to a sink that writes it a piece at a time, and a sink
+// that fails stops the writing.
+TEST(CabrilloExport, WritesABigLogInTimeOrder) {
+    QByteArray adif;
+    constexpr int kRecords = 70000;
+    for (int i = 0; i < kRecords; ++i) {
+        // Ten stations' logs one after the other, each in its own time order.
+        const int minute = ((i % 7000) * 11 + i / 7000) % 1440;
+        const QByteArray time = QByteArray::number(minute / 60 * 100 + minute % 60);
+        adif += record("K" + QByteArray::number(i) + "AB", time.rightJustified(4, '0'), "DL1ABC");
+    }
+    CabrilloExport inPieces(table(), {});
+    inPieces.setPieces(4, 2, qsizetype{1} << 20);
+    const CabrilloExport::Result r = inPieces.fromBytes(adif);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    const QByteArray text = r.text();
+    const QStringList lines = qsoLines(text);
+    ASSERT_EQ(lines.size(), kRecords);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        ASSERT_LE(lines[i - 1].mid(25, 4), lines[i].mid(25, 4)) << i;
+    QByteArray written;
+    EXPECT_TRUE(r.write([&written](QByteArrayView b) {
+        written.append(b);
+        return true;
+    }));
+    EXPECT_EQ(written, text);
+    int calls = 0;
+    EXPECT_FALSE(r.write([&calls](QByteArrayView) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
 } // namespace
