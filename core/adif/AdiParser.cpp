@@ -463,40 +463,53 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
             pos = end;
             continue;
         }
-        const Tag tag = readTag(start);
-        // A name known at its place is a field's, never <EOR> or <EOH>.
-        if (tag.knownId < 0 &&
-            (tag.length < 0 || isWord(tag.name, "EOR") || isWord(tag.name, "EOH"))) {
+        bool recordEnds = false;
+        if (start + 5 <= size_ && upper(data_[start + 1]) == 'E' &&
+            upper(data_[start + 2]) == 'O' && upper(data_[start + 3]) == 'R' &&
+            data_[start + 4] == '>') {
+            // <EOR>, as nearly every record ends, without the full reading.
+            place_ = 0;
+            builder_.closeRecord();
+            seenAdif_ = true;
+            pos = start + 5;
+            recordEnds = true;
+        } else {
+            const Tag tag = readTag(start);
+            // A name known at its place is a field's, never <EOR> or <EOH>.
+            if (tag.knownId >= 0 ||
+                !(tag.length < 0 || isWord(tag.name, "EOR") || isWord(tag.name, "EOH"))) {
+                // A well-formed field tag: what follows is judged as ADIF.
+                seenAdif_ = true;
+                const qsizetype end = valueEnd(tag);
+                if (nulBefore(end))
+                    fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
+                addField(tag, end);
+                pos = end;
+                continue;
+            }
             endOfTag(tag);
             pos = tag.end + 1;
-            if (isWord(tag.name, "EOR")) {
-                // Nothing before the record's end is read again but to count
-                // lines from the last piece's end (a message shows only the
-                // tag at hand).
-                constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
-                constexpr qsizetype kKept = qsizetype{256} << 10;
-                if (release_ && pos - released_ >= kReleaseStep + kKept) {
-                    released_ = pos - kKept;
-                    release_(released_);
-                }
-                if (stopAt >= 0 && pos >= stopAt) {
-                    pos_ = pos;
-                    return pos;
-                }
-                if (abandon_ && abandon_->load(std::memory_order_relaxed) <= abandonIndex_) {
-                    pos_ = pos;
-                    return kAbandoned;
-                }
-            }
-            continue;
+            recordEnds = isWord(tag.name, "EOR");
         }
-        // A well-formed field tag: what follows is judged as ADIF.
-        seenAdif_ = true;
-        const qsizetype end = valueEnd(tag);
-        if (nulBefore(end))
-            fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
-        addField(tag, end);
-        pos = end;
+        if (recordEnds) {
+            // Nothing before the record's end is read again but to count
+            // lines from the last piece's end (a message shows only the
+            // tag at hand).
+            constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
+            constexpr qsizetype kKept = qsizetype{256} << 10;
+            if (release_ && pos - released_ >= kReleaseStep + kKept) {
+                released_ = pos - kKept;
+                release_(released_);
+            }
+            if (stopAt >= 0 && pos >= stopAt) {
+                pos_ = pos;
+                return pos;
+            }
+            if (abandon_ && abandon_->load(std::memory_order_relaxed) <= abandonIndex_) {
+                pos_ = pos;
+                return kAbandoned;
+            }
+        }
     }
     pos_ = size_;
     if (!seenAdif_)
