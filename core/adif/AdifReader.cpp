@@ -118,6 +118,7 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
         std::unique_ptr<AdifValueDecoder> decoder;
         std::unique_ptr<AdiParser<AdifRecordStream>> parser;
         qsizetype stop = AdiParser<AdifRecordStream>::kAbandoned;
+        bool endsAtNext = false; // a record ends where the next piece starts
         std::exception_ptr failure;
     };
     std::vector<Piece> pieces(n);
@@ -138,15 +139,12 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
             return; // not wanted any more
         try {
             const qsizetype end = i + 1 < n ? starts[i + 1] - starts[i] : -1;
-            qsizetype stop = p.parser->parseUntil(end);
-            if (end >= 0 && stop != AdiParser<AdifRecordStream>::kAbandoned &&
-                (stop != end || !p.parser->betweenRecords())) {
-                // The next piece started inside a value or a header.
+            p.stop = p.parser->parseUntil(end);
+            p.endsAtNext = end >= 0 && p.stop == end && p.parser->betweenRecords();
+            // Else the next piece started inside a value or a header: this
+            // one reads on once the records before it are counted.
+            if (end >= 0 && p.stop != AdiParser<AdifRecordStream>::kAbandoned && !p.endsAtNext)
                 lowerTo(firstBroken, i + 1);
-                p.parser->abandonWhen(nullptr, 0);
-                stop = p.parser->parseUntil(-1);
-            }
-            p.stop = stop;
         } catch (...) {
             p.failure = std::current_exception();
             lowerTo(firstBroken, i);
@@ -171,24 +169,25 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
         std::rethrow_exception(pieces[0].failure);
 
     size_t used = 1;
-    while (used < n && pieces[used - 1].stop == starts[used] - starts[used - 1] &&
-           !pieces[used].failure && pieces[used].stop != AdiParser<AdifRecordStream>::kAbandoned)
+    while (used < n && pieces[used - 1].endsAtNext && !pieces[used].failure &&
+           pieces[used].stop != AdiParser<AdifRecordStream>::kAbandoned)
         ++used;
+    std::vector<AdifReader::PieceStart> before(used);
+    for (size_t i = 1; i < used; ++i) {
+        before[i].records = before[i - 1].records + target.streams[i - 1]->number();
+        before[i].lines =
+            before[i - 1].lines + pieces[i - 1].parser->linesBefore(starts[i] - starts[i - 1]);
+    }
     Piece& last = pieces[used - 1];
     if (last.stop != bytes.size() - starts[used - 1]) {
+        // Read on as one reading of the whole would: a fault is then named
+        // by its place in the log.
+        target.streams[used - 1]->setPlaceBase(before[used - 1].records, before[used - 1].lines);
         last.parser->abandonWhen(nullptr, 0);
         last.parser->parseUntil(-1);
     }
-    if (target.pieces) {
-        AdifReader::PieceStart before;
-        for (size_t i = 0; i < used; ++i) {
-            target.pieces->push_back(before);
-            if (i + 1 < used) {
-                before.records += target.streams[i]->number();
-                before.lines += pieces[i].parser->linesBefore(starts[i + 1] - starts[i]);
-            }
-        }
-    }
+    if (target.pieces)
+        *target.pieces = std::move(before);
 }
 
 void readAdi(QByteArrayView bytes, const TextEncoding& encoding, const Releaser& releaser,

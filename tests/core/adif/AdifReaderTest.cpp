@@ -381,6 +381,12 @@ TEST(AdifReader, InPiecesReadsWhatLooksLikeARecordsEndInsideAValue) {
         const QByteArray bytes = log.first(log.size() - 1) + QByteArray(cut, ' ') + "\n";
         expectStreamMatches(bytes);
     }
+    // A log that is no UTF-8 and ends in binary data.
+    const QByteArray legacy("<call:6>DL1ABC<name:4>J\xc3\xb6rg<qth:6>M\xc3\xbcnchen<eor>\n"
+                            "<CALL:5>lmbcs6UA3AA<NAME:6>\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb3"
+                            "\xd0\xb5\xd0\xb9<EOR>\n<APP_LoTW_EOF>\n\xff\xff`\x10\x00\x05\xee.",
+                            116);
+    EXPECT_EQ(piecesFailure(legacy), failure(legacy));
     // A fault in a later piece is the log's, with its place in the log.
     EXPECT_EQ(piecesFailure("<CALL:4>W1AW<EOR>\n<CALL:4>K1AB<EOR>\n<CALL:12>N0CA<EOR>\n"),
               "record 3 (line 3): the length 12 of CALL runs past the end of the file");
