@@ -179,22 +179,19 @@ public:
         // order are written as they lie. Blocks that fill up stay where they
         // are: nothing is copied twice.
         const qsizetype room = QsoLineWriter::room(conversion.qso()) + 2;
-        if (blocks_.empty() || blockUsed_ + room > blocks_.back().size()) {
-            if (!blocks_.empty())
-                blocks_.back().truncate(blockUsed_);
+        if (blocks_.empty() || blocks_.back().size + room > blocks_.back().capacity) {
             constexpr qsizetype kBlock = qsizetype{8} << 20;
-            blocks_.emplace_back();
-            blocks_.back().resize(std::max(kBlock, room));
-            HugePages::advise(blocks_.back().constData(), blocks_.back().size());
-            blockUsed_ = 0;
+            const qsizetype capacity = std::max(kBlock, room);
+            blocks_.push_back({HugePages::allocate(capacity), 0, capacity});
         }
-        const qsizetype offset = blockUsed_;
-        char* const out = blocks_.back().data() + offset;
+        Block& block = blocks_.back();
+        const qsizetype offset = block.size;
+        char* const out = block.bytes.get() + offset;
         char* const end = QsoLineWriter::write(conversion.qso(), out);
         const qsizetype length = end - out;
         end[0] = '\r';
         end[1] = '\n';
-        blockUsed_ += length + 2;
+        block.size += length + 2;
         qint32 callAt = -1;
         if (conversion.usedGivenCall()) {
             const void* mark = std::memchr(out, kCallMark, static_cast<size_t>(length));
@@ -271,14 +268,9 @@ public:
         // The lines stay in their blocks; the entries follow those of this
         // collector, which keeps the log's order.
         const auto blockBase = static_cast<qint32>(blocks_.size());
-        if (!other.blocks_.empty()) {
-            if (!blocks_.empty())
-                blocks_.back().truncate(blockUsed_);
-            other.blocks_.back().truncate(other.blockUsed_);
-            for (QByteArray& b : other.blocks_)
-                blocks_.push_back(std::move(b));
-            blockUsed_ = other.blockUsed_;
-        }
+        for (Block& b : other.blocks_)
+            blocks_.push_back(std::move(b));
+        other.blocks_.clear();
         if (entries_.size() + other.entries_.size() > kMaxChunks)
             throw Failure(QStringLiteral("more than %1 QSO lines").arg(kMaxChunks << kChunkBits));
         const quint64 placeBase = placeOf(entries_.size(), 0);
@@ -422,8 +414,6 @@ public:
             out.append(line.toUtf8()).append("\r\n");
         add(QStringLiteral("CREATED-BY: Ravenquay %1").arg(QLatin1StringView(kFileVersion)));
         result.tail = QByteArrayLiteral("END-OF-LOG:\r\n");
-        if (!blocks_.empty())
-            blocks_.back().truncate(blockUsed_);
         result.blocks = std::move(blocks_);
         result.qsos = lines;
         return result;
@@ -472,8 +462,7 @@ private:
     qsizetype lastGroup_ = 0;
     std::map<const Contest*, std::unique_ptr<CabrilloConversion>> conversions_;
     QString problem_;
-    std::vector<QByteArray> blocks_; // the lines, one after the other
-    qsizetype blockUsed_ = 0;        // bytes of the last block in use
+    std::vector<Block> blocks_; // the lines, one after the other
     // A line's place: its chunk's number and its own in the chunk.
     static constexpr int kPlaceBits = 31;
     static constexpr size_t kMaxChunks = size_t{1} << (kPlaceBits - kChunkBits);
@@ -565,7 +554,7 @@ bool CabrilloExport::Result::gather(Take take, Emit emit) const {
     for (const quint64 k : order) {
         const Piece& p = chunks[static_cast<size_t>(k >> kChunkBits)]
                                [static_cast<size_t>(k & ((quint64{1} << kChunkBits) - 1))];
-        const char* line = blocks[static_cast<size_t>(p.block)].constData() + p.offset;
+        const char* line = blocks[static_cast<size_t>(p.block)].bytes.get() + p.offset;
         if (p.callAt < 0) {
             if (runLength > 0 && run + runLength == line) {
                 runLength += p.length + 2;
@@ -712,8 +701,8 @@ QByteArray CabrilloExport::Result::text() const {
     if (!problems.empty())
         return all;
     qsizetype size = head.size() + tail.size();
-    for (const QByteArray& b : blocks)
-        size += b.size();
+    for (const Block& b : blocks)
+        size += b.size;
     size += static_cast<qsizetype>(order.size()) * (callsign.size() + kCallWidth);
     all.reserve(size);
     HugePages::advise(all.constData(), all.capacity());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContestTable.h"
+#include "HugePages.h"
 #include "LineList.h"
 #include "TextEncoding.h"
 
@@ -61,6 +62,13 @@ public:
         QStringList contests{};
     };
 
+    // QSO lines one after the other, each with its line break.
+    struct Block {
+        HugePages::Buffer bytes;
+        qsizetype size = 0; // in use
+        qsizetype capacity = 0;
+    };
+
     // Where a QSO line of the log lies in the blocks the lines were made in.
     struct Piece {
         quint32 offset;
@@ -91,7 +99,7 @@ public:
         // The log's parts: the header, the QSO lines (the places of their
         // pieces in order), the end.
         QByteArray head;
-        std::vector<QByteArray> blocks;
+        std::vector<Block> blocks;
         std::vector<std::vector<Piece>> chunks;
         std::vector<quint64> order;
         QByteArray tail;

@@ -1,6 +1,9 @@
 #include "HugePages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -24,6 +27,30 @@ void HugePages::advise(const void* data, qsizetype bytes) noexcept {
     (void)data;
     (void)bytes;
 #endif
+}
+
+void HugePages::Free::operator()(char* p) const noexcept {
+    std::free(p);
+}
+
+HugePages::Buffer HugePages::allocate(qsizetype bytes) {
+    const auto size = static_cast<size_t>(std::max<qsizetype>(bytes, 1));
+    void* p = nullptr;
+#if defined(Q_OS_LINUX)
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes >= kMinimumBytes) {
+        if (posix_memalign(&p, kHugePage, size) != 0)
+            p = nullptr;
+    } else {
+        p = std::malloc(size);
+    }
+#else
+    p = std::malloc(size);
+#endif
+    if (!p)
+        throw std::bad_alloc();
+    advise(p, bytes);
+    return Buffer(static_cast<char*>(p));
 }
 
 } // namespace ravenquay

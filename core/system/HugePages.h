@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 namespace ravenquay {
 
 // The first write to fresh memory costs far more than the data itself: every
@@ -16,6 +18,15 @@ public:
 
     // Below this size a buffer spans too few huge pages to be worth a system call.
     static constexpr qsizetype kMinimumBytes = qsizetype{4} << 20;
+
+    // Fresh memory for a buffer filled once, front to back: from
+    // kMinimumBytes on, aligned to 2 MiB and advised as above, so that none
+    // of it is left to small pages. Throws std::bad_alloc.
+    struct Free {
+        void operator()(char* p) const noexcept;
+    };
+    using Buffer = std::unique_ptr<char[], Free>;
+    static Buffer allocate(qsizetype bytes);
 };
 
 } // namespace ravenquay
