@@ -54,7 +54,7 @@ qint64 minutesOf(qint64 when) {
 // Sorts keys that a log mostly has in order already: its ascending runs are
 // merged, which takes a few passes where a general sort takes twenty; keys in
 // no order at all get the general sort.
-void sortMostlySorted(std::vector<quint64>& keys) {
+template <class Keys> void sortMostlySorted(Keys& keys) {
     std::vector<size_t> runs{0};
     for (size_t i = 1; i < keys.size(); ++i) {
         if (keys[i] < keys[i - 1]) {
@@ -124,7 +124,6 @@ public:
         : contests_(contests), settings_(settings), wanted_(wanted), later_(later),
           from_(keyOf(settings.from)), to_(keyOf(settings.to)) {
         keys_.reserve(static_cast<size_t>(std::max<qsizetype>(lines, 0)));
-        HugePages::advise(keys_.data(), static_cast<qsizetype>(keys_.capacity() * sizeof(quint64)));
         // The log's call as a Cabrillo log may hold it: printable ASCII.
         const QString call = settings.callsign.trimmed();
         givenCall_ = (AsciiTransliterator::isPrintableAscii(call)
@@ -203,7 +202,6 @@ public:
                     QStringLiteral("more than %1 QSO lines").arg(kMaxChunks << kChunkBits));
             entries_.emplace_back();
             entries_.back().reserve(kEntryChunk);
-            HugePages::advise(entries_.back().data(), kEntryChunk * qsizetype{sizeof(Piece)});
         }
         ++group.lines;
         // In time order, equal times in the log's order: a time and a line's
@@ -274,7 +272,7 @@ public:
         if (entries_.size() + other.entries_.size() > kMaxChunks)
             throw Failure(QStringLiteral("more than %1 QSO lines").arg(kMaxChunks << kChunkBits));
         const quint64 placeBase = placeOf(entries_.size(), 0);
-        for (std::vector<Piece>& chunk : other.entries_) {
+        for (PieceChunk& chunk : other.entries_) {
             for (Piece& e : chunk) {
                 e.block += blockBase;
                 e.group = to[static_cast<size_t>(e.group)];
@@ -475,8 +473,10 @@ private:
     }
     // Chunks of pieces: a full one is never moved. Those of a later piece's
     // collector may be left part full.
-    std::vector<std::vector<Piece>> entries_;
-    std::vector<quint64> keys_; // time << kPlaceBits | place, for each line
+    using PieceChunk = std::vector<Piece, HugePages::Allocator<Piece>>;
+    std::vector<PieceChunk> entries_;
+    // time << kPlaceBits | place, for each line
+    std::vector<quint64, HugePages::Allocator<quint64>> keys_;
     bool sorted_ = false;
     std::vector<GroupProblem> problems_;
     // A record that cannot be converted, as a later piece's collector keeps it.

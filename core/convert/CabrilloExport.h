@@ -100,8 +100,8 @@ public:
         // pieces in order), the end.
         QByteArray head;
         std::vector<Block> blocks;
-        std::vector<std::vector<Piece>> chunks;
-        std::vector<quint64> order;
+        std::vector<std::vector<Piece, HugePages::Allocator<Piece>>> chunks;
+        std::vector<quint64, HugePages::Allocator<quint64>> order;
         QByteArray tail;
 
     private:

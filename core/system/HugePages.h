@@ -27,6 +27,19 @@ public:
     };
     using Buffer = std::unique_ptr<char[], Free>;
     static Buffer allocate(qsizetype bytes);
+
+    // The same for a std::vector's elements.
+    template <class T> struct Allocator {
+        using value_type = T;
+        Allocator() = default;
+        template <class U> explicit Allocator(const Allocator<U>& /*other*/) noexcept {}
+        T* allocate(size_t n) {
+            return reinterpret_cast<T*>(
+                HugePages::allocate(static_cast<qsizetype>(n * sizeof(T))).release());
+        }
+        void deallocate(T* p, size_t /*n*/) noexcept { Free()(reinterpret_cast<char*>(p)); }
+        friend bool operator==(const Allocator&, const Allocator&) noexcept { return true; }
+    };
 };
 
 } // namespace ravenquay
