@@ -145,6 +145,8 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
             // one reads on once the records before it are counted.
             if (end >= 0 && p.stop != AdiParser<AdifRecordStream>::kAbandoned && !p.endsAtNext)
                 lowerTo(firstBroken, i + 1);
+            if (p.stop != AdiParser<AdifRecordStream>::kAbandoned)
+                target.streams[i]->pieceRead();
         } catch (...) {
             p.failure = std::current_exception();
             lowerTo(firstBroken, i);

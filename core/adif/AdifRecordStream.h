@@ -28,6 +28,9 @@ public:
         // One record: its values through stream.value(), valid until the call
         // returns. May throw; the reading then stops.
         virtual void record(const AdifRecordStream& stream) = 0;
+        // Of a log read in pieces: this stream's piece has been read, on the
+        // thread that read it (a piece may still read on later). May throw.
+        virtual void pieceRead() {}
     };
 
     // wanted: field names in upper case; value(i) is the value of wanted[i].
@@ -62,6 +65,8 @@ public:
     std::span<const qint32> present() const noexcept { return present_; }
     qsizetype space(qsizetype i) const noexcept;
     char16_t* decode(qsizetype i, char16_t* out) const;
+
+    void pieceRead() { consumer_.pieceRead(); }
 
     // Hands over every record of a log read whole (ADX).
     void replay(const AdifLog& log);

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -204,6 +203,7 @@ public:
             entries_.back().reserve(kEntryChunk);
         }
         ++group.lines;
+        sorted_ = false;
         // In time order, equal times in the log's order: a time and a line's
         // place make one number.
         keys_.push_back(static_cast<quint64>(minutesOf(conversion.when())) << kPlaceBits |
@@ -745,6 +745,8 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
     class Feed final : public AdifRecordStream::Consumer {
     public:
         explicit Feed(Collector& collector) : collector_(collector) {}
+        // A piece's lines are put in order while other pieces are still read.
+        void pieceRead() override { collector_.sortLines(); }
         void record(const AdifRecordStream& stream) override {
             collector_.record(stream.values(), stream.number(),
                               [&stream] { return stream.line(); });
@@ -776,18 +778,10 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
         result.problems.push_back({failure.message()});
         return result;
     }
-    {
-        // Each piece's lines put in order at once, then merged.
-        std::atomic<size_t> next{0};
-        const auto sort = [&] {
-            for (size_t i = next++; i < starts.size(); i = next++)
-                collectors[i]->sortLines();
-        };
-        std::vector<std::jthread> sorting;
-        for (int t = 1; t < std::min<int>(threads_, static_cast<int>(starts.size())); ++t)
-            sorting.emplace_back(sort);
-        sort();
-    }
+    // Each piece's lines were put in order as the piece was read; a piece
+    // that read on after that puts its own in order now.
+    for (size_t i = 0; i < starts.size(); ++i)
+        collectors[i]->sortLines();
     try {
         for (size_t i = 1; i < starts.size(); ++i)
             collectors[0]->absorb(*collectors[i], starts[i].records, starts[i].lines);
