@@ -191,13 +191,13 @@ template <class Builder> void AdiParser<Builder>::fail(qsizetype pos, const QStr
 }
 
 template <class Builder>
-bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept {
+inline bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept {
     if (place_ >= known_.size())
         return false;
     const KnownName& k = known_[place_];
     const qsizetype colon = start + 1 + k.size;
     if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
-        std::memcmp(data_ + start + 1, k.bytes.data(), static_cast<size_t>(k.size)) != 0)
+        !sameName(data_ + start + 1, k.bytes.data(), k.size))
         return false;
     // At most twelve digits: more are left to the full reading.
     constexpr qsizetype kMaxDigits = 12;
@@ -230,34 +230,11 @@ bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept 
 }
 
 template <class Builder> inline qsizetype AdiParser<Builder>::readKnownField(qsizetype start) {
-    if (place_ >= known_.size())
+    Tag tag;
+    if (!readKnownTag(start, tag) || tag.length > size_ - (tag.end + 1))
         return -1;
-    const KnownName& k = known_[place_];
-    const qsizetype colon = start + 1 + k.size;
-    if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
-        !sameName(data_ + start + 1, k.bytes.data(), k.size))
-        return -1;
-    constexpr qsizetype kMaxDigits = 12;
-    const qsizetype digits = colon + 1;
-    qsizetype j = digits;
-    qint64 length = 0;
-    for (; j < size_ && j - digits < kMaxDigits && data_[j] >= '0' && data_[j] <= '9'; ++j)
-        length = length * 10 + (data_[j] - '0');
-    if (j == digits || j >= size_)
-        return -1;
-    char16_t type = 0;
-    qsizetype close = j;
-    if (data_[j] == ':' && j + 2 < size_ && data_[j + 2] == '>') {
-        const char t = upper(data_[j + 1]);
-        if (t < 'A' || t > 'Z')
-            return -1;
-        type = static_cast<char16_t>(t);
-        close = j + 2;
-    }
-    if (data_[close] != '>' || length > size_ - (close + 1))
-        return -1;
-    const qsizetype value = close + 1;
-    const qsizetype end = value + static_cast<qsizetype>(length);
+    const qsizetype value = tag.end + 1;
+    const qsizetype end = value + static_cast<qsizetype>(tag.length);
     // The value ends at the next tag, or at the end: else the full reading
     // decides where it ends.
     if (decoder_.isUtf8() && end < size_ && data_[end] != '<') {
@@ -272,8 +249,9 @@ template <class Builder> inline qsizetype AdiParser<Builder>::readKnownField(qsi
     seenAdif_ = true;
     if (builder_.pendingFields() == 0)
         startRecord(start);
-    place_ = static_cast<size_t>(k.id) + 1;
-    builder_.addField(k.id, type, QByteArrayView(data_ + value, end - value), decoder_);
+    const auto id = static_cast<quint32>(tag.knownId);
+    place_ = static_cast<size_t>(id) + 1;
+    builder_.addField(id, tag.type, QByteArrayView(data_ + value, end - value), decoder_);
     return end;
 }
 
