@@ -99,31 +99,17 @@ void AdifRecordStream::decodeAll() const {
     }
     qsizetype room = 1;
     for (const qint32 i : present_)
-        room += space(i);
+        room += decoder_->requiredSpace(raw_[static_cast<size_t>(i)].size());
     // Room for every value first: the views taken below stay put.
     if (decoded_.size() < room)
         decoded_.resize(room);
     char16_t* out = reinterpret_cast<char16_t*>(decoded_.data());
     for (const qint32 i : present_) {
         char16_t* const start = out;
-        out = decode(i, out);
+        out = decoder_->decode(raw_[static_cast<size_t>(i)], out);
         values_[static_cast<size_t>(i)] = QStringView(start, out - start);
     }
     ready_ = true;
-}
-
-qsizetype AdifRecordStream::space(qsizetype i) const noexcept {
-    const auto k = static_cast<size_t>(i);
-    return ready_ ? values_[k].size() : decoder_->requiredSpace(raw_[k].size());
-}
-
-char16_t* AdifRecordStream::decode(qsizetype i, char16_t* out) const {
-    const auto k = static_cast<size_t>(i);
-    if (ready_) {
-        const QStringView v = values_[k];
-        return std::copy(v.utf16(), v.utf16() + v.size(), out);
-    }
-    return decoder_->decode(raw_[k], out);
 }
 
 void AdifRecordStream::closeRecord() {

@@ -56,16 +56,6 @@ public:
             decodeAll();
         return values_;
     }
-    // Values are decoded when first asked for; a consumer that copies them
-    // can instead have each written where it wants it: whether the record has
-    // wanted[i], room enough for its value, and the value written to out
-    // (returning its end).
-    bool has(qsizetype i) const noexcept { return seen_[static_cast<size_t>(i)] != 0; }
-    // The i that has(i), in the order the record has them.
-    std::span<const qint32> present() const noexcept { return present_; }
-    qsizetype space(qsizetype i) const noexcept;
-    char16_t* decode(qsizetype i, char16_t* out) const;
-
     void pieceRead() { consumer_.pieceRead(); }
 
     // Hands over every record of a log read whole (ADX).

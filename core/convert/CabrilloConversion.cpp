@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace ravenquay {
 
@@ -477,6 +478,7 @@ bool CabrilloConversion::sameSent(Record record) const noexcept {
 }
 
 void CabrilloConversion::keepSent(Record record) {
+    static_assert(std::size(kSentFields) == std::tuple_size_v<decltype(sentLengths_)>);
     keptSent_.truncate(0);
     for (size_t i = 0; i < std::size(kSentFields); ++i) {
         const QStringView v = record[static_cast<size_t>(kSentFields[i])];
