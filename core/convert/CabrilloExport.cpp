@@ -533,49 +533,91 @@ template <typename Take, typename Emit>
 bool CabrilloExport::Result::gather(Take take, Emit emit) const {
     const QByteArray call = callsign.toLatin1();
     constexpr qsizetype kChunk = qsizetype{1} << 20;
+    // Lines are copied straight into the chunk's room, its size set when it
+    // is handed on: a line is too short for a call per copy.
     QByteArray chunk = take();
+    qsizetype used = 0;
+    const auto room = [&chunk, &used](qsizetype n) {
+        if (used + n > chunk.capacity()) {
+            chunk.resize(used);
+            chunk.reserve(used + n);
+        }
+        return chunk.data() + used;
+    };
+    const auto handOn = [&]() {
+        chunk.resize(used);
+        used = 0;
+        return emit(Gathered{std::exchange(chunk, take()), {}});
+    };
     const char* run = nullptr;
     qsizetype runLength = 0;
     const auto flush = [&]() {
         if (runLength >= kChunk / 4) {
-            if (!chunk.isEmpty() && !emit(Gathered{std::exchange(chunk, take()), {}}))
+            if (used > 0 && !handOn())
                 return false;
             if (!emit(Gathered{{}, QByteArrayView(run, runLength)}))
                 return false;
         } else {
-            chunk.append(run, runLength);
-            if (chunk.size() >= kChunk && !emit(Gathered{std::exchange(chunk, take()), {}}))
+            std::memcpy(room(runLength), run, static_cast<size_t>(runLength));
+            used += runLength;
+            if (used >= kChunk && !handOn())
                 return false;
         }
         runLength = 0;
         return true;
     };
-    for (const quint64 k : order) {
-        const Piece& p = chunks[static_cast<size_t>(k >> kChunkBits)]
-                               [static_cast<size_t>(k & ((quint64{1} << kChunkBits) - 1))];
-        const char* line = blocks[static_cast<size_t>(p.block)].bytes.get() + p.offset;
+    const auto pieceOf = [this](quint64 k) -> const Piece& {
+        return chunks[static_cast<size_t>(k >> kChunkBits)]
+                     [static_cast<size_t>(k & ((quint64{1} << kChunkBits) - 1))];
+    };
+    const auto lineOf = [this](const Piece& p) {
+        return blocks[static_cast<size_t>(p.block)].bytes.get() + p.offset;
+    };
+    // Lines out of order lie anywhere in the blocks: the places of those a
+    // little ahead, then the lines themselves, are asked for early, so that
+    // their memory comes while others are copied.
+    constexpr size_t kPlacesAhead = 16;
+    constexpr size_t kLinesAhead = 8;
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPlacesAhead < n)
+            __builtin_prefetch(&pieceOf(order[i + kPlacesAhead]));
+        if (i + kLinesAhead < n) {
+            const char* ahead = lineOf(pieceOf(order[i + kLinesAhead]));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const Piece& p = pieceOf(order[i]);
+        const char* line = lineOf(p);
+        const qsizetype length = p.length + 2;
         if (p.callAt < 0) {
             if (runLength > 0 && run + runLength == line) {
-                runLength += p.length + 2;
+                runLength += length;
                 continue;
             }
             if (runLength > 0 && !flush())
                 return false;
             run = line;
-            runLength = p.length + 2;
+            runLength = length;
             continue;
         }
         if (runLength > 0 && !flush())
             return false;
         // The mark and the blanks after it make the call's column.
-        chunk.append(line, p.callAt);
-        chunk.append(call);
-        for (qsizetype i = call.size(); i < kCallWidth; ++i)
-            chunk.append(' ');
-        chunk.append(line + p.callAt + kCallWidth, p.length + 2 - p.callAt - kCallWidth);
+        const qsizetype callWidth = std::max(call.size(), kCallWidth);
+        char* out = room(length - kCallWidth + callWidth);
+        std::memcpy(out, line, static_cast<size_t>(p.callAt));
+        out += p.callAt;
+        std::memcpy(out, call.constData(), static_cast<size_t>(call.size()));
+        std::memset(out + call.size(), ' ', static_cast<size_t>(callWidth - call.size()));
+        out += callWidth;
+        const qsizetype after = length - p.callAt - kCallWidth;
+        std::memcpy(out, line + p.callAt + kCallWidth, static_cast<size_t>(after));
+        used += p.callAt + callWidth + after;
     }
     if (runLength > 0 && !flush())
         return false;
+    chunk.resize(used);
     chunk.append(tail);
     return emit(Gathered{std::move(chunk), {}});
 }
