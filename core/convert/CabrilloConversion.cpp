@@ -261,15 +261,30 @@ CabrilloConversion::CabrilloConversion(const Contest& contest, QString sent, QSt
     sent_ = sent_.simplified();
 }
 
+namespace {
+
+// Whether value is word exactly: a few characters compared in place.
+template <size_t N> bool isWord(QStringView value, const char16_t (&word)[N]) noexcept {
+    if (value.size() != static_cast<qsizetype>(N - 1))
+        return false;
+    const char16_t* v = value.utf16();
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (v[i] != word[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 QStringView CabrilloConversion::modeCode(QStringView adifMode) {
     // As loggers write them, in upper case: no library call.
-    if (adifMode == u"CW")
+    if (isWord(adifMode, u"CW"))
         return u"CW";
-    if (adifMode == u"SSB")
+    if (isWord(adifMode, u"SSB"))
         return u"PH";
-    if (adifMode == u"RTTY")
+    if (isWord(adifMode, u"RTTY"))
         return u"RY";
-    if (adifMode == u"FT8" || adifMode == u"FT4")
+    if (isWord(adifMode, u"FT8") || isWord(adifMode, u"FT4"))
         return u"DG";
     const auto is = [adifMode](QStringView m) {
         return adifMode.compare(m, Qt::CaseInsensitive) == 0;
@@ -459,33 +474,33 @@ constexpr Field kSentFields[] = {
 
 } // namespace
 
-bool CabrilloConversion::sameSent(Record record) const noexcept {
-    if (!sentKept_)
+bool CabrilloConversion::SentExchange::madeOf(Record record) const noexcept {
+    if (!kept)
         return false;
     qsizetype at = 0;
     for (size_t i = 0; i < std::size(kSentFields); ++i) {
         const QStringView v = record[static_cast<size_t>(kSentFields[i])];
-        if (v.size() != sentLengths_[i])
+        if (v.size() != lengths[i])
             return false;
-        const char16_t* kept = reinterpret_cast<const char16_t*>(keptSent_.constData()) + at;
+        const char16_t* was = reinterpret_cast<const char16_t*>(fields.constData()) + at;
         const char16_t* now = v.utf16();
         for (qsizetype k = 0; k < v.size(); ++k)
-            if (kept[k] != now[k])
+            if (was[k] != now[k])
                 return false;
         at += v.size();
     }
     return true;
 }
 
-void CabrilloConversion::keepSent(Record record) {
-    static_assert(std::size(kSentFields) == std::tuple_size_v<decltype(sentLengths_)>);
-    keptSent_.truncate(0);
+void CabrilloConversion::SentExchange::keep(Record record) {
+    static_assert(std::size(kSentFields) == std::tuple_size_v<decltype(lengths)>);
+    fields.truncate(0);
     for (size_t i = 0; i < std::size(kSentFields); ++i) {
         const QStringView v = record[static_cast<size_t>(kSentFields[i])];
-        sentLengths_[i] = v.size();
-        keptSent_.append(v);
+        lengths[i] = v.size();
+        fields.append(v);
     }
-    sentKept_ = true;
+    kept = true;
 }
 
 bool CabrilloConversion::convert(Record record, qsizetype number, QString& line, QString& problem) {
@@ -523,15 +538,26 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         problems.append(QStringLiteral("mode %1 is not one of %2 (%3)")
                             .arg(mode_, contest_.names.front(), contest_.modes.join(u' ')));
 
-    if (!cabrilloDate(trim(value(Field::QsoDate)), date_))
+    // Records of a log mostly share their date and sent call with the record
+    // before: what was made of them then stands.
+    const QStringView qsoDate = trim(value(Field::QsoDate));
+    if (!lastDate_.holds(qsoDate)) {
+        lastDate_.keep(qsoDate);
+        dateIsReal_ = cabrilloDate(qsoDate, date_);
+    }
+    if (!dateIsReal_)
         problems.append(QStringLiteral("no real QSO_DATE"));
     if (!cabrilloTime(trim(value(Field::TimeOn)), time_))
         problems.append(QStringLiteral("no real TIME_ON"));
     const QStringView station = trim(value(Field::StationCallsign));
-    ascii(station.isEmpty() ? value(Field::Operator) : station, sentCall_);
-    usedGivenCall_ = sentCall_.isEmpty();
-    if (usedGivenCall_)
-        sentCall_ = call_;
+    const QStringView sentCall = station.isEmpty() ? value(Field::Operator) : station;
+    if (!lastSentCall_.holds(sentCall)) {
+        lastSentCall_.keep(sentCall);
+        ascii(sentCall, sentCall_);
+        usedGivenCall_ = sentCall_.isEmpty();
+        if (usedGivenCall_)
+            sentCall_ = call_;
+    }
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
     else if (holdsBlank(sentCall_))
@@ -542,15 +568,25 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     else if (holdsBlank(receivedCall_))
         problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall_));
 
-    // A station mostly sends the same exchange: the last one's tokens stand
-    // when the fields it came from are the same.
-    if (!sameSent(record)) {
+    // A station mostly sends one of a few exchanges: the tokens of one of the
+    // last two stand when the fields it came from are the same.
+    const size_t other = 1 - lastSent_;
+    if (sentExchanges_[lastSent_].madeOf(record)) {
+        // As the last line's.
+    } else if (sentExchanges_[other].madeOf(record)) {
+        lastSent_ = other;
+    } else {
+        // The one used less recently makes way.
+        SentExchange& made = sentExchanges_[other];
+        made.kept = false;
         const QStringView sentCandidates[] = {value(Field::StxString), sent_};
         const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
-        if (fill(contest_.sent, record, true, sentFrom, sentSide_, why))
-            keepSent(record);
-        else
+        if (fill(contest_.sent, record, true, sentFrom, made.side, why)) {
+            made.keep(record);
+            lastSent_ = other;
+        } else {
             problems.append(why);
+        }
     }
     const QStringView receivedCandidates[] = {value(Field::SrxString)};
     if (!fill(contest_.received, record, false, receivedCandidates, receivedSide_, why))
@@ -572,8 +608,9 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     qso.date = date_;
     qso.time = time_;
     qso.sentCall = sentCall_;
-    qso.sentKinds = sentSide_.kinds;
-    qso.sent = std::span<const QStringView>(sentSide_.tokens).first(sentSide_.kinds.size());
+    const Side& sentSide = sentExchanges_[lastSent_].side;
+    qso.sentKinds = sentSide.kinds;
+    qso.sent = std::span<const QStringView>(sentSide.tokens).first(sentSide.kinds.size());
     qso.receivedCall = receivedCall_;
     qso.receivedKinds = receivedSide_.kinds;
     qso.received =

@@ -11,6 +11,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -146,13 +147,39 @@ private:
     bool usedGivenCall_ = false;
     AsciiTransliterator transliterator_;
     QString frequency_, date_, time_, sentCall_, receivedCall_, mode_;
-    Side sentSide_, receivedSide_;
-    // The fields sentSide_ was last made of.
-    bool sameSent(Record record) const noexcept;
-    void keepSent(Record record);
-    QString keptSent_;
-    std::array<qsizetype, 11> sentLengths_{};
-    bool sentKept_ = false;
+    // A value as the last record had it, to tell whether the next has the same.
+    class LastValue {
+    public:
+        bool holds(QStringView value) const noexcept {
+            return kept_ && value.size() == text_.size() &&
+                   std::equal(value.begin(), value.end(), text_.begin());
+        }
+        void keep(QStringView value) {
+            text_.truncate(0);
+            text_.append(value);
+            kept_ = true;
+        }
+
+    private:
+        QString text_;
+        bool kept_ = false;
+    };
+    LastValue lastDate_, lastSentCall_;
+    bool dateIsReal_ = false;
+    Side receivedSide_;
+    // The last two sent exchanges that fitted, with the fields each was made
+    // of: a station mostly sends one of a few (599 or 59 by mode). A record
+    // whose exchange does not fit leaves them as they were.
+    struct SentExchange {
+        Side side;
+        QString fields;
+        std::array<qsizetype, 11> lengths{};
+        bool kept = false;
+        bool madeOf(Record record) const noexcept;
+        void keep(Record record);
+    };
+    std::array<SentExchange, 2> sentExchanges_;
+    size_t lastSent_ = 0; // the one the last line used
     CabrilloQso qso_;
 };
 

@@ -279,6 +279,19 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC"
          "<APP_RAVENQUAY_XQSO:1:B>Y<APP_RAVENQUAY_TX:1:N>1<EOR>",
          {"X-QSO: 14025 CW 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5      1"}},
+        {"a sent exchange that does not fit between two that do leaves theirs as they are",
+         "CQ-WW-CW",
+         "",
+         "<CALL:4>W1AW<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20231125<TIME_ON:4>1200"
+         "<STX_STRING:6>599 14<SRX_STRING:5>599 5<STATION_CALLSIGN:6>DL1ABC<EOR>"
+         "<CALL:4>K1AB<FREQ:6>14.026<MODE:2>CW<QSO_DATE:8>20231125<TIME_ON:4>1201"
+         "<STX_STRING:7>579 XYZ<SRX_STRING:5>599 5<STATION_CALLSIGN:6>DL1ABC<EOR>"
+         "<CALL:4>K1AC<FREQ:6>14.027<MODE:2>CW<QSO_DATE:8>20231125<TIME_ON:4>1202"
+         "<STX_STRING:6>599 14<SRX_STRING:5>599 5<STATION_CALLSIGN:6>DL1ABC<EOR>",
+         {"QSO: 14025 CW 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5",
+          "QSO: 14027 CW 2023-11-25 1202 DL1ABC        599 14     K1AC          599 5",
+          "record 2 (K1AB 20231125 1201): the sent exchange does not fit CQ-WW-CW: "
+          "'XYZ' is no cqz"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cabrillo(c.contest, QByteArray(c.adif), QString::fromLatin1(c.sent)), c.lines)
