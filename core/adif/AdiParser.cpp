@@ -194,11 +194,19 @@ template <class Builder>
 inline bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const noexcept {
     if (place_ >= known_.size())
         return false;
-    const KnownName& k = known_[place_];
-    const qsizetype colon = start + 1 + k.size;
-    if (k.size <= 0 || colon + 2 >= size_ || data_[colon] != ':' ||
-        !sameName(data_ + start + 1, k.bytes.data(), k.size))
+    const KnownName* known = nullptr;
+    for (const KnownName& k : known_[place_].names) {
+        const qsizetype colon = start + 1 + k.size;
+        if (k.size > 0 && colon + 2 < size_ && data_[colon] == ':' &&
+            sameName(data_ + start + 1, k.bytes.data(), k.size)) {
+            known = &k;
+            break;
+        }
+    }
+    if (!known)
         return false;
+    const KnownName& k = *known;
+    const qsizetype colon = start + 1 + k.size;
     // At most twelve digits: more are left to the full reading.
     constexpr qsizetype kMaxDigits = 12;
     const qsizetype digits = colon + 1;
@@ -383,7 +391,9 @@ template <class Builder> quint32 AdiParser<Builder>::nameId(const Tag& tag) {
             static_cast<size_t>(tag.name.size()) <= KnownName{}.bytes.size()) {
             if (place >= known_.size())
                 known_.resize(place + 1);
-            KnownName& k = known_[place];
+            std::array<KnownName, 2>& names = known_[place].names;
+            names[1] = names[0];
+            KnownName& k = names[0];
             std::memcpy(k.bytes.data(), tag.name.data(), static_cast<size_t>(tag.name.size()));
             k.size = tag.name.size();
             k.id = id;

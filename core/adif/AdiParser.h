@@ -136,7 +136,12 @@ private:
         qsizetype size = -1; // -1: nothing known here
         quint32 id = 0;
     };
-    std::vector<KnownName> known_;
+    // The last two names seen at a place: a field some records have and
+    // others lack (MODE, say) then costs no full reading either way.
+    struct KnownPlace {
+        std::array<KnownName, 2> names;
+    };
+    std::vector<KnownPlace> known_;
     size_t place_ = 0; // the last field's name number + 1; 0 at a record's start
 };
 

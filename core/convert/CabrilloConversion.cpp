@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 namespace ravenquay {
@@ -102,14 +103,13 @@ template <typename Tokens> void split(QStringView text, Tokens& out) {
     }
 }
 
-void appendNumber(QString& out, qint64 n) {
-    char16_t digits[24];
-    qsizetype k = std::size(digits);
+// The digits of n, n >= 0, written to end at end; returns where they start.
+char16_t* digitsBefore(char16_t* end, qint64 n) noexcept {
     do {
-        digits[--k] = static_cast<char16_t>(u'0' + n % 10);
+        *--end = static_cast<char16_t>(u'0' + n % 10);
         n /= 10;
     } while (n > 0);
-    out.append(QStringView(digits + k, std::ssize(digits) - k));
+    return end;
 }
 
 // yyyymmdd of a real day as yyyy-mm-dd in out; false otherwise.
@@ -133,14 +133,12 @@ bool cabrilloDate(QStringView adif, QString& out) {
     return true;
 }
 
-// hhmm or hhmmss of a real time of day as hhmm in out; false otherwise.
-bool cabrilloTime(QStringView adif, QString& out) {
-    out.truncate(0);
+// hhmm of hhmm or hhmmss, a real time of day; empty otherwise.
+QStringView cabrilloTime(QStringView adif) noexcept {
     if ((adif.size() != 4 && adif.size() != 6) || !allDigits(adif) ||
         digitsValue(adif.first(2)) > 23 || digitsValue(adif.sliced(2, 2)) > 59)
-        return false;
-    out.append(adif.first(4));
-    return true;
+        return {};
+    return adif.first(4);
 }
 
 // A frequency given in MHz, in Hz; false when freq is none. Digits with a
@@ -191,32 +189,33 @@ bool hertz(QStringView freq, qint64& hz) {
     return hz > 0;
 }
 
-// The frequency column into out (see frequencyColumn).
-void frequencyInto(QStringView freq, QStringView band, QString& out) {
-    out.truncate(0);
+// The frequency column (see frequencyColumn): digits in room, or a band
+// designator as the band table has it.
+QStringView frequencyText(QStringView freq, QStringView band,
+                          CabrilloConversion::FrequencyRoom& room) {
     band = trim(band);
+    char16_t* const end = room.data() + room.size();
     qint64 hz = 0;
     if (hertz(freq, hz)) {
         if (hz < kThirtyMegahertz * 100) {
-            appendNumber(out, (hz + 500) / 1000);
-            return;
+            const char16_t* start = digitsBefore(end, (hz + 500) / 1000);
+            return QStringView(start, end);
         }
         const QStringView held = AdifBands::bandAt((hz + 50) / 100);
-        out.append(AdifBands::designatorOf(held.isEmpty() ? band : held));
-        return;
+        return AdifBands::designatorOf(held.isEmpty() ? band : held);
     }
     const qint64 edge = AdifBands::lowerEdge(band);
     if (edge < 0)
-        return;
-    if (edge >= kThirtyMegahertz) {
-        out.append(AdifBands::designatorOf(band));
-        return;
-    }
-    appendNumber(out, edge / 10);
+        return {};
+    if (edge >= kThirtyMegahertz)
+        return AdifBands::designatorOf(band);
+    char16_t* start = end;
     if (edge % 10 != 0) {
-        out.append(u'.');
-        appendNumber(out, edge % 10);
+        start = digitsBefore(start, edge % 10);
+        *--start = u'.';
     }
+    start = digitsBefore(start, edge / 10);
+    return QStringView(start, end);
 }
 
 // The band of a record: FREQ's when it lies in one, else BAND's.
@@ -229,6 +228,26 @@ QStringView bandOf(QStringView freq, QStringView band) {
     }
     band = trim(band);
     return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
+}
+
+// Whether the n UTF-16 units at a and b are the same: short values compared a
+// few words at a time rather than unit by unit.
+inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n) noexcept {
+    const auto word = [](const char16_t* p) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 4) {
+        quint64 differ = word(a + n - 4) ^ word(b + n - 4);
+        for (qsizetype i = 0; i + 4 < n; i += 4)
+            differ |= word(a + i) ^ word(b + i);
+        return differ == 0;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 bool holdsBlank(QStringView text) noexcept {
@@ -257,8 +276,7 @@ CabrilloConversion::Values CabrilloConversion::valuesOf(const AdifRecord& record
 
 CabrilloConversion::CabrilloConversion(const Contest& contest, QString sent, QString call)
     : contest_(contest), call_(std::move(call)) {
-    ascii(sent, sent_);
-    sent_ = sent_.simplified();
+    sent_ = ascii(sent, sent_, Keep::ForLaterRecords).toString().simplified();
 }
 
 namespace {
@@ -317,33 +335,45 @@ qint64 CabrilloConversion::startOf(QStringView date, QStringView time) {
 }
 
 QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) {
-    QString out;
-    frequencyInto(freq, band, out);
-    return out;
+    FrequencyRoom room;
+    return frequencyText(freq, band, room).toString();
 }
 
-void CabrilloConversion::ascii(QStringView value, QString& out) {
+QStringView CabrilloConversion::ascii(QStringView value, QString& out, Keep keep) {
     value = trim(value);
     const qsizetype n = value.size();
-    out.resize(n);
-    char16_t* const o = reinterpret_cast<char16_t*>(out.data());
     const char16_t* const in = value.utf16();
-    // Printable ASCII, as nearly every value is, upper case on the way;
-    // anything else goes to the transliteration.
+    // Printable ASCII in upper case, as nearly every value is, stands as it is
+    // unless it must outlive the record.
     bool printable = true;
+    bool upper = true;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         printable &= static_cast<char16_t>(u - 32) <= 94;
+        upper &= !(u >= u'a' && u <= u'z');
+    }
+    if (!printable) {
+        // Anything else goes to the transliteration.
+        out = transliterator_.toAscii(value).trimmed().toUpper();
+        return out;
+    }
+    if (upper && keep == Keep::ForThisRecord)
+        return value;
+    out.resize(n);
+    char16_t* const o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
         o[i] = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
     }
-    if (!printable)
-        out = transliterator_.toAscii(value).trimmed().toUpper();
+    return out;
 }
 
 // The value of a template token from the record's typed fields into out;
 // empty when it has none. The sent side has no field for precedence, check,
 // class, DOK or age.
-void CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QString& out) {
+QStringView CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QString& out) {
+    // The sent side's values stand for later records too.
+    const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
     const auto field = [record, mine](Field myField, Field theirField) {
         return record[static_cast<size_t>(mine ? myField : theirField)];
     };
@@ -352,49 +382,47 @@ void CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QS
     };
     switch (kind) {
     case TokenKind::Report:
-        return ascii(field(Field::RstSent, Field::RstRcvd), out);
+        return ascii(field(Field::RstSent, Field::RstRcvd), out, keep);
     case TokenKind::Serial:
-        return ascii(field(Field::Stx, Field::Srx), out);
+        return ascii(field(Field::Stx, Field::Srx), out, keep);
     case TokenKind::CqZone:
-        return ascii(field(Field::MyCqZone, Field::Cqz), out);
+        return ascii(field(Field::MyCqZone, Field::Cqz), out, keep);
     case TokenKind::ItuZone:
-        return ascii(field(Field::MyItuZone, Field::Ituz), out);
+        return ascii(field(Field::MyItuZone, Field::Ituz), out, keep);
     case TokenKind::State:
     case TokenKind::District:
-        return ascii(field(Field::MyState, Field::State), out);
+        return ascii(field(Field::MyState, Field::State), out, keep);
     case TokenKind::Section:
-        return ascii(field(Field::MyArrlSect, Field::ArrlSect), out);
+        return ascii(field(Field::MyArrlSect, Field::ArrlSect), out, keep);
     case TokenKind::Name: {
         // A logbook keeps the whole name; the exchange is one word of it.
-        ascii(field(Field::MyName, Field::Name), out);
-        const qsizetype blank = out.indexOf(u' ');
-        if (blank >= 0)
-            out.truncate(blank);
-        return;
+        const QStringView name = ascii(field(Field::MyName, Field::Name), out, keep);
+        const qsizetype blank = name.indexOf(u' ');
+        return blank >= 0 ? name.first(blank) : name;
     }
     case TokenKind::Power:
-        return ascii(field(Field::TxPwr, Field::RxPwr), out);
+        return ascii(field(Field::TxPwr, Field::RxPwr), out, keep);
     case TokenKind::Locator: {
         // Contests exchange the four-character square.
         const QStringView grid = trim(field(Field::MyGridsquare, Field::Gridsquare));
-        return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out);
+        return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out, keep);
     }
     case TokenKind::Iota:
-        return ascii(field(Field::MyIota, Field::Iota), out);
+        return ascii(field(Field::MyIota, Field::Iota), out, keep);
     case TokenKind::Precedence:
-        return ascii(theirs(Field::Precedence), out);
+        return ascii(theirs(Field::Precedence), out, keep);
     case TokenKind::Check:
-        return ascii(theirs(Field::Check), out);
+        return ascii(theirs(Field::Check), out, keep);
     case TokenKind::Class:
-        return ascii(theirs(Field::Class), out);
+        return ascii(theirs(Field::Class), out, keep);
     case TokenKind::Dok:
-        return ascii(theirs(Field::DarcDok), out);
+        return ascii(theirs(Field::DarcDok), out, keep);
     case TokenKind::Age:
-        return ascii(theirs(Field::Age), out);
+        return ascii(theirs(Field::Age), out, keep);
     case TokenKind::Text:
         break;
     }
-    out.truncate(0);
+    return {};
 }
 
 bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
@@ -409,8 +437,8 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
     QString firstProblem;
     Tokens given;
     for (const QStringView candidate : candidates) {
-        ascii(candidate, out.given);
-        split(out.given, given);
+        split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
+              given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
             const ContestTable::Fit whole = ContestTable::fit(side, given);
             if (whole.alternative >= 0) {
@@ -427,8 +455,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
             qsizetype next = 0;
             bool fits = true;
             for (size_t i = 0; i < kinds.size() && fits; ++i) {
-                typedValue(kinds[i].kind, record, mine, out.typed[i]);
-                QStringView t = out.typed[i];
+                QStringView t = typedValue(kinds[i].kind, record, mine, out.typed[i]);
                 if (t.isEmpty() && next < given.size())
                     t = given[next++];
                 out.tokens[i] = t;
@@ -482,11 +509,9 @@ bool CabrilloConversion::SentExchange::madeOf(Record record) const noexcept {
         const QStringView v = record[static_cast<size_t>(kSentFields[i])];
         if (v.size() != lengths[i])
             return false;
-        const char16_t* was = reinterpret_cast<const char16_t*>(fields.constData()) + at;
-        const char16_t* now = v.utf16();
-        for (qsizetype k = 0; k < v.size(); ++k)
-            if (was[k] != now[k])
-                return false;
+        if (!sameUnits(reinterpret_cast<const char16_t*>(fields.constData()) + at, v.utf16(),
+                       v.size()))
+            return false;
         at += v.size();
     }
     return true;
@@ -515,28 +540,29 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     QStringList problems;
     QString why;
 
-    frequencyInto(value(Field::Freq), value(Field::Band), frequency_);
-    if (frequency_.isEmpty())
+    const QStringView frequency =
+        frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
+    if (frequency.isEmpty())
         problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
     else if (!allowedBand(record, why))
         problems.append(why);
 
     // The mode: MODE's letters; without MODE, the letters this program kept
     // beside the record, else the contest's only mode.
-    mode_.truncate(0);
+    QStringView mode;
     const QStringView adifMode = trim(value(Field::Mode));
     const QStringView kept = trim(value(Field::CabrilloMode));
     if (!adifMode.isEmpty())
-        mode_.append(modeCode(adifMode));
+        mode = modeCode(adifMode);
     else if (isModeCode(kept))
-        mode_.append(kept.toString().toUpper());
+        mode = ascii(kept, mode_, Keep::ForThisRecord);
     else if (contest_.modes.size() == 1)
-        mode_.append(contest_.modes.front());
-    if (mode_.isEmpty())
+        mode = contest_.modes.front();
+    if (mode.isEmpty())
         problems.append(QStringLiteral("no MODE"));
-    else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode_))
+    else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode))
         problems.append(QStringLiteral("mode %1 is not one of %2 (%3)")
-                            .arg(mode_, contest_.names.front(), contest_.modes.join(u' ')));
+                            .arg(mode, contest_.names.front(), contest_.modes.join(u' ')));
 
     // Records of a log mostly share their date and sent call with the record
     // before: what was made of them then stands.
@@ -547,13 +573,14 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     }
     if (!dateIsReal_)
         problems.append(QStringLiteral("no real QSO_DATE"));
-    if (!cabrilloTime(trim(value(Field::TimeOn)), time_))
+    const QStringView time = cabrilloTime(trim(value(Field::TimeOn)));
+    if (time.isEmpty())
         problems.append(QStringLiteral("no real TIME_ON"));
     const QStringView station = trim(value(Field::StationCallsign));
     const QStringView sentCall = station.isEmpty() ? value(Field::Operator) : station;
     if (!lastSentCall_.holds(sentCall)) {
         lastSentCall_.keep(sentCall);
-        ascii(sentCall, sentCall_);
+        ascii(sentCall, sentCall_, Keep::ForLaterRecords);
         usedGivenCall_ = sentCall_.isEmpty();
         if (usedGivenCall_)
             sentCall_ = call_;
@@ -562,11 +589,11 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
     else if (holdsBlank(sentCall_))
         problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
-    ascii(value(Field::Call), receivedCall_);
-    if (receivedCall_.isEmpty())
+    const QStringView receivedCall = ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
+    if (receivedCall.isEmpty())
         problems.append(QStringLiteral("no CALL"));
-    else if (holdsBlank(receivedCall_))
-        problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall_));
+    else if (holdsBlank(receivedCall))
+        problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall));
 
     // A station mostly sends one of a few exchanges: the tokens of one of the
     // last two stand when the fields it came from are the same.
@@ -595,36 +622,36 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     if (!problems.isEmpty()) {
         problem = QStringLiteral("record %1 (%2 %3 %4): %5")
                       .arg(number)
-                      .arg(receivedCall_.isEmpty() ? QStringLiteral("?") : receivedCall_,
+                      .arg(receivedCall.isEmpty() ? QStringView(u"?") : receivedCall,
                            value(Field::QsoDate).toString(), value(Field::TimeOn).toString(),
                            problems.join(u"; "));
         return false;
     }
     const QStringView transmitter = trim(value(Field::Transmitter));
+    // Every member set: clearing the whole first costs more than the rest.
     CabrilloQso& qso = qso_;
-    qso = {};
-    qso.frequency = frequency_;
-    qso.mode = mode_;
+    qso.frequency = frequency;
+    qso.mode = mode;
     qso.date = date_;
-    qso.time = time_;
+    qso.time = time;
     qso.sentCall = sentCall_;
     const Side& sentSide = sentExchanges_[lastSent_].side;
     qso.sentKinds = sentSide.kinds;
     qso.sent = std::span<const QStringView>(sentSide.tokens).first(sentSide.kinds.size());
-    qso.receivedCall = receivedCall_;
+    qso.receivedCall = receivedCall;
     qso.receivedKinds = receivedSide_.kinds;
     qso.received =
         std::span<const QStringView>(receivedSide_.tokens).first(receivedSide_.kinds.size());
     const QStringView xQso = trim(value(Field::XQso));
     qso.xQso = xQso.size() == 1 && (xQso.front() == u'Y' || xQso.front() == u'y');
-    if (transmitter.size() == 1 && isDigit(transmitter.front()))
-        qso.transmitter = transmitter;
+    qso.transmitter =
+        transmitter.size() == 1 && isDigit(transmitter.front()) ? transmitter : QStringView();
     // yyyymmddhhmm from the checked digits: yyyy-mm-dd and hhmm.
     const QStringView date = date_;
     when_ = ((qint64{digitsValue(date.first(4))} * 100 + digitsValue(date.sliced(5, 2))) * 100 +
              digitsValue(date.sliced(8, 2))) *
                 10000 +
-            digitsValue(time_);
+            digitsValue(time);
     return true;
 }
 

@@ -122,22 +122,28 @@ public:
     // lower edge without FREQ, a band designator from 50 MHz up; empty when
     // neither gives one.
     static QString frequencyColumn(QStringView freq, QStringView band);
+    // Room for the digits of a frequency column.
+    using FrequencyRoom = std::array<char16_t, 24>;
 
 private:
     static constexpr qsizetype kMaxTokens = 16;
     using Tokens = QVarLengthArray<QStringView, kMaxTokens>;
     struct Side {
-        QString given;                              // a candidate in ASCII
-        std::array<QString, kMaxTokens> typed;      // values of typed fields
-        std::array<QStringView, kMaxTokens> tokens; // into given or typed
+        QString given;                         // a candidate made ASCII
+        std::array<QString, kMaxTokens> typed; // values of typed fields made ASCII
+        // Into given, typed or, for the received side, the record's values.
+        std::array<QStringView, kMaxTokens> tokens;
         std::vector<TokenKind> kinds;
     };
 
     bool fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
               std::span<const QStringView> candidates, Side& out, QString& problem);
-    void typedValue(TokenKind kind, Record record, bool mine, QString& out);
+    // How long a value made of a record's must last.
+    enum class Keep { ForThisRecord, ForLaterRecords };
+    QStringView typedValue(TokenKind kind, Record record, bool mine, QString& out);
     // value trimmed, in printable ASCII, upper case.
-    void ascii(QStringView value, QString& out);
+    // ForThisRecord: the value itself when it is so already, else in out.
+    QStringView ascii(QStringView value, QString& out, Keep keep);
     bool allowedBand(Record record, QString& problem) const;
 
     const Contest& contest_;
@@ -146,7 +152,8 @@ private:
     qint64 when_ = 0;
     bool usedGivenCall_ = false;
     AsciiTransliterator transliterator_;
-    QString frequency_, date_, time_, sentCall_, receivedCall_, mode_;
+    FrequencyRoom frequencyRoom_;
+    QString date_, sentCall_, receivedCall_, mode_;
     // A value as the last record had it, to tell whether the next has the same.
     class LastValue {
     public:
