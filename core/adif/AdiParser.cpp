@@ -210,9 +210,10 @@ inline bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const no
     // At most twelve digits: more are left to the full reading.
     constexpr qsizetype kMaxDigits = 12;
     const qsizetype digits = colon + 1;
+    const qsizetype digitsEnd = std::min(size_, digits + kMaxDigits);
     qsizetype j = digits;
     qint64 length = 0;
-    for (; j < size_ && j - digits < kMaxDigits && data_[j] >= '0' && data_[j] <= '9'; ++j)
+    for (; j < digitsEnd && static_cast<unsigned char>(data_[j] - '0') < 10; ++j)
         length = length * 10 + (data_[j] - '0');
     if (j == digits || j >= size_)
         return false;
@@ -245,7 +246,7 @@ template <class Builder> inline qsizetype AdiParser<Builder>::readKnownField(qsi
     const qsizetype end = value + static_cast<qsizetype>(tag.length);
     // The value ends at the next tag, or at the end: else the full reading
     // decides where it ends.
-    if (decoder_.isUtf8() && end < size_ && data_[end] != '<') {
+    if (end < size_ && data_[end] != '<' && decoder_.isUtf8()) {
         qsizetype next = end;
         while (next < size_ && (data_[next] == '\r' || data_[next] == '\n'))
             ++next;
@@ -437,11 +438,14 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
         // Tags mostly follow one another, or a line break apart: look before
         // searching.
         qsizetype start = pos;
-        while (start < size_ && (data_[start] == '\n' || data_[start] == '\r'))
-            ++start;
         if (start < size_ && data_[start] != '<') {
-            const void* found = std::memchr(data_ + start, '<', static_cast<size_t>(size_ - start));
-            start = found ? static_cast<const char*>(found) - data_ : size_;
+            while (start < size_ && (data_[start] == '\n' || data_[start] == '\r'))
+                ++start;
+            if (start < size_ && data_[start] != '<') {
+                const void* found =
+                    std::memchr(data_ + start, '<', static_cast<size_t>(size_ - start));
+                start = found ? static_cast<const char*>(found) - data_ : size_;
+            }
         }
         if (nulBefore(start))
             fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
