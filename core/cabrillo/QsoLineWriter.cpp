@@ -1,6 +1,8 @@
 #include "QsoLineWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace ravenquay {
 
@@ -8,6 +10,8 @@ namespace {
 
 constexpr qsizetype kFrequencyWidth = 5;
 constexpr qsizetype kCallWidth = 13;
+// What room() adds for the blanks written at once past a line's end.
+constexpr qsizetype kSlack = 16;
 
 // Writes straight into room made once per line: a line is many short pieces.
 // Char is char16_t for a QString, char for bytes of printable ASCII.
@@ -23,6 +27,20 @@ public:
     }
     void put(char16_t c) { *at_++ = static_cast<Char>(c); }
     void blanks(qsizetype n) {
+        // A column's blanks are a few: sixteen written at once, those past
+        // it overwritten by what follows or left in the slack room() adds.
+        static constexpr std::array<Char, kSlack> kBlanks = [] {
+            std::array<Char, kSlack> b{};
+            b.fill(Char(' '));
+            return b;
+        }();
+        if (n <= 0)
+            return;
+        if (n <= kSlack) {
+            std::memcpy(at_, kBlanks.data(), sizeof kBlanks);
+            at_ += n;
+            return;
+        }
         for (qsizetype i = 0; i < n; ++i)
             *at_++ = Char(' ');
     }
@@ -86,24 +104,11 @@ template <typename Char> Char* writeLine(const CabrilloQso& qso, Char* const beg
 
 } // namespace
 
-qsizetype QsoLineWriter::width(TokenKind kind) noexcept {
-    switch (kind) {
-    case TokenKind::Report:
-        return 3;
-    case TokenKind::Precedence:
-        return 1;
-    case TokenKind::Check:
-        return 2;
-    default:
-        return 6;
-    }
-}
-
 qsizetype QsoLineWriter::room(const CabrilloQso& qso) noexcept {
     return 7 + std::max(qso.frequency.size(), kFrequencyWidth) + 1 +
            std::max<qsizetype>(qso.mode.size(), 2) + 1 + qso.date.size() + 1 + qso.time.size() +
            sideRoom(qso.sentCall, qso.sent) + sideRoom(qso.receivedCall, qso.received) + 1 +
-           qso.transmitter.size();
+           qso.transmitter.size() + kSlack;
 }
 
 void QsoLineWriter::append(const CabrilloQso& qso, QString& out) {

@@ -36,13 +36,25 @@ class QsoLineWriter {
 public:
     // Appends the line for qso to out, without a line end or trailing blanks.
     static void append(const CabrilloQso& qso, QString& out);
-    // The same as bytes (every value is printable ASCII): at most room(qso)
-    // of them written from out on; returns their end.
+    // The same as bytes (every value is printable ASCII) from out on, where
+    // room(qso) of them may be written (blanks past the line's end among
+    // them); returns the line's end.
     static qsizetype room(const CabrilloQso& qso) noexcept;
     static char* write(const CabrilloQso& qso, char* out) noexcept;
     static QString line(const CabrilloQso& qso);
     // The width of a token column of kind.
-    static qsizetype width(TokenKind kind) noexcept;
+    static constexpr qsizetype width(TokenKind kind) noexcept {
+        switch (kind) {
+        case TokenKind::Report:
+            return 3;
+        case TokenKind::Precedence:
+            return 1;
+        case TokenKind::Check:
+            return 2;
+        default:
+            return 6;
+        }
+    }
 };
 
 } // namespace ravenquay
