@@ -230,26 +230,6 @@ QStringView bandOf(QStringView freq, QStringView band) {
     return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
 }
 
-// Whether the n UTF-16 units at a and b are the same: short values compared a
-// few words at a time rather than unit by unit.
-inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n) noexcept {
-    const auto word = [](const char16_t* p) {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    if (n >= 4) {
-        quint64 differ = word(a + n - 4) ^ word(b + n - 4);
-        for (qsizetype i = 0; i + 4 < n; i += 4)
-            differ |= word(a + i) ^ word(b + i);
-        return differ == 0;
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 bool holdsBlank(QStringView text) noexcept {
     return std::find(text.begin(), text.end(), QChar(u' ')) != text.end();
 }
@@ -509,8 +489,8 @@ bool CabrilloConversion::SentExchange::madeOf(Record record) const noexcept {
         const QStringView v = record[static_cast<size_t>(kSentFields[i])];
         if (v.size() != lengths[i])
             return false;
-        if (!sameUnits(reinterpret_cast<const char16_t*>(fields.constData()) + at, v.utf16(),
-                       v.size()))
+        if (!text::sameUnits(reinterpret_cast<const char16_t*>(fields.constData()) + at, v.utf16(),
+                             v.size()))
             return false;
         at += v.size();
     }

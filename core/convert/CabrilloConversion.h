@@ -6,6 +6,7 @@
 #include "ContestTable.h"
 
 #include "QsoLineWriter.h"
+#include "Text.h"
 
 #include <QString>
 #include <QStringView>
@@ -159,7 +160,8 @@ private:
     public:
         bool holds(QStringView value) const noexcept {
             return kept_ && value.size() == text_.size() &&
-                   std::equal(value.begin(), value.end(), text_.begin());
+                   text::sameUnits(value.utf16(), reinterpret_cast<const char16_t*>(text_.utf16()),
+                                   value.size());
         }
         void keep(QStringView value) {
             text_.truncate(0);

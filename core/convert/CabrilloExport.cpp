@@ -139,7 +139,10 @@ public:
     template <typename LineOf>
     void record(std::span<const QStringView> values, qsizetype number, const LineOf& lineOf) {
         const auto value = [values](Field f) { return values[static_cast<size_t>(f)]; };
-        const qsizetype g = groupOf(value(Field::ContestId).trimmed());
+        QStringView id = value(Field::ContestId);
+        if (!id.isEmpty() && (id.front().isSpace() || id.back().isSpace()))
+            id = id.trimmed();
+        const qsizetype g = groupOf(id);
         Group& group = groups_[static_cast<size_t>(g)];
         ++group.records;
         if (!group.convert)
@@ -420,7 +423,10 @@ private:
     qsizetype groupOf(QStringView id) {
         if (id.isEmpty())
             return 0;
-        if (lastGroup_ > 0 && id == lastId_)
+        // Mostly the record before's: compared in place, without a call.
+        if (lastGroup_ > 0 && id.size() == lastId_.size() &&
+            text::sameUnits(id.utf16(), reinterpret_cast<const char16_t*>(lastId_.utf16()),
+                            id.size()))
             return lastGroup_;
         const QString key = ContestTable::key(id);
         auto found = byKey_.constFind(key);
@@ -438,11 +444,15 @@ private:
     }
 
     CabrilloConversion& conversionFor(const Contest* contest) {
+        if (contest == lastContest_ && lastConversion_)
+            return *lastConversion_;
+        lastContest_ = contest;
         auto& c = conversions_[contest];
         if (!c) {
             const QString call = givenCall_.isEmpty() ? QString(QChar(kCallMark)) : givenCall_;
             c = std::make_unique<CabrilloConversion>(*contest, settings_.sent, call);
         }
+        lastConversion_ = c.get();
         return *c;
     }
 
@@ -458,6 +468,8 @@ private:
     QString lastId_;
     qsizetype lastGroup_ = 0;
     std::map<const Contest*, std::unique_ptr<CabrilloConversion>> conversions_;
+    const Contest* lastContest_ = nullptr;
+    CabrilloConversion* lastConversion_ = nullptr;
     QString problem_;
     std::vector<Block> blocks_; // the lines, one after the other
     // A line's place: its chunk's number and its own in the chunk.

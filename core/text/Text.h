@@ -59,6 +59,26 @@ inline bool equals(QStringView a, QStringView b) noexcept {
     return true;
 }
 
+// Whether the n UTF-16 units at a and b are the same: a few words compared at
+// once, for values of a record that are mostly those of the record before.
+inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n) noexcept {
+    const auto word = [](const char16_t* p) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 4) {
+        quint64 differ = word(a + n - 4) ^ word(b + n - 4);
+        for (qsizetype i = 0; i + 4 < n; i += 4)
+            differ |= word(a + i) ^ word(b + i);
+        return differ == 0;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The tag of a "TAG: value" line: the trimmed text before the first ':'.
 // A line without ':' has no tag (the result is null).
 inline QStringView tagOf(QStringView line) noexcept {
