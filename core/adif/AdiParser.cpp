@@ -325,6 +325,8 @@ typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
 template <class Builder> bool AdiParser<Builder>::endsField(qsizetype pos) const noexcept {
     while (pos < size_ && isBlank(data_[pos]))
         ++pos;
+    if (pos == size_ && !lastWindow_)
+        lookedPastWindow_ = true;
     return pos == size_ || data_[pos] == '<';
 }
 
@@ -334,8 +336,11 @@ qsizetype AdiParser<Builder>::afterCharacters(qsizetype start, qint64 count) con
     const auto* s = reinterpret_cast<const unsigned char*>(data_);
     qsizetype i = start;
     for (qint64 seen = 0; seen < count; ++seen) {
-        if (i >= size_)
+        if (i >= size_) {
+            if (!lastWindow_)
+                lookedPastWindow_ = true;
             return -1;
+        }
         ++i;
         while (i < size_ && (s[i] & 0xC0) == 0x80)
             ++i;
@@ -423,6 +428,30 @@ template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
         return;
     fail(tag.start,
          QStringLiteral("the tag \"%1\" has no length").arg(shown(tag.start, tag.end + 1)));
+}
+
+template <class Builder> void AdiParser<Builder>::readInWindows(qsizetype end) noexcept {
+    end_ = end;
+    lastWindow_ = size_ >= end;
+}
+
+template <class Builder>
+bool AdiParser<Builder>::moveTo(qsizetype start,
+                                const std::function<std::optional<QByteArrayView>()>& refill) {
+    // Lines are counted from bytes at hand: up to start while they still are.
+    (void)lineAt(start);
+    const std::optional<QByteArrayView> window = refill();
+    if (!window)
+        return false;
+    const qsizetype before = size_;
+    data_ = window->data() - start;
+    size_ = start + window->size();
+    lastWindow_ = size_ >= end_;
+    if (firstNul_ == before)
+        firstNul_ = size_;
+    // Searched up to the stop's <EOR> at least, which holds no NUL.
+    nulChecked_ = std::max(nulChecked_, start);
+    return true;
 }
 
 template <class Builder> void AdiParser<Builder>::startAfterRecord() {

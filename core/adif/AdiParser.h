@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -62,6 +63,18 @@ public:
     // The line breaks before pos, which is at or after the last stop.
     qint64 linesBefore(qsizetype pos) noexcept { return lineAt(pos) - 1; }
 
+    // For bytes read a window at a time into one buffer, the first window
+    // given to the constructor: the bytes run to end.
+    void readInWindows(qsizetype end) noexcept;
+    // Once a stop leaves off between records at start: counts the lines
+    // before start, then takes the window refill() puts in the buffer, the
+    // bytes from start on. Nothing before start is read again. False when
+    // refill() gives nothing.
+    bool moveTo(qsizetype start, const std::function<std::optional<QByteArrayView>()>& refill);
+    // Whether the reading looked past the end of a window that is not the
+    // last: what it found may then differ from a reading of the whole.
+    bool lookedPastWindow() const noexcept { return lookedPastWindow_; }
+
 private:
     struct Tag {
         qsizetype start; // the '<'
@@ -95,8 +108,11 @@ private:
     QString shown(qsizetype start, qsizetype end) const;
     QString shown(QByteArrayView piece) const;
 
-    const char* data_;
+    const char* data_; // the byte at position pos is data_[pos]
     qsizetype size_;
+    bool lastWindow_ = true;
+    qsizetype end_ = 0; // where the bytes read in windows end
+    mutable bool lookedPastWindow_ = false;
     AdifValueDecoder& decoder_;
     Builder& builder_;
     qsizetype firstNul_;       // size_ while none is known

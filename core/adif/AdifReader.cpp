@@ -7,6 +7,7 @@
 #include "AdxParser.h"
 #include "CharsetGuesser.h"
 #include "Failure.h"
+#include "HugePages.h"
 #include "TextFileReader.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -213,6 +215,132 @@ void readAdx(QByteArrayView bytes, const Target& target) {
     }
 }
 
+// A big log read in pieces from its file a window at a time: each thread
+// reads the windows of its pieces into one buffer of its own, which stays in
+// memory already at hand, where a mapped file's pages each cost a fault the
+// first time they are touched. Taken only when every piece reads without
+// fault and ends where the next starts, as in nearly every log; else nothing
+// read counts and the caller reads the log again another way, which then
+// gives the failure and its place.
+std::optional<std::vector<AdifReader::PieceStart>>
+readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding& markless,
+                  const Target& target, AdifReader::Windows windows) {
+    const TextFileReader::Mark mark = TextFileReader::detectMark(mapped);
+    if (mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE ||
+        AdifReader::isAdx(mapped))
+        return std::nullopt;
+    // Without a mark, ADIF's UTF-8 is taken when the bytes are valid UTF-8
+    // throughout: each window's are checked as it is read.
+    const bool check = mark.length == 0 && markless.isSystem();
+    const TextEncoding encoding =
+        mark.length > 0 || markless.isSystem() ? TextEncoding(QStringConverter::Utf8) : markless;
+    const QByteArrayView body = mapped.sliced(mark.length);
+    const qsizetype size = body.size();
+    // Where the pieces start is found in the mapped bytes: a few pages.
+    const std::vector<qsizetype> starts = pieceStarts(body, target.streams.size(), target.minPiece);
+    const size_t n = starts.size();
+    if (n < 2)
+        return std::nullopt;
+
+    struct Piece {
+        qint64 lines = 0;  // the line breaks in the piece
+        bool read = false; // to its end, ending where the next starts
+    };
+    std::vector<Piece> pieces(n);
+    std::atomic<size_t> stop{n}; // at most this is wanted: 0 once a piece fails
+    const qsizetype room = windows.window + windows.margin;
+    const auto readPiece = [&](size_t i, QFile& file, char* buffer) -> bool {
+        const qsizetype begin = starts[i];
+        const qsizetype end = i + 1 < n ? starts[i + 1] : size;
+        // The bytes from piece position at on, into the buffer: positions
+        // count from the piece's start, as its parser has them.
+        const auto fill = [&](qsizetype at) -> std::optional<QByteArrayView> {
+            const qsizetype from = begin + at;
+            const qsizetype count = std::min(room, size - from);
+            if (!file.seek(mark.length + from))
+                return std::nullopt;
+            for (qsizetype got = 0; got < count;) {
+                const qint64 r = file.read(buffer + got, count - got);
+                if (r <= 0)
+                    return std::nullopt;
+                got += r;
+            }
+            return QByteArrayView(buffer, count);
+        };
+        std::optional<QByteArrayView> window = fill(0);
+        if (!window)
+            return false;
+        AdifValueDecoder decoder(encoding);
+        AdiParser<AdifRecordStream> parser(*window, decoder, *target.streams[i]);
+        qsizetype at = 0;
+        parser.readInWindows(size - begin);
+        if (i > 0)
+            parser.startAfterRecord();
+        parser.abandonWhen(&stop, i);
+        for (;;) {
+            const qsizetype last = end - begin; // where the piece ends
+            const bool toEnd = at + windows.window >= last;
+            const qsizetype stopAt = toEnd ? (i + 1 < n ? last : -1) : at + windows.window;
+            const qsizetype stopped = parser.parseUntil(stopAt);
+            if (stopped == AdiParser<AdifRecordStream>::kAbandoned || parser.lookedPastWindow())
+                return false;
+            if (check && !AdifValueDecoder::isValidUtf8(window->sliced(0, stopped - at)))
+                return false;
+            if (stopAt < 0 || stopped >= last) {
+                if (stopped != (stopAt < 0 ? size - begin : last) || !parser.betweenRecords())
+                    return false;
+                pieces[i].lines = parser.linesBefore(stopped);
+                target.streams[i]->pieceRead();
+                return true;
+            }
+            // A record that does not end inside the window: too big for it.
+            if (stopped >= at + window->size())
+                return false;
+            at = stopped;
+            if (!parser.moveTo(at, [&] { return window = fill(at); }))
+                return false;
+        }
+    };
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        QFile file(path);
+        HugePages::Buffer buffer;
+        try {
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                throw Failure(file.errorString());
+            buffer = HugePages::allocate(room);
+        } catch (...) {
+            stop = 0;
+            return;
+        }
+        for (size_t i = next++; i < n && stop.load() > i; i = next++) {
+            try {
+                pieces[i].read = readPiece(i, file, buffer.get());
+            } catch (...) {
+                pieces[i].read = false;
+            }
+            if (!pieces[i].read)
+                stop = 0;
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(n, std::max<size_t>(target.threads, 1)) - 1;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (stop.load() < n ||
+        !std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.read; }))
+        return std::nullopt;
+    std::vector<AdifReader::PieceStart> before(n);
+    for (size_t i = 1; i < n; ++i) {
+        before[i].records = before[i - 1].records + target.streams[i - 1]->number();
+        before[i].lines = before[i - 1].lines + pieces[i - 1].lines;
+    }
+    return before;
+}
+
 // Lets the pages of a mapped file before a position go: the log being built
 // then takes their place instead of adding to them. Linux only; the pages
 // stay in the page cache and come back if read. The pages ahead are mapped
@@ -311,6 +439,32 @@ void readPath(const QString& path, const TextEncoding& markless, const Target& t
 }
 
 } // namespace
+
+std::optional<std::vector<AdifReader::PieceStart>>
+AdifReader::streamFileInWindows(const QString& path, std::span<AdifRecordStream* const> streams,
+                                qsizetype minPiece, int threads, const TextEncoding& markless,
+                                Windows windows) {
+    QFile file(path);
+    if (streams.size() < 2 || windows.window < 1 || windows.margin < 1 ||
+        !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size < 2 * std::max<qsizetype>(minPiece, 1))
+        return std::nullopt;
+    // Mapped to find where the pieces start; the bytes are read, not touched here.
+    const uchar* mapped = file.map(0, size);
+    if (!mapped)
+        return std::nullopt;
+    struct Unmap {
+        QFile& file;
+        const uchar* mapped;
+        ~Unmap() { file.unmap(const_cast<uchar*>(mapped)); }
+    } unmap{file, mapped};
+    return readFileInWindows(
+        path, QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)),
+        markless, {nullptr, streams, minPiece, nullptr, static_cast<size_t>(std::max(threads, 1))},
+        windows);
+}
 
 bool AdifReader::isAdx(QByteArrayView bytes) noexcept {
     bytes = bytes.sliced(TextFileReader::detectMark(bytes).length);

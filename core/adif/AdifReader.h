@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,6 +56,23 @@ public:
                                                     std::span<AdifRecordStream* const> streams,
                                                     qsizetype minPiece, int threads,
                                                     const TextEncoding& markless = {});
+
+    // How streamFileInWindows reads: windows of about window bytes, each
+    // margin longer for the record that crosses its end.
+    struct Windows {
+        qsizetype window = qsizetype{8} << 20;
+        qsizetype margin = qsizetype{1} << 20;
+    };
+    // The same as streamFilePieces, the file read a window at a time into
+    // memory of its own rather than mapped. Returns nothing when the log is
+    // not read so (too small for pieces, UTF-16 or ADX, a piece that fails or
+    // does not end where the next starts, bytes whose validity as UTF-8
+    // decides and that are not, a record longer than a margin): the streams
+    // then hold nothing that counts, and streamFilePieces reads the log.
+    static std::optional<std::vector<PieceStart>>
+    streamFileInWindows(const QString& path, std::span<AdifRecordStream* const> streams,
+                        qsizetype minPiece, int threads, const TextEncoding& markless,
+                        Windows windows);
 
     static bool isAdx(QByteArrayView bytes) noexcept;
 };

@@ -782,7 +782,7 @@ const Contest* CabrilloExport::contestNamed(const ContestTable& contests, QStrin
 }
 
 template <typename Read>
-CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
+std::optional<CabrilloExport::Result> CabrilloExport::run(Read read, qsizetype bytes) const {
     const Contest* wanted = nullptr;
     if (!settings_.contest.trimmed().isEmpty()) {
         wanted = contestNamed(contests_, settings_.contest.trimmed());
@@ -825,7 +825,11 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
     }
     std::vector<AdifReader::PieceStart> starts;
     try {
-        starts = read(std::span<AdifRecordStream* const>(reading));
+        std::optional<std::vector<AdifReader::PieceStart>> read_ =
+            read(std::span<AdifRecordStream* const>(reading));
+        if (!read_)
+            return std::nullopt;
+        starts = std::move(*read_);
     } catch (const Failure& failure) {
         Result result;
         result.problems.push_back({failure.message()});
@@ -847,21 +851,34 @@ CabrilloExport::Result CabrilloExport::run(Read read, qsizetype bytes) const {
 }
 
 CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
-    return run(
+    return *run(
         [&](std::span<AdifRecordStream* const> streams) {
-            return AdifReader::streamPieces(adif, streams, minPieceBytes_, threads_,
-                                            settings_.markless);
+            return std::optional(AdifReader::streamPieces(adif, streams, minPieceBytes_, threads_,
+                                                          settings_.markless));
         },
         adif.size());
 }
 
 CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
-    return run(
+    const auto bytes = static_cast<qsizetype>(QFileInfo(path).size());
+    // A window at a time where the log allows, else mapped.
+    if (std::optional<Result> inWindows = run(
+            [&](std::span<AdifRecordStream* const> streams) {
+                return AdifReader::streamFileInWindows(path, streams, minPieceBytes_, threads_,
+                                                       settings_.markless, windows_);
+            },
+            bytes))
+        return std::move(*inWindows);
+    return *run(
         [&](std::span<AdifRecordStream* const> streams) {
-            return AdifReader::streamFilePieces(path, streams, minPieceBytes_, threads_,
-                                                settings_.markless);
+            return std::optional(AdifReader::streamFilePieces(path, streams, minPieceBytes_,
+                                                              threads_, settings_.markless));
         },
-        static_cast<qsizetype>(QFileInfo(path).size()));
+        bytes);
+}
+
+void CabrilloExport::setWindows(qsizetype window, qsizetype margin) {
+    windows_ = {std::max<qsizetype>(1, window), std::max<qsizetype>(1, margin)};
 }
 
 void CabrilloExport::setPieces(int pieces, int threads, qsizetype minPieceBytes) {

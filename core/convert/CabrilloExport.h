@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdifReader.h"
 #include "ContestTable.h"
 #include "HugePages.h"
 #include "LineList.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -122,6 +124,9 @@ public:
     // two pieces a processor, one thread each, pieces of 8 MB at least);
     // the result is the same.
     void setPieces(int pieces, int threads, qsizetype minPieceBytes);
+    // A file read in pieces is read a window at a time (AdifReader::Windows);
+    // the result is the same.
+    void setWindows(qsizetype window, qsizetype margin);
 
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,
@@ -133,14 +138,16 @@ public:
 
 private:
     class Collector;
-    // bytes: the log's size, for the room its lines take.
-    template <typename Read> Result run(Read read, qsizetype bytes) const;
+    // bytes: the log's size, for the room its lines take. Nothing when read
+    // gives nothing: the log was not read that way.
+    template <typename Read> std::optional<Result> run(Read read, qsizetype bytes) const;
 
     const ContestTable& contests_;
     Settings settings_;
     int threads_;
     int pieces_;
     qsizetype minPieceBytes_ = qsizetype{8} << 20;
+    AdifReader::Windows windows_;
 };
 
 } // namespace ravenquay

@@ -10,7 +10,10 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ravenquay::AdifFieldKind;
@@ -82,18 +85,37 @@ std::string streamFailure(const QByteArray& bytes) {
     return "(no failure)";
 }
 
-// The same read in up to four pieces at once.
-std::string piecesFailure(const QByteArray& bytes) {
-    Collect none([](const ravenquay::AdifRecordStream&) {});
-    const QStringView wanted[] = {u"CALL"};
+// Four streams of CALL that keep nothing, for reading a log in pieces.
+struct FourStreams {
+    Collect none{[](const ravenquay::AdifRecordStream&) {}};
     std::vector<std::unique_ptr<ravenquay::AdifRecordStream>> streams;
     std::vector<ravenquay::AdifRecordStream*> reading;
-    for (int p = 0; p < 4; ++p) {
-        streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, none));
-        reading.push_back(streams.back().get());
+    FourStreams() {
+        static constexpr QStringView kWanted[] = {u"CALL"};
+        for (int p = 0; p < 4; ++p) {
+            streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(kWanted, none));
+            reading.push_back(streams.back().get());
+        }
     }
+};
+
+// Whether the file of bytes read a window at a time in pieces was read so.
+bool readInWindows(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return true;
+    file.close();
+    FourStreams four;
+    return AdifReader::streamFileInWindows(path, four.reading, 1, 2, {}, {3, 32}).has_value();
+}
+
+// The same read in up to four pieces at once.
+std::string piecesFailure(const QByteArray& bytes) {
+    FourStreams four;
     try {
-        AdifReader::streamPieces(bytes, reading, 1, 2);
+        AdifReader::streamPieces(bytes, four.reading, 1, 2);
     } catch (const Failure& f) {
         return f.message().toStdString();
     }
@@ -117,9 +139,14 @@ Streamed streamed(const ravenquay::AdifRecordStream& stream, size_t wanted) {
     return r;
 }
 
-// Read in up to four pieces at once, a piece as small as a byte, then
-// numbered from the pieces' starts: the records of the log read whole.
-void expectPiecesMatch(const AdifLog& log, const QByteArray& bytes,
+// Reads a log in pieces into streams; nothing when it was not read so.
+using ReadPieces = std::function<std::optional<std::vector<AdifReader::PieceStart>>(
+    std::span<ravenquay::AdifRecordStream* const>)>;
+
+// Read in up to four pieces at once by read, a piece as small as a byte,
+// then numbered from the pieces' starts: the records of the log read whole.
+// Returns whether read read the log.
+bool expectPiecesMatch(const AdifLog& log, const ReadPieces& read,
                        const std::vector<QStringView>& wanted) {
     constexpr size_t kPieces = 4;
     std::vector<std::vector<Streamed>> got(kPieces);
@@ -133,18 +160,19 @@ void expectPiecesMatch(const AdifLog& log, const QByteArray& bytes,
         streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, *collects[p]));
         reading.push_back(streams.back().get());
     }
-    const std::vector<AdifReader::PieceStart> starts =
-        AdifReader::streamPieces(bytes, reading, 1, 2);
-    ASSERT_FALSE(starts.empty());
+    const std::optional<std::vector<AdifReader::PieceStart>> starts = read(reading);
+    if (!starts)
+        return false;
+    EXPECT_FALSE(starts->empty());
     std::vector<Streamed> all;
-    for (size_t p = 0; p < starts.size(); ++p)
+    for (size_t p = 0; p < starts->size(); ++p)
         for (Streamed r : got[p]) {
-            r.number += starts[p].records;
-            r.line += starts[p].lines;
+            r.number += (*starts)[p].records;
+            r.line += (*starts)[p].lines;
             all.push_back(r);
         }
-    ASSERT_EQ(static_cast<qsizetype>(all.size()), log.size());
-    for (qsizetype i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(static_cast<qsizetype>(all.size()), log.size());
+    for (qsizetype i = 0; i < log.size() && i < static_cast<qsizetype>(all.size()); ++i) {
         const AdifRecord record = log.record(i);
         const Streamed& r = all[static_cast<size_t>(i)];
         EXPECT_EQ(r.number, record.number());
@@ -154,6 +182,28 @@ void expectPiecesMatch(const AdifLog& log, const QByteArray& bytes,
             EXPECT_EQ(r.values[k], v.isNull() ? "-" : "=" + v.toString().toStdString());
         }
     }
+    return true;
+}
+
+// The file of bytes read a window at a time, in pieces: nothing, or what a
+// reading of the whole gives. Returns how many of the windows tried read it.
+int expectWindowsMatch(const AdifLog& log, const QByteArray& bytes,
+                       const std::vector<QStringView>& wanted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    int read = 0;
+    for (const auto& [window, margin] :
+         {std::pair<qsizetype, qsizetype>{1, 64}, {7, 4096}, {64, qsizetype{1} << 20}})
+        read += expectPiecesMatch(
+            log,
+            [&](std::span<ravenquay::AdifRecordStream* const> reading) {
+                return AdifReader::streamFileInWindows(path, reading, 1, 2, {}, {window, margin});
+            },
+            wanted);
+    return read;
 }
 
 // Read a record at a time, the log gives the same values, numbers and lines
@@ -185,7 +235,13 @@ void expectStreamMatches(const QByteArray& bytes) {
     ravenquay::AdifRecordStream stream(wanted, check);
     AdifReader::stream(bytes, stream);
     EXPECT_EQ(seen, log.size());
-    expectPiecesMatch(log, bytes, wanted);
+    EXPECT_TRUE(expectPiecesMatch(
+        log,
+        [&bytes](std::span<ravenquay::AdifRecordStream* const> reading) {
+            return std::optional(AdifReader::streamPieces(bytes, reading, 1, 2));
+        },
+        wanted));
+    expectWindowsMatch(log, bytes, wanted);
 }
 
 // A case's name for the test's: its words joined by '_'.
@@ -367,6 +423,8 @@ TEST_P(Rejects, WithTheRecordAndLine) {
     EXPECT_EQ(failure(GetParam().bytes), GetParam().message);
     EXPECT_EQ(streamFailure(GetParam().bytes), GetParam().message);
     EXPECT_EQ(piecesFailure(GetParam().bytes), GetParam().message);
+    // Read a window at a time, a faulty log is left to the reading that names the fault.
+    EXPECT_FALSE(readInWindows(GetParam().bytes));
 }
 
 // A piece may start right after "<EOR>" written inside a value, or in the
@@ -390,6 +448,28 @@ TEST(AdifReader, InPiecesReadsWhatLooksLikeARecordsEndInsideAValue) {
     // A fault in a later piece is the log's, with its place in the log.
     EXPECT_EQ(piecesFailure("<CALL:4>W1AW<EOR>\n<CALL:4>K1AB<EOR>\n<CALL:12>N0CA<EOR>\n"),
               "record 3 (line 3): the length 12 of CALL runs past the end of the file");
+}
+
+// A big log's file is read a window at a time, each window starting where
+// a record ends: the same records, numbers and lines; a record longer than a
+// window's margin, or bytes that are no UTF-8 in a file without a mark, leave
+// the log to the mapped reading.
+TEST(AdifReader, ReadsAFileAWindowAtATime) {
+    QByteArray bytes = "Log\r\n<ADIF_VER:5>3.1.4<EOH>\r\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "<CALL:" + QByteArray::number(QByteArray::number(i).size() + 2) + ">K" +
+                 QByteArray::number(i) + "A<NAME:5>Ren\xc3\xa9<QSO_DATE:8>20240101\r\n<EOR>\r\n";
+    const std::vector<QStringView> wanted = {u"CALL", u"NAME", u"QSO_DATE"};
+    // Every window but the one whose margin is shorter than a record.
+    EXPECT_EQ(expectWindowsMatch(AdifReader::read(bytes), bytes, wanted), 2);
+    QByteArray longRecord = bytes;
+    longRecord.insert(bytes.size() / 2 + 3, "<COMMENT:6000>" + QByteArray(6000, 'x'));
+    longRecord.insert(longRecord.indexOf("<EOR>", longRecord.size() / 3) + 5,
+                      "<CALL:4>W1AW<NAME:6000>" + QByteArray(6000, 'y') + "<EOR>");
+    EXPECT_EQ(expectWindowsMatch(AdifReader::read(longRecord), longRecord, wanted), 1);
+    QByteArray legacy = bytes;
+    legacy.replace("Ren\xc3\xa9", "Ren\xe9!");
+    EXPECT_EQ(expectWindowsMatch(AdifReader::read(legacy), legacy, wanted), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include "CabrilloExport.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,38 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
             inPieces.setPieces(pieces, 2, 1);
             EXPECT_EQ(described(inPieces.fromBytes(adif)), expected) << pieces << " pieces";
         }
+    }
+}
+
+// Read from its file a window at a time, a log gives what it gives read as a
+// whole: records that cannot be converted named in later pieces too. A log
+// the windows leave to the mapped reading (a record longer than a window's
+// margin, a fault of the file) as well.
+TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
+    QByteArray ordered;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
+        ordered += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
+    }
+    const qsizetype middle = ordered.indexOf("<EOR>", ordered.size() / 2) + 5;
+    QByteArray failing = ordered;
+    failing.insert(middle, "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n");
+    QByteArray longRecord = ordered;
+    longRecord.insert(middle, "<CALL:4>W1AW<COMMENT:5000>" + QByteArray(5000, 'x') + "<EOR>\n");
+    QByteArray broken = ordered;
+    broken.insert(middle, "<CALL:4>W1AW<COMMENT>x<EOR>\n");
+    QTemporaryDir dir;
+    for (const QByteArray& adif : {ordered, failing, longRecord, broken}) {
+        const QString path = dir.filePath(QStringLiteral("log.adi"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(adif) == adif.size());
+        file.close();
+        CabrilloExport whole(table(), {});
+        whole.setPieces(1, 1, 1);
+        CabrilloExport inWindows(table(), {});
+        inWindows.setPieces(4, 2, 1);
+        inWindows.setWindows(2048, 1024);
+        EXPECT_EQ(described(inWindows.fromFile(path)), described(whole.fromBytes(adif)));
     }
 }
 
