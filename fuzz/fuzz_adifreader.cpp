@@ -10,13 +10,19 @@
 #include "ContestTable.h"
 #include "Failure.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,8 +124,12 @@ std::u16string streamed(QByteArrayView bytes) {
     }
 }
 
-// The same read in three pieces at once, numbered from the log's start.
-std::u16string streamedInPieces(QByteArrayView bytes) {
+using ReadPieces = std::function<std::optional<std::vector<AdifReader::PieceStart>>(
+    std::span<AdifRecordStream* const>)>;
+
+// The same read in three pieces at once by read, numbered from the log's
+// start; nothing when read did not read the log.
+std::optional<std::u16string> streamedInPieces(const ReadPieces& read) {
     struct Dump final : AdifRecordStream::Consumer {
         struct Record {
             qsizetype number;
@@ -143,14 +153,15 @@ std::u16string streamedInPieces(QByteArrayView bytes) {
             streams.push_back(std::make_unique<AdifRecordStream>(kWanted, d));
             reading.push_back(streams.back().get());
         }
-        const std::vector<AdifReader::PieceStart> starts =
-            AdifReader::streamPieces(bytes, reading, 1, 2);
+        const std::optional<std::vector<AdifReader::PieceStart>> starts = read(reading);
+        if (!starts)
+            return std::nullopt;
         std::u16string out;
-        for (size_t p = 0; p < starts.size(); ++p)
+        for (size_t p = 0; p < starts->size(); ++p)
             for (const Dump::Record& r : dumps[p].records) {
                 out += u'\x1E';
-                append(out, QString::number(r.number + starts[p].records));
-                append(out, QString::number(r.line + starts[p].lines));
+                append(out, QString::number(r.number + (*starts)[p].records));
+                append(out, QString::number(r.line + (*starts)[p].lines));
                 out += r.values;
             }
         return u"log" + out;
@@ -227,8 +238,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string whole = wanted(bytes);
     if (streamed(bytes) != whole)
         mismatch("read a record at a time, the log differs");
-    if (streamedInPieces(bytes) != whole)
+    const auto inPieces = [&bytes](std::span<AdifRecordStream* const> reading) {
+        return std::optional(AdifReader::streamPieces(bytes, reading, 1, 2));
+    };
+    if (streamedInPieces(inPieces) != whole)
         mismatch("read in pieces, the log differs");
+    // From a file a window at a time: the log, or nothing for another reading.
+    static const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size())
+        mismatch("cannot write the log's file");
+    file.close();
+    for (const AdifReader::Windows windows : {AdifReader::Windows{1, 48}, {16, 4096}}) {
+        const std::optional<std::u16string> inWindows =
+            streamedInPieces([&](std::span<AdifRecordStream* const> reading) {
+                return AdifReader::streamFileInWindows(path, reading, 1, 2, {}, windows);
+            });
+        if (inWindows && *inWindows != whole)
+            mismatch("read a window at a time, the log differs");
+    }
     exportChecks(bytes);
     return 0;
 }
