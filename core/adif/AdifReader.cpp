@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -306,10 +307,10 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
         QFile file(path);
         HugePages::Buffer buffer;
         try {
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                throw Failure(file.errorString());
             buffer = HugePages::allocate(room);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
+        }
+        if (!buffer || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             stop = 0;
             return;
         }

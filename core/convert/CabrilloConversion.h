@@ -12,7 +12,6 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
