@@ -3,6 +3,7 @@
 #include "AdifLogBuilder.h"
 #include "AdifRecordStream.h"
 #include "Failure.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,37 +42,6 @@ bool startsWithApp(QByteArrayView name) noexcept {
 // Printable ASCII, no blank: what a field name is made of.
 bool isNameByte(char c) noexcept {
     return c > ' ' && c < 127;
-}
-
-// Whether the n bytes at a and b are the same, n at most 24: a name is
-// compared in a few words rather than by a call.
-inline bool sameName(const char* a, const char* b, qsizetype n) noexcept {
-    const auto word = [](const char* p) {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    if (n >= 8) {
-        quint64 differ = word(a + n - 8) ^ word(b + n - 8);
-        for (qsizetype i = 0; i + 8 < n; i += 8)
-            differ |= word(a + i) ^ word(b + i);
-        return differ == 0;
-    }
-    if (n >= 4) {
-        quint32 x;
-        quint32 y;
-        quint32 u;
-        quint32 v;
-        std::memcpy(&x, a, 4);
-        std::memcpy(&y, b, 4);
-        std::memcpy(&u, a + n - 4, 4);
-        std::memcpy(&v, b + n - 4, 4);
-        return ((x ^ y) | (u ^ v)) == 0;
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 // The line breaks in [p, end).
@@ -198,7 +168,7 @@ inline bool AdiParser<Builder>::readKnownTag(qsizetype start, Tag& tag) const no
     for (const KnownName& k : known_[place_].names) {
         const qsizetype colon = start + 1 + k.size;
         if (k.size > 0 && colon + 2 < size_ && data_[colon] == ':' &&
-            sameName(data_ + start + 1, k.bytes.data(), k.size)) {
+            text::sameBytes(data_ + start + 1, k.bytes.data(), k.size)) {
             known = &k;
             break;
         }
@@ -325,7 +295,7 @@ typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
 template <class Builder> bool AdiParser<Builder>::endsField(qsizetype pos) const noexcept {
     while (pos < size_ && isBlank(data_[pos]))
         ++pos;
-    if (pos == size_ && !lastWindow_)
+    if (pos == size_ && !lastWindow())
         lookedPastWindow_ = true;
     return pos == size_ || data_[pos] == '<';
 }
@@ -337,7 +307,7 @@ qsizetype AdiParser<Builder>::afterCharacters(qsizetype start, qint64 count) con
     qsizetype i = start;
     for (qint64 seen = 0; seen < count; ++seen) {
         if (i >= size_) {
-            if (!lastWindow_)
+            if (!lastWindow())
                 lookedPastWindow_ = true;
             return -1;
         }
@@ -432,7 +402,6 @@ template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
 
 template <class Builder> void AdiParser<Builder>::readInWindows(qsizetype end) noexcept {
     end_ = end;
-    lastWindow_ = size_ >= end;
 }
 
 template <class Builder>
@@ -446,7 +415,6 @@ bool AdiParser<Builder>::moveTo(qsizetype start,
     const qsizetype before = size_;
     data_ = window->data() - start;
     size_ = start + window->size();
-    lastWindow_ = size_ >= end_;
     if (firstNul_ == before)
         firstNul_ = size_;
     // Searched up to the stop's <EOR> at least, which holds no NUL.

@@ -110,8 +110,9 @@ private:
 
     const char* data_; // the byte at position pos is data_[pos]
     qsizetype size_;
-    bool lastWindow_ = true;
     qsizetype end_ = 0; // where the bytes read in windows end
+    // Whether the bytes at hand run to the end.
+    bool lastWindow() const noexcept { return size_ >= end_; }
     mutable bool lookedPastWindow_ = false;
     AdifValueDecoder& decoder_;
     Builder& builder_;

@@ -243,12 +243,10 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
     if (n < 2)
         return std::nullopt;
 
-    struct Piece {
-        qint64 lines = 0;  // the line breaks in the piece
-        bool read = false; // to its end, ending where the next starts
-    };
-    std::vector<Piece> pieces(n);
-    std::atomic<size_t> stop{n}; // at most this is wanted: 0 once a piece fails
+    std::vector<qint64> lines(n); // the line breaks in each piece
+    // At most this is wanted: 0 once a piece fails or does not end where the
+    // next starts.
+    std::atomic<size_t> stop{n};
     const qsizetype room = windows.window + windows.margin;
     const auto readPiece = [&](size_t i, QFile& file, char* buffer) -> bool {
         const qsizetype begin = starts[i];
@@ -290,7 +288,7 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
             if (stopAt < 0 || stopped >= last) {
                 if (stopped != (stopAt < 0 ? size - begin : last) || !parser.betweenRecords())
                     return false;
-                pieces[i].lines = parser.linesBefore(stopped);
+                lines[i] = parser.linesBefore(stopped);
                 target.streams[i]->pieceRead();
                 return true;
             }
@@ -315,12 +313,12 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
             return;
         }
         for (size_t i = next++; i < n && stop.load() > i; i = next++) {
+            bool read = false;
             try {
-                pieces[i].read = readPiece(i, file, buffer.get());
+                read = readPiece(i, file, buffer.get());
             } catch (...) {
-                pieces[i].read = false;
             }
-            if (!pieces[i].read)
+            if (!read)
                 stop = 0;
         }
     };
@@ -331,16 +329,22 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
     work();
     for (std::thread& t : threads)
         t.join();
-    if (stop.load() < n ||
-        !std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.read; }))
+    if (stop.load() < n)
         return std::nullopt;
     std::vector<AdifReader::PieceStart> before(n);
     for (size_t i = 1; i < n; ++i) {
         before[i].records = before[i - 1].records + target.streams[i - 1]->number();
-        before[i].lines = before[i - 1].lines + pieces[i - 1].lines;
+        before[i].lines = before[i - 1].lines + lines[i - 1];
     }
     return before;
 }
+
+// Unmaps what file mapped, whatever happens to the reading.
+struct Unmap {
+    QFile& file;
+    const uchar* mapped;
+    ~Unmap() { file.unmap(const_cast<uchar*>(mapped)); }
+};
 
 // Lets the pages of a mapped file before a position go: the log being built
 // then takes their place instead of adding to them. Linux only; the pages
@@ -424,11 +428,7 @@ void readPath(const QString& path, const TextEncoding& markless, const Target& t
         if (const uchar* mapped = file.map(0, size)) {
             const QByteArrayView bytes(reinterpret_cast<const char*>(mapped),
                                        static_cast<qsizetype>(size));
-            struct Unmap {
-                QFile& file;
-                const uchar* mapped;
-                ~Unmap() { file.unmap(const_cast<uchar*>(mapped)); }
-            } unmap{file, mapped};
+            const Unmap unmap{file, mapped};
             readBytes(bytes, markless, releaseMapped(bytes), target);
             return;
         }
@@ -456,11 +456,7 @@ AdifReader::streamFileInWindows(const QString& path, std::span<AdifRecordStream*
     const uchar* mapped = file.map(0, size);
     if (!mapped)
         return std::nullopt;
-    struct Unmap {
-        QFile& file;
-        const uchar* mapped;
-        ~Unmap() { file.unmap(const_cast<uchar*>(mapped)); }
-    } unmap{file, mapped};
+    const Unmap unmap{file, mapped};
     return readFileInWindows(
         path, QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)),
         markless, {nullptr, streams, minPiece, nullptr, static_cast<size_t>(std::max(threads, 1))},

@@ -59,24 +59,39 @@ inline bool equals(QStringView a, QStringView b) noexcept {
     return true;
 }
 
-// Whether the n UTF-16 units at a and b are the same: a few words compared at
-// once, for values of a record that are mostly those of the record before.
-inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n) noexcept {
-    const auto word = [](const char16_t* p) {
+// Whether the n bytes at a and b are the same: short runs (names, values of a
+// record that are mostly those of the record before) compared a few words at
+// once rather than by a call.
+inline bool sameBytes(const void* a, const void* b, qsizetype n) noexcept {
+    const auto* x = static_cast<const char*>(a);
+    const auto* y = static_cast<const char*>(b);
+    const auto word = [](const char* p) {
         quint64 w;
         std::memcpy(&w, p, sizeof w);
         return w;
     };
-    if (n >= 4) {
-        quint64 differ = word(a + n - 4) ^ word(b + n - 4);
-        for (qsizetype i = 0; i + 4 < n; i += 4)
-            differ |= word(a + i) ^ word(b + i);
+    const auto half = [](const char* p) {
+        quint32 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 8) {
+        quint64 differ = word(x + n - 8) ^ word(y + n - 8);
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            differ |= word(x + i) ^ word(y + i);
         return differ == 0;
     }
+    if (n >= 4)
+        return ((half(x) ^ half(y)) | (half(x + n - 4) ^ half(y + n - 4))) == 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
+        if (x[i] != y[i])
             return false;
     return true;
+}
+
+// The same for n UTF-16 units.
+inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype n) noexcept {
+    return sameBytes(a, b, n * qsizetype{sizeof(char16_t)});
 }
 
 // The tag of a "TAG: value" line: the trimmed text before the first ':'.
