@@ -108,21 +108,31 @@ export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 x_session_start "$work" 1280 1024 || fail "no X session"
 
+# Runs "$@" every tenth of a second until it succeeds or $1 seconds pass.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 app_pid=""
 start() { "$usr/bin/Ravenquay" "$@" >>"$work/program.log" 2>&1 & app_pid=$!; }
 window() {
   local id
-  id="$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
+  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
     fail "no window '$1' appeared; program output: $(cat "$work/program.log")"
   echo "$id"
 }
 no_window() {
   ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || fail "a window '$1' appeared"
 }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 finish() {
   local status=0
-  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end (an error box?)"
+  within 60 ended || fail "the program did not end in 60 s (an error box?)"
   wait "$app_pid" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$work/program.log")"
 }
@@ -135,17 +145,23 @@ readonly main_title='^Ravenquay 1\.0\.0\.2$' box_title='^Ravenquay$'
 cp "$sample" "$work/files/contest.cbr"
 start "$work/files/contest.cbr"
 w="$(window "$main_title")"
-sleep 0.5
+# What the log pane shows, copied the way a user would, until the copy holds
+# the log: the program takes the click and keys once it has loaded it.
+expected="$(tr -d '\r' <"$sample")"
+pane_shows_log() {
+  timeout 10 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || return 1
+  xdotool mousemove --window "$w" 200 150 click 1
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  shown_log() {
+    shown="$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" || true
+    [ "$shown" = "$expected" ]
+  }
+  within 5 shown_log
+}
+shown=""
+within 60 pane_shows_log || fail "the log pane shows '$shown' instead of the log"
+# Loaded without complaint: no error box stands beside the window.
 no_window "$box_title"
-# What the log pane shows, copied the way a user would.
-xdotool windowactivate --sync "$w" >/dev/null
-xdotool mousemove --window "$w" 200 150 click 1
-sleep 0.2
-xdotool key --clearmodifiers ctrl+a ctrl+c
-sleep 0.3
-shown="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')" || true
-[ "$shown" = "$(tr -d '\r' <"$sample")" ] ||
-  fail "the log pane shows '$shown' instead of the log"
 close_window "$w"
 finish
 ini="$XDG_CONFIG_HOME/Ravenquay/Ravenquay.ini"
@@ -159,8 +175,8 @@ w="$(window "$main_title")"
 box="$(window "$box_title")"
 xdotool windowactivate --sync "$box" >/dev/null
 xdotool key --clearmodifiers Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name "$box_title" >/dev/null 2>&1 || break; sleep 0.1; done
-no_window "$box_title"
+box_closed() { ! xdotool search --onlyvisible --name "$box_title" >/dev/null 2>&1; }
+within 60 box_closed || fail "the error box did not close in 60 s"
 close_window "$w"
 finish
 [ ! -e "$usr/bin/Ravenquay.ini" ] || fail "settings were written beside the installed program"

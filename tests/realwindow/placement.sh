@@ -66,6 +66,19 @@ mkdir -m 700 "$work/runtime"
 x_session_start "$work" "$screen_w" "$screen_h" || fail "no X session"
 
 # --- helpers ---------------------------------------------------------------
+# Every step waits for the state it needs (a window shown and placed, a file
+# written, a process ended) with a generous bound, and says what it saw last
+# when the bound passes: the machine may be busy with other work.
+
+# Runs "$@" every tenth of a second until it succeeds or $1 seconds pass.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
 
 app_pid=""
 start() {
@@ -76,7 +89,7 @@ start() {
 # Waits for the visible window whose title matches $1; prints its id.
 window() {
   local id
-  id="$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
+  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1)" ||
     fail "no window '$1' appeared; program output: $(cat "$work/program.log")"
   echo "$id"
 }
@@ -85,21 +98,40 @@ window() {
 # (right and bottom one past the edge). xwininfo gives the client's place on
 # the screen (xdotool's getwindowgeometry counts the frame offset twice here),
 # the window manager the frame around it.
-frame() {
+# One reading of it, into $reading (empty while the window is not yet
+# managed, mapped and framed).
+read_frame() {
   local id=$1 l r t b extents x y w h
-  for _ in $(seq 50); do
-    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')"
-    [ -n "$extents" ] && break
-    sleep 0.1
-  done
-  [ -n "$extents" ] || fail "window $id has no frame extents"
+  reading=""
+  xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal' || return 1
+  extents="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')"
+  [ -n "$extents" ] || return 1
   IFS=', ' read -r l r t b <<<"$extents"
-  read -r x y w h < <(xwininfo -id "$id" | awk '
+  read -r x y w h < <(xwininfo -id "$id" 2>/dev/null | awk '
+    /Map State: IsViewable/ { viewable = 1 }
     /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
-    END { print x, y, w, h }')
-  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+    END { if (viewable) print x, y, w, h }')
+  [ -n "$h" ] || return 1
+  reading="$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
 }
+# The place once the window manager has placed and framed the window and the
+# program has settled it: two equal readings in a row, a quarter second apart.
+steady_frame() {
+  local id=$1 deadline=$((SECONDS + 60)) last=""
+  while :; do
+    if read_frame "$id"; then
+      [ -n "$last" ] && [ "$reading" = "$last" ] && { echo "$reading"; return 0; }
+      last=$reading
+    else
+      last=""
+    fi
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "window $id did not settle in 60 s; last reading '${reading:-none}'"
+    sleep 0.25
+  done
+}
+frame() { steady_frame "$1"; }
 
 # Closes the window like a user: activate it, press Alt+F4.
 close_window() {
@@ -107,20 +139,18 @@ close_window() {
   xdotool key --clearmodifiers alt+F4
 }
 
+closed() {
+  xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+  ! xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Normal'
+}
 gone() {
-  local id=$1
-  for _ in $(seq 100); do
-    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
-    xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal' || return 0
-    sleep 0.1
-  done
-  fail "window $id did not close"
+  within 60 closed "$1" || fail "window $1 did not close in 60 s"
 }
 
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 finish() {
   local status=0
-  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end; output: $(cat "$work/program.log")"
+  within 60 ended || fail "the program did not end in 60 s; output: $(cat "$work/program.log")"
   wait "$app_pid" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status; output: $(cat "$work/program.log")"
 }
@@ -144,43 +174,56 @@ remembers() {
   [ "$(value "$section" Visible)" = "0" ] || fail "[$section] Visible is not 0 after a close"
 }
 
-# Moves the window's frame near (x, y); prints where it ended up.
+# Moves the window's frame near (x, y); prints where it ended up. The window
+# manager tells the program of the move before it hands on any later key, so
+# a close that follows finds the program knowing its new place.
 move() {
-  local id=$1 x=$2 y=$3 before after
+  local id=$1 x=$2 y=$3 before
   before="$(frame "$id")"
   xdotool windowmove "$id" "$x" "$y"
-  for _ in $(seq 50); do
-    after="$(frame "$id")"
-    [ "$after" != "$before" ] && break
-    sleep 0.1
-  done
-  [ "$after" != "$before" ] || fail "window $id did not move"
-  sleep 0.3 # the program hears of the move through the X server
+  moved_away() { read_frame "$id" && [ "$reading" != "$before" ]; }
+  within 60 moved_away || fail "window $id did not move from $before in 60 s"
   frame "$id"
 }
 
-same_place() { # what expected
-  local l t r b L T R B
-  read -r l t r b <<<"$1"
+# Waits until window $1 stands where the frame $2 did, with its size; $3 names
+# it in the failure, which gives the last reading.
+same_place() { # id expected what
+  local id=$1 L T R B l t r b
   read -r L T R B <<<"$2"
+  at_place() {
+    read_frame "$id" || return 1
+    read -r l t r b <<<"$reading"
+    [ "$l $t" = "$L $T" ] && [ "$((r - l))x$((b - t))" = "$((R - L))x$((B - T))" ]
+  }
+  within 60 at_place && return 0
+  read -r l t r b <<<"${reading:-0 0 0 0}"
   [ "$l $t" = "$L $T" ] || fail "$3 came back at $l,$t instead of $L,$T"
-  [ "$((r - l))x$((b - t))" = "$((R - L))x$((B - T))" ] ||
-    fail "$3 came back $((r - l))x$((b - t)) instead of $((R - L))x$((B - T))"
+  fail "$3 came back $((r - l))x$((b - t)) instead of $((R - L))x$((B - T))"
 }
 
+# A menu of the program is open: an unmanaged window of its own on the root.
+menu_open() {
+  xdotool search --onlyvisible --maxdepth 1 --pid "$app_pid" >/dev/null 2>&1
+}
+info_shown() { xdotool search --onlyvisible --name "$info_title" >/dev/null 2>&1; }
+info_or_menu() { info_shown || menu_open; }
+menu_closed() { ! menu_open; }
 # Opens the main window's Info menu entry with the mouse: the entry sits on
 # the menu bar after File, so the bar is tried from the left until the Info
-# window shows; a File menu opened on the way is closed with Escape.
+# window shows. After each click the program answers with the Info window, a
+# menu (File, which Escape closes again) or nothing (the bar's empty end);
+# the next click waits for that answer, or for a bound.
 open_info() {
   local main=$1 x
   for x in $(seq 6 6 240); do
     xdotool mousemove --window "$main" "$x" 9 click 1
-    sleep 0.4
-    if xdotool search --onlyvisible --name "$info_title" >/dev/null 2>&1; then
-      return 0
+    within 3 info_or_menu || true
+    info_shown && return 0
+    if menu_open; then
+      xdotool key Escape
+      within 30 menu_closed || fail "the menu opened at $x on the menu bar does not close"
     fi
-    xdotool key Escape
-    sleep 0.1
   done
   fail "no Info window from the menu bar"
 }
@@ -202,7 +245,7 @@ info_probe() {
   step "second opening: back at its place; moved, then closed"
   start
   w="$(window "$info_title")"
-  same_place "$(frame "$w")" "$first" "the Info window"
+  same_place "$w" "$first" "the Info window"
   moved="$(move "$w" 211 157)"
   close_window "$w"; gone "$w"; finish
   remembers TfrmInfo "$moved"
@@ -210,7 +253,7 @@ info_probe() {
   step "third opening: at the new place with its own size"
   start
   w="$(window "$info_title")"
-  same_place "$(frame "$w")" "$moved" "the Info window"
+  same_place "$w" "$moved" "the Info window"
   close_window "$w"; gone "$w"; finish
 }
 
@@ -228,7 +271,7 @@ whole_program() {
   step "second start: back at its place; moved, then closed"
   start
   w="$(window "$main_title")"
-  same_place "$(frame "$w")" "$first" "the main window"
+  same_place "$w" "$first" "the main window"
   moved="$(move "$w" 173 119)"
   close_window "$w"; gone "$w"; finish
   remembers TForm1 "$moved"
@@ -236,14 +279,14 @@ whole_program() {
   step "third start: at the new place with its fixed size; Info opened and closed"
   start
   w="$(window "$main_title")"
-  same_place "$(frame "$w")" "$moved" "the main window"
+  same_place "$w" "$moved" "the main window"
   open_info "$w"
   info="$(window "$info_title")"
   local info_frame
   info_frame="$(frame "$info")"
   close_window "$info"; gone "$info"
-  sleep 0.3
-  has_section TfrmInfo || fail "closing Info wrote no [TfrmInfo] section"
+  info_written() { [ -n "$(value TfrmInfo NormPos 2>/dev/null)" ]; }
+  within 60 info_written || fail "closing Info wrote no [TfrmInfo] section in 60 s"
   remembers TfrmInfo "$info_frame"
   w="$(window "$main_title")"
   close_window "$w"; gone "$w"; finish
@@ -252,11 +295,12 @@ whole_program() {
 
 # Clicks the main window's client area at (x, y) of the window's layout: the
 # menu bar sits above it, the rest of the window is the layout's 876 x 311.
+# The program takes clicks and keys in the order they were made, so the next
+# step needs no pause; what a click does is checked where it shows.
 click_client() {
   local main=$1 x=$2 y=$3 height
   height="$(xwininfo -id "$main" | awk '/^ *Height:/ { print $NF }')"
   xdotool mousemove --window "$main" "$x" "$((height - 311 + y))" click 1
-  sleep 0.3
 }
 
 # Types path into the file dialog titled $1 (its file name field has the focus)
@@ -267,12 +311,11 @@ answer_dialog() {
   xdotool windowactivate --sync "$d" >/dev/null
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$2"
-  # A first Return may only close the name completion's list.
+  # A first Return may only close the name completion's list: Return again
+  # when the dialog is still there once the program has answered.
   for _ in 1 2 3; do
     xdotool key Return
-    sleep 0.8
-    xdotool getwindowname "$d" >/dev/null 2>&1 || return 0
-    xprop -id "$d" WM_STATE 2>/dev/null | grep -q 'Normal' || return 0
+    within 10 closed "$d" && return 0
   done
   fail "the dialog '$1' did not take $2"
 }
@@ -282,8 +325,7 @@ save_as() {
   xdotool windowactivate --sync "$1" >/dev/null
   xdotool key --clearmodifiers ctrl+s
   answer_dialog '^Save As$' "$2"
-  for _ in $(seq 50); do [ -s "$2" ] && break; sleep 0.1; done
-  [ -s "$2" ] || fail "nothing saved to $2; output: $(cat "$work/program.log")"
+  within 60 test -s "$2" || fail "nothing saved to $2 in 60 s; output: $(cat "$work/program.log")"
 }
 
 # The text on the clipboard.
@@ -309,10 +351,13 @@ copy_until() {
 # the list's window id.
 open_warnings() {
   local main=$1 id
-  for _ in $(seq 20); do
+  warnings_shown() {
+    id="$(xdotool search --onlyvisible --name '^Warnings$' 2>/dev/null | head -n1)"
+    [ -n "$id" ]
+  }
+  for _ in 1 2 3; do
     click_client "$main" 492 292
-    id="$(timeout 2 xdotool search --onlyvisible --name '^Warnings$' 2>/dev/null | head -n1)" &&
-      [ -n "$id" ] && { echo "$id"; return 0; }
+    within 20 warnings_shown && { echo "$id"; return 0; }
   done
   fail "no warning list from the count beside Converting; output: $(cat "$work/program.log")"
 }
@@ -374,8 +419,7 @@ adif_to_cabrillo() {
   xdotool windowactivate --sync "$w" >/dev/null
   xdotool key --clearmodifiers ctrl+shift+s
   answer_dialog '^Save As$' "$saved"
-  for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.1; done
-  [ -s "$saved" ] || fail "nothing saved to $saved; output: $(cat "$work/program.log")"
+  within 60 test -s "$saved" || fail "nothing saved to $saved in 60 s; output: $(cat "$work/program.log")"
 
   step "the saved log holds the QSO lines in time order, each ending in CR LF"
   [ "$(grep '^QSO:' "$saved")" = "$(printf '%s\r\n' \

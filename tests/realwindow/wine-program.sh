@@ -95,12 +95,15 @@ find_box() {
 }
 closed() { ! viewable "$1"; }
 # What a message box says: Windows copies a box's caption and text with Ctrl+C.
+# The clipboard is emptied first, so the copy shows when it arrives.
 box_text() {
+  printf '' | timeout 5 xclip -i -selection clipboard 2>/dev/null || true
   timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
   xdotool key --clearmodifiers ctrl+c
-  sleep 0.5
+  within 10 clipboard_filled || true
   clipboard | grep -v '^-*$' | paste -sd' '
 }
+clipboard_filled() { [ -n "$(clipboard)" ]; }
 # Fails when the program shows a window beside its main window (an error box).
 only_main() {
   find_box || return 0
@@ -114,7 +117,7 @@ is_active() {
 # the dialog's hidden stand-in window, Wine gives the X focus to it, and the
 # request that arrives meanwhile is lost with that window.
 activate() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + 60))
   until is_active "$1"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "window $1 ('$(title_of "$1")') does not take the focus"
     timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || sleep 0.2
@@ -165,7 +168,7 @@ click() { # window x y (client area)
 # fixed strings $2...; the text is left in $copied. The clicks are repeated,
 # as one that reaches the window while it is still busy can be lost.
 copy_pane() { # points string...
-  local points=$1 point deadline=$((SECONDS + 20))
+  local points=$1 point deadline=$((SECONDS + 60))
   shift
   while :; do
     activate "$main"
@@ -186,7 +189,7 @@ through_dialog() { # keys proposed-name path
     [ "$tries" -lt 3 ] || fail "no dialog appeared for $1"
     activate "$main"
     xdotool key --clearmodifiers "$1"
-    within 15 find_box && break
+    within 30 find_box && break
   done
   dialog=$box
   activate "$dialog"
@@ -203,7 +206,7 @@ through_dialog() { # keys proposed-name path
     [ "$tries" -lt 3 ] || fail "the file name field holds '$copied' instead of the path"
   done
   xdotool key Return
-  within 20 closed "$dialog" || {
+  within 60 closed "$dialog" || {
     others=""
     for id in $(clients); do
       [ "$id" != "$main" ] && [ "$id" != "$dialog" ] && viewable "$id" && others+=" $(box_text "$id")"
@@ -224,7 +227,10 @@ step "start: the window titled 'Ravenquay 1.0.0.2'"
 (cd "$app" && exec wine ./Ravenquay.exe) >"$work/program.log" 2>&1 &
 app_pid=$!
 within 60 find_main || fail "no window titled 'Ravenquay 1.0.0.2' appeared"
-within 10 viewable "$main" || fail "the main window is not shown"
+within 60 viewable "$main" || fail "the main window is not shown"
+# Placed and framed by the window manager before the first key reaches it.
+framed() { [ -n "$(xprop -id "$main" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')" ]; }
+within 60 framed || fail "the window manager did not frame the main window"
 
 step "File > Load Cabrillo (Ctrl+O): the log's path typed into the open dialog"
 through_dialog ctrl+o "" "$log"
@@ -244,7 +250,7 @@ copy_pane "437,292 653,140" '<EOR>' '<SRX:3>Été' || {
 step "File > Save ADIF (Ctrl+S): HB9ZZ.adi proposed, the path typed into the save dialog"
 through_dialog ctrl+s HB9ZZ.adi "$adi"
 saved_or_box() { [ -s "$adi" ] || find_box; }
-within 10 saved_or_box || fail "no ADIF file was saved"
+within 60 saved_or_box || fail "no ADIF file was saved"
 only_main "after saving"
 
 step "the ADIF file: Windows-1252 without a mark, CR LF after every line"
@@ -262,7 +268,7 @@ step "close (Alt+F4): the program ends"
 activate "$main"
 xdotool key --clearmodifiers alt+F4
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-within 15 exited || fail "the program did not end"
+within 60 exited || fail "the program did not end"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
