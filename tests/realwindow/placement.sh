@@ -115,12 +115,23 @@ read_frame() {
   [ -n "$h" ] || return 1
   reading="$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
 }
+# Whether the program's main thread waits for events, having handled all it
+# was sent: a busy machine can leave it behind the window manager by seconds,
+# and a window closed then is saved where the program last heard it was.
+program_idle() {
+  local stat
+  [ -n "$app_pid" ] || return 0
+  stat="$(cat "/proc/$app_pid/task/$app_pid/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [ "${stat%% *}" = S ]
+}
 # The place once the window manager has placed and framed the window and the
-# program has settled it: two equal readings in a row, a quarter second apart.
+# program has settled it: two equal readings in a row, a quarter second apart,
+# the program idle at both.
 steady_frame() {
   local id=$1 deadline=$((SECONDS + 60)) last=""
   while :; do
-    if read_frame "$id"; then
+    if program_idle && read_frame "$id" && program_idle; then
       [ -n "$last" ] && [ "$reading" = "$last" ] && { echo "$reading"; return 0; }
       last=$reading
     else
