@@ -51,7 +51,12 @@ REG
 }
 
 wine_session_stop() {
-  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+  # The wine server may have ended by itself already, which wineserver -k
+  # reports as a failure: only that it is gone matters here.
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+  fi
   x_session_stop
   [ -n "$wine_work" ] && rm -rf "$wine_work"
   return 0
