@@ -153,8 +153,22 @@ bool FormStorage::restore() {
     return true;
 }
 
+QRect FormStorage::currentFrame() const {
+    // The widget learns its frame's size only from a later move or resize; the
+    // native window asks again whenever the window manager changed the frame.
+    // A window closed before it was ever moved once framed (which a busy
+    // machine makes likely) is thus saved with its frame, not its client area.
+    // Once hidden, the native window may have lost its frame: the frame seen
+    // last while shown stands for it.
+    if (const QWindow* window = form_->windowHandle(); window && window->isVisible())
+        return window->frameGeometry();
+    if (shownFrame_)
+        return *shownFrame_;
+    return form_->frameGeometry();
+}
+
 QRect FormStorage::normalFrame() const {
-    const QRect frame = form_->frameGeometry();
+    const QRect frame = currentFrame();
     if (!(form_->windowState() &
           (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return frame;
@@ -216,17 +230,23 @@ void FormStorage::saveReporting(Visibility visibility) {
 }
 
 bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_ && event->type() != QEvent::Hide) {
+        if (const QWindow* window = form_->windowHandle(); window && window->isVisible())
+            shownFrame_ = window->frameGeometry();
+    }
+    if (watched == form_ && pendingFrame_ && form_->isVisible()) {
+        if (const QRect frame = currentFrame(); frame != form_->geometry()) {
+            const QPoint target = *pendingFrame_;
+            pendingFrame_.reset();
+            if (frame.topLeft() != target)
+                form_->move(target);
+        }
+    }
     // Spontaneous show and hide events come from minimising and restoring,
     // which neither open nor close the window.
-    if (watched == form_ && pendingFrame_ && form_->isVisible() &&
-        form_->frameGeometry() != form_->geometry()) {
-        const QPoint target = *pendingFrame_;
-        pendingFrame_.reset();
-        if (form_->frameGeometry().topLeft() != target)
-            form_->move(target);
-    }
     if (watched == form_ && !event->spontaneous()) {
         if (event->type() == QEvent::Show) {
+            shownFrame_.reset();
             restore();
         } else if (event->type() == QEvent::Hide) {
             pendingFrame_.reset();

@@ -96,9 +96,13 @@ class FormStorage final : public QObject {
 
   private:
     void saveReporting(Visibility visibility);
+    // The window's frame as it stands now.
+    QRect currentFrame() const;
     QRect normalFrame() const;
 
     QPointer<QWidget> form_;
+    // The frame at the last event the window got while shown.
+    std::optional<QRect> shownFrame_;
     QString section_;
     QString iniFileName_;
     Folder folder_ = Folder::MustExist;
