@@ -238,8 +238,14 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
         if (const QRect frame = currentFrame(); frame != form_->geometry()) {
             const QPoint target = *pendingFrame_;
             pendingFrame_.reset();
-            if (frame.topLeft() != target)
-                form_->move(target);
+            // QWidget::move() would measure the frame with the widget's stale
+            // margins and find the client already where the point is.
+            if (frame.topLeft() != target) {
+                if (QWindow* window = form_->windowHandle())
+                    window->setFramePosition(target);
+                else
+                    form_->move(target);
+            }
         }
     }
     // Spontaneous show and hide events come from minimising and restoring,
