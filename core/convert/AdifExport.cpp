@@ -36,7 +36,7 @@ AdifExport::AdifExport(const ModeTable& modes, const ContestTable& contests, Set
     : modes_(modes), contests_(contests), settings_(std::move(settings)) {}
 
 QString AdifExport::lineSubject(qint64 line) const {
-    return QStringLiteral("%1:%2").arg(log_->name()).arg(line);
+    return QStringLiteral("%1:%2").arg(log_ ? log_->name() : QString()).arg(line);
 }
 
 std::vector<AdifExport::Warning> AdifExport::warnings() const {

@@ -47,8 +47,7 @@ public:
     using LineCheck = void (*)(QStringView line);
     using HeaderScan = void (*)(QStringView line, ConversionState& state);
     static Scan scan(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
-                     ConversionState& state, LineCheck check = &ConversionRun::checkLine,
-                     HeaderScan scanHeader = &ConversionRun::scanHeaderLine);
+                     ConversionState& state, LineCheck check, HeaderScan scanHeader);
 
     // Converts the log, whose mark takes markLength bytes: the bytes of the
     // ADIF text go to output in order, the first with the mark and the header.
