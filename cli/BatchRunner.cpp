@@ -1,7 +1,6 @@
 #include "BatchRunner.h"
 
 #include "Failure.h"
-#include "LogConversion.h"
 #include "TextFileWriter.h"
 
 #include <QFileInfo>
@@ -16,10 +15,10 @@
 namespace ravenquay {
 
 BatchRunner::BatchRunner(const ModeTable& modes, const ContestTable& contests,
-                         ConversionOptions options, LogConversion::Format format,
-                         std::optional<TextEncoding> encoding)
-    : modes_(modes), contests_(contests), options_(options), format_(format),
-      encoding_(std::move(encoding)) {}
+                         AdifExport::Settings settings)
+    : modes_(modes), contests_(contests), settings_(std::move(settings)) {
+    settings_.inBlocks = false;
+}
 
 bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsigned threads,
                       const Report& warn) const {
@@ -62,7 +61,7 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
         };
         for (size_t i = next++; i < jobs.size(); i = next++) {
             const Job& job = jobs[i];
-            LogConversion conversion(modes, contests_, options_, format_, encoding_, false);
+            AdifExport conversion(modes, contests_, settings_);
             if (const auto problem = conversion.scan(job.log)) {
                 fail(problem->subject, problem->message);
                 continue;
@@ -77,7 +76,7 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
                 pending.push_back({std::move(file), job.output});
                 if (warn) {
                     const std::lock_guard lock(reporting);
-                    for (const LogConversion::Warning& w : conversion.warnings())
+                    for (const AdifExport::Warning& w : conversion.warnings())
                         warn(w.subject, w.message);
                 }
             } catch (const Failure& failure) {

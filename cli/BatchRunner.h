@@ -1,15 +1,12 @@
 #pragma once
 
-#include "ConversionRun.h"
-#include "LogConversion.h"
+#include "AdifExport.h"
 #include "LogSource.h"
 #include "ModeTable.h"
-#include "TextEncoding.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -29,11 +26,13 @@ public:
     // Called for every failure, one call at a time, from any thread.
     using Report = std::function<void(const QString& subject, const QString& message)>;
 
-    BatchRunner(const ModeTable& modes, const ContestTable& contests, ConversionOptions options,
-                LogConversion::Format format, std::optional<TextEncoding> encoding);
+    // settings serve every log (their inBlocks aside: the logs themselves
+    // are spread over the cores).
+    BatchRunner(const ModeTable& modes, const ContestTable& contests,
+                AdifExport::Settings settings);
 
     // Returns whether every job succeeded. threads 0: one per core. warn,
-    // when given, gets the warnings of each log written (LogConversion::warnings),
+    // when given, gets the warnings of each log written (AdifExport::warnings),
     // one call at a time.
     bool run(const std::vector<Job>& jobs, const Report& report, unsigned threads = 0,
              const Report& warn = {}) const;
@@ -43,9 +42,7 @@ public:
 private:
     const ModeTable& modes_;
     const ContestTable& contests_;
-    ConversionOptions options_;
-    LogConversion::Format format_;
-    std::optional<TextEncoding> encoding_;
+    AdifExport::Settings settings_;
 };
 
 } // namespace ravenquay

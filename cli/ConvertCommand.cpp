@@ -1,15 +1,17 @@
 #include "ConvertCommand.h"
 
+#include "AdifExport.h"
 #include "AtomicFile.h"
 #include "BatchRunner.h"
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
+#include "ErrnoText.h"
 #include "Failure.h"
 #include "FileLocations.h"
-#include "LogConversion.h"
 #include "LogSource.h"
 #include "ModeTable.h"
+#include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 #include "Version.h"
@@ -35,6 +37,34 @@ void print(std::FILE* stream, const QString& text) {
 
 void fail(std::FILE* err, const QString& subject, const QString& message) {
     print(err, QStringLiteral("%1: %2: %3\n").arg(QLatin1StringView(kProgram), subject, message));
+}
+
+// "Cannot write to standard output. <reason>"
+QString standardOutputFailure(int error) {
+    return QStringLiteral("Cannot write to standard output. %1").arg(errnoText(error));
+}
+
+void writeBytes(std::FILE* out, QByteArrayView bytes) {
+    if (std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), out) !=
+        static_cast<size_t>(bytes.size()))
+        throw Failure(standardOutputFailure(errno));
+}
+
+// The second pass to standard output, written as the records come.
+std::optional<AdifExport::Problem> writeToStandardOutput(AdifExport& conversion, std::FILE* out) {
+    const QString name = QStringLiteral("-");
+    try {
+        TextEncoder stream([out](QByteArrayView bytes) { writeBytes(out, bytes); });
+        if (std::optional<AdifExport::Problem> problem = conversion.write(
+                stream, [out](QByteArrayView bytes) { writeBytes(out, bytes); }, name))
+            return problem;
+        stream.flush();
+        if (std::fflush(out) != 0)
+            throw Failure(standardOutputFailure(errno));
+    } catch (const Failure& failure) {
+        return AdifExport::Problem{name, failure.message()};
+    }
+    return std::nullopt;
 }
 
 LogSource openLog(const QString& name, std::FILE* in) {
@@ -70,8 +100,12 @@ std::optional<ContestTable> loadContests(const ConvertOptions& options, const QS
     }
 }
 
-LogConversion::Format formatOf(const ConvertOptions& options) {
-    return options.adif3 ? LogConversion::Format::Adif3 : LogConversion::Format::Classic;
+// What every log gets; inBlocks lets a big log be converted on every core.
+AdifExport::Settings settingsOf(const ConvertOptions& options, bool inBlocks) {
+    return {{options.listener, options.reference},
+            options.adif3 ? AdifExport::Format::Adif3 : AdifExport::Format::Classic,
+            options.encoding,
+            inBlocks};
 }
 
 // -d: every log into a file of its own; a log that cannot be opened is
@@ -88,8 +122,7 @@ bool convertMany(const ConvertOptions& options, const ModeTable& modes,
             failed = true;
         }
     }
-    const BatchRunner batch(modes, contests, {options.listener, options.reference},
-                            formatOf(options), options.encoding);
+    const BatchRunner batch(modes, contests, settingsOf(options, false));
     const auto report = [err](const QString& subject, const QString& message) {
         fail(err, subject, message);
     };
@@ -110,11 +143,10 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
         fail(err, options.logs.front(), failure.message());
         return false;
     }
-    LogConversion conversion(modes, contests, {options.listener, options.reference},
-                             formatOf(options), options.encoding, true);
-    std::optional<LogConversion::Problem> problem = conversion.scan(*log);
+    AdifExport conversion(modes, contests, settingsOf(options, true));
+    std::optional<AdifExport::Problem> problem = conversion.scan(*log);
     if (!problem && options.toStandardOutput()) {
-        problem = conversion.writeTo(out);
+        problem = writeToStandardOutput(conversion, out);
     } else if (!problem) {
         try {
             TextFileWriter file(options.output);
@@ -122,13 +154,13 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
             if (!problem)
                 file.commit();
         } catch (const Failure& failure) {
-            problem = LogConversion::Problem{options.output, failure.message()};
+            problem = AdifExport::Problem{options.output, failure.message()};
         }
     }
     if (problem)
         fail(err, problem->subject, problem->message);
     else if (!options.quiet)
-        for (const LogConversion::Warning& w : conversion.warnings())
+        for (const AdifExport::Warning& w : conversion.warnings())
             fail(err, w.subject, w.message);
     return !problem;
 }
@@ -191,7 +223,7 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
                                            out) == static_cast<size_t>(bytes.size());
                     });
                     if (!written || std::fflush(out) != 0)
-                        throw Failure(LogConversion::standardOutputFailure(errno));
+                        throw Failure(standardOutputFailure(errno));
                 } else {
                     writeCabrillo(target, result);
                 }

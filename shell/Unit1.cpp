@@ -1,9 +1,8 @@
 #include "Unit1.h"
 
-#include "Adif3Conversion.h"
+#include "AdifExport.h"
 #include "AtomicFile.h"
 #include "CabrilloHeaderDialog.h"
-#include "ConversionRun.h"
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "FileLocations.h"
@@ -190,6 +189,23 @@ void TForm1::createControls() {
     std::tie(GroupBox2, MAdif) =
         makePane(QStringLiteral("GroupBox2"), QStringLiteral("ADIF"), 440, QStringLiteral("MAdif"));
 
+    createOptionRow(client);
+    createLabels(client);
+
+    frmWarnings = new WarningList(this);
+    connect(frmWarnings, &WarningList::lineChosen, this, [this](qint64 line) {
+        runCommand([this, line] {
+            if (showingProblems_)
+                ProblemChosen(line);
+            else
+                WarningChosen(line);
+        });
+    });
+
+    frmCabrilloHeader = new CabrilloHeaderDialog(dialogs_, this);
+}
+
+void TForm1::createOptionRow(QWidget* client) {
     Button1 = new QPushButton(QStringLiteral("Converting"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(400, 280, 75, 25);
@@ -231,7 +247,9 @@ void TForm1::createControls() {
         if (wanted > control->width())
             control->resize(wanted, control->height());
     }
+}
 
+void TForm1::createLabels(QWidget* client) {
     // In the free room right of "Converting", level with it: nothing else
     // moves when it shows.
     Label1 = new QLabel(client);
@@ -255,18 +273,6 @@ void TForm1::createControls() {
     Label2->setFocusPolicy(Qt::NoFocus);
     Label2->setToolTip(QStringLiteral("Which way Converting goes: that of the log last loaded"));
     setDirection(Direction::CabrilloToAdif);
-
-    frmWarnings = new WarningList(this);
-    connect(frmWarnings, &WarningList::lineChosen, this, [this](qint64 line) {
-        runCommand([this, line] {
-            if (showingProblems_)
-                ProblemChosen(line);
-            else
-                WarningChosen(line);
-        });
-    });
-
-    frmCabrilloHeader = new CabrilloHeaderDialog(dialogs_, this);
 }
 
 void TForm1::createMenu() {
@@ -405,28 +411,29 @@ void TForm1::Button1Click(QObject*) {
         return;
     }
     MAdif->clear();
-    const ConversionOptions options{CheckBox1->isChecked(), CheckBox2->isChecked()};
+    AdifExport::Settings settings;
+    settings.options = {CheckBox1->isChecked(), CheckBox2->isChecked()};
+    settings.format =
+        CheckBox3->isChecked() ? AdifExport::Format::Adif3 : AdifExport::Format::Classic;
     const ModeTable noModes;
+    ContestTable contests;
+    std::optional<AdifExport> conversion;
     LineList output;
-    ConversionReport report;
     try {
-        if (CheckBox3->isChecked()) {
-            // A table that does not parse stops the conversion before it starts.
-            const ContestTable contests = loadContests();
-            Adif3Conversion::run(MCab->lines(), state, modelist ? *modelist : noModes, contests,
-                                 options, QDateTime::currentDateTimeUtc(), output, &report);
-        } else
-            ConversionRun::run(MCab->lines(), state, modelist ? *modelist : noModes, options,
-                               output);
+        // A table that does not parse stops the conversion before it starts.
+        if (settings.format == AdifExport::Format::Adif3)
+            contests = loadContests();
+        conversion.emplace(modelist ? *modelist : noModes, contests, settings);
+        conversion->convert(MCab->lines(), state, output);
     } catch (...) {
         // The records made before the failing line stay, and so do their
         // warnings.
         MAdif->setLines(std::move(output));
-        showWarnings(report);
+        showWarnings(conversion ? conversion->report() : ConversionReport());
         throw;
     }
     MAdif->setLines(std::move(output));
-    showWarnings(report);
+    showWarnings(conversion->report());
 }
 
 void TForm1::convertToCabrillo() {

@@ -159,6 +159,10 @@ protected:
 
 private:
     void createControls();
+    // "Converting" and the three options below the panes, in client.
+    void createOptionRow(QWidget* client);
+    // The count of warnings or problems and the direction, right of "Converting".
+    void createLabels(QWidget* client);
     void createMenu();
     // Label1 and the list (left open if it is) for report's warnings; none
     // clears them.

@@ -106,21 +106,6 @@ void ConversionRun::convertLine(QStringView line, LineSink& out) {
     out.addLine(state_.adi);
 }
 
-void ConversionRun::ComposeRecord(const QsoFields& f) {
-    QsoFieldViews v;
-    v.freq = f.freq;
-    v.mode = f.mode;
-    v.date = f.date;
-    v.time = f.time;
-    v.sentcall = f.sentcall;
-    v.sentrst = f.sentrst;
-    v.sentexch = f.sentexch;
-    v.rcvdcall = f.rcvdcall;
-    v.rcvdrst = f.rcvdrst;
-    v.rcvdexch = f.rcvdexch;
-    ComposeRecord(v);
-}
-
 void ConversionRun::ComposeRecord(const QsoFieldViews& f) {
     if (options_.listener)
         appendFields(state_.adi,

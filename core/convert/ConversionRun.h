@@ -4,7 +4,6 @@
 #include "LineList.h"
 #include "LineSink.h"
 #include "QsoFieldViews.h"
-#include "QsoFields.h"
 
 #include <QStringView>
 
@@ -40,7 +39,6 @@ public:
 
     // Appends to state.adi (which holds the OPERATOR field) the fields of the
     // current layout and "<EOR>".
-    void ComposeRecord(const QsoFields& fields);
     void ComposeRecord(const QsoFieldViews& fields);
 
     static bool isQsoLine(QStringView line);

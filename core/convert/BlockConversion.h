@@ -17,7 +17,7 @@
 
 namespace ravenquay {
 
-// The converter's two passes on every core. The log, an 8-bit text, is cut
+// AdifExport's two passes on every core, for a big log. The log, an 8-bit text, is cut
 // after LF bytes into blocks of whole lines: each block decodes to the same
 // lines as in the whole text and is converted on its own, with copies of the
 // header values and the mode table; the records go out in log order. Only
@@ -47,8 +47,7 @@ public:
     using LineCheck = void (*)(QStringView line);
     using HeaderScan = void (*)(QStringView line, ConversionState& state);
     static Scan scan(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
-                     ConversionState& state, LineCheck check = &ConversionRun::checkLine,
-                     HeaderScan scanHeader = &ConversionRun::scanHeaderLine);
+                     ConversionState& state, LineCheck check, HeaderScan scanHeader);
 
     // Converts the log, whose mark takes markLength bytes: the bytes of the
     // ADIF text go to output in order, the first with the mark and the header.

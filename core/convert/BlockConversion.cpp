@@ -3,15 +3,12 @@
 #include "Adif3Conversion.h"
 #include "Failure.h"
 #include "HugePages.h"
+#include "InOrderWork.h"
 #include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextLineReader.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -175,22 +172,21 @@ QByteArray recycled(std::vector<QByteArray>& spare, qsizetype capacity) {
     return buffer;
 }
 
-// Runs task on every block, each on a thread of its own, a few at a time, and
-// hands the finished blocks to take in log order until take says stop. Blocks
-// get a records buffer of recordsPerLogByte times their size (none for 0).
+// Runs task on every block, a few blocks at a time (InOrderWork), and hands
+// the finished blocks to take in log order until take says stop. Blocks get a
+// records buffer of recordsPerLogByte times their size (none for 0).
 template <typename Task, typename Take>
 void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, const Take& take) {
     const bool withRecords = recordsPerLogByte > 0;
     // One block converting per core and one more read ahead.
-    const size_t inFlight = std::max(2u, std::thread::hardware_concurrency()) + 1;
+    InOrderWork<Block> work(std::max(2u, std::thread::hardware_concurrency()) + 1);
     const qsizetype recordsPerBlock = recordsPerLogByte * reader.blockBytes();
     std::vector<QByteArray> spareBytes;
     std::vector<QByteArray> spareRecords;
-    std::deque<std::future<Block>> running;
     bool first = true;
     bool more = true;
     while (true) {
-        while (more && running.size() < inFlight) {
+        while (more && work.hasRoom()) {
             Block block;
             block.bytes = recycled(spareBytes, reader.blockBytes() + (64 << 10));
             if (withRecords)
@@ -199,17 +195,16 @@ void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, cons
             if (!more && !first)
                 break;
             block.first = std::exchange(first, false);
-            running.push_back(std::async(std::launch::async, task, std::move(block)));
+            work.start(
+                [&task, block = std::move(block)]() mutable { return task(std::move(block)); });
         }
-        if (running.empty())
+        if (work.isEmpty())
             return;
-        Block done = running.front().get();
-        running.pop_front();
+        Block done = work.takeFirst();
         if (!take(done) || done.endedText) {
             // What follows is not wanted (after a NUL it is not even text):
             // blocks still running go unused.
-            for (std::future<Block>& f : running)
-                f.wait();
+            work.waitAll();
             return;
         }
         spareBytes.push_back(std::move(done.bytes));
