@@ -234,18 +234,16 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
         if (const QWindow* window = form_->windowHandle(); window && window->isVisible())
             shownFrame_ = window->frameGeometry();
     }
+    // The frame is known once the native window has margins; a window
+    // without a frame (no window manager) needs no correction.
     if (watched == form_ && pendingFrame_ && form_->isVisible()) {
-        if (const QRect frame = currentFrame(); frame != form_->geometry()) {
+        if (QWindow* window = form_->windowHandle(); window && !window->frameMargins().isNull()) {
             const QPoint target = *pendingFrame_;
             pendingFrame_.reset();
             // QWidget::move() would measure the frame with the widget's stale
-            // margins and find the client already where the point is.
-            if (frame.topLeft() != target) {
-                if (QWindow* window = form_->windowHandle())
-                    window->setFramePosition(target);
-                else
-                    form_->move(target);
-            }
+            // margins and might find the client already where the point is.
+            if (window->frameGeometry().topLeft() != target)
+                window->setFramePosition(target);
         }
     }
     // Spontaneous show and hide events come from minimising and restoring,
