@@ -224,7 +224,12 @@ adi=$work/saved.adi
 rm -f "$app/Ravenquay.ini"
 
 step "start: the window titled 'Ravenquay 1.0.0.2'"
-(cd "$app" && exec wine ./Ravenquay.exe) >"$work/program.log" 2>&1 &
+# The program's exit status as Windows reports it, written by the command
+# interpreter that waited for it: a loaded machine can leave a Wine process
+# slow to tear down after it has ended, and the wine server then kills it
+# (status 137 here), whatever it returned.
+printf '%s\r\n' '@echo off' 'start "" /wait Ravenquay.exe' 'echo exit status %errorlevel%' >"$work/run.bat"
+(cd "$app" && exec wine cmd /c "$(winpath "$work/run.bat")") >"$work/program.log" 2>&1 &
 app_pid=$!
 within 60 find_main || fail "no window titled 'Ravenquay 1.0.0.2' appeared"
 within 60 viewable "$main" || fail "the main window is not shown"
@@ -269,10 +274,10 @@ activate "$main"
 xdotool key --clearmodifiers alt+F4
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 within 60 exited || fail "the program did not end"
-status=0
-wait "$app_pid" || status=$?
+wait "$app_pid" || true
 app_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+status="$(tr -d '\r' <"$work/program.log" | sed -n 's/^exit status //p')"
+[ "$status" = 0 ] || fail "the program ended with status '${status:-unknown}'"
 
 step "Ravenquay.ini beside the .exe: [TForm1], its keys in order, CR LF"
 ini=$app/Ravenquay.ini
