@@ -192,72 +192,40 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
     }
 }
 
-// Read from its file in pieces, a log gives what it gives read as a whole:
-// records that cannot be converted named in later pieces too, with their
-// lines, whichever way its lines end; a fault of the file named by its place.
-TEST(CabrilloExport, FromAFileInPiecesTheSameLog) {
-    QByteArray ordered;
+// Three thousand records a line each, out of time order, the first hundred
+// without a call of their own.
+QByteArray orderedLog() {
+    QByteArray log;
     for (int i = 0; i < 3000; ++i) {
         const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
-        ordered += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
+        log += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
     }
-    // Right after a record's line.
-    const qsizetype middle = ordered.indexOf("<EOR>\n", ordered.size() / 2) + 6;
-    QByteArray failing = ordered;
-    failing.insert(middle, "<CALL:4>W1AW<QSO_DATE:8>20231125<FREQ:6>14.025<MODE:2>CW"
-                           "<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5"
-                           "<CONTEST_ID:8>CQ-WW-CW<EOR>\n");
-    QByteArray crOnly = failing;
-    crOnly.replace('\n', '\r');
-    QByteArray broken = ordered;
-    broken.insert(middle, "<CALL:4>W1AW<COMMENT>x<EOR>\n");
-    QTemporaryDir dir;
-    for (const QByteArray& adif : {ordered, failing, crOnly, broken}) {
-        const QString path = dir.filePath(QStringLiteral("log.adi"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(adif) == adif.size());
-        file.close();
-        CabrilloExport whole(table(), {});
-        whole.setPieces(1, 1, 1);
-        CabrilloExport inPieces(table(), {});
-        inPieces.setPieces(4, 2, 1);
-        EXPECT_EQ(described(inPieces.fromFile(path)), described(whole.fromBytes(adif)));
-    }
-    // The record that cannot be converted is named with its line, a record
-    // a line, whichever way its lines end.
-    const qsizetype number = ordered.first(middle).count("<EOR>") + 1;
-    CabrilloExport inPieces(table(), {});
-    inPieces.setPieces(4, 2, 1);
-    for (const QByteArray& adif : {failing, crOnly}) {
-        const CabrilloExport::Result r = inPieces.fromBytes(adif);
-        ASSERT_EQ(r.problems.size(), 1u);
-        EXPECT_EQ(r.problems[0].record, number);
-        EXPECT_EQ(r.problems[0].line, number);
-        EXPECT_EQ(
-            r.problems[0].message,
-            QStringLiteral("record %1 (W1AW 20231125, no TIME_ON): no real TIME_ON").arg(number));
-    }
+    return log;
 }
 
+// A record of the contest without TIME_ON.
+const char kNoTimeOn[] = "<CALL:4>W1AW<QSO_DATE:8>20231125<FREQ:6>14.025<MODE:2>CW"
+                         "<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5"
+                         "<CONTEST_ID:8>CQ-WW-CW<EOR>\n";
+
 // Read from its file a window at a time, a log gives what it gives read as a
-// whole: records that cannot be converted named in later pieces too. A log
-// the windows leave to the mapped reading (a record longer than a window's
-// margin, a fault of the file) as well.
+// whole: records that cannot be converted named in later pieces too, whichever
+// way its lines end. A log the windows leave to the mapped reading (a record
+// longer than a window's margin, a fault of the file) as well.
 TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
-    QByteArray ordered;
-    for (int i = 0; i < 3000; ++i) {
-        const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
-        ordered += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
-    }
+    const QByteArray ordered = orderedLog();
     const qsizetype middle = ordered.indexOf("<EOR>", ordered.size() / 2) + 5;
     QByteArray failing = ordered;
     failing.insert(middle, "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n");
+    QByteArray crOnly = ordered;
+    crOnly.insert(middle + 1, kNoTimeOn);
+    crOnly.replace('\n', '\r');
     QByteArray longRecord = ordered;
     longRecord.insert(middle, "<CALL:4>W1AW<COMMENT:5000>" + QByteArray(5000, 'x') + "<EOR>\n");
     QByteArray broken = ordered;
     broken.insert(middle, "<CALL:4>W1AW<COMMENT>x<EOR>\n");
     QTemporaryDir dir;
-    for (const QByteArray& adif : {ordered, failing, longRecord, broken}) {
+    for (const QByteArray& adif : {ordered, failing, crOnly, longRecord, broken}) {
         const QString path = dir.filePath(QStringLiteral("log.adi"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(adif) == adif.size());
@@ -268,6 +236,33 @@ TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
         inWindows.setPieces(4, 2, 1);
         inWindows.setWindows(2048, 1024);
         EXPECT_EQ(described(inWindows.fromFile(path)), described(whole.fromBytes(adif)));
+    }
+}
+
+// A record that cannot be converted is named with its line, lines ending in
+// CR LF, CR or LF as the panes count them, read in pieces or not.
+TEST(CabrilloExport, NamesAProblemsLineWhicheverWayLinesEnd) {
+    QByteArray lf = orderedLog();
+    // Right after a record's line.
+    const qsizetype middle = lf.indexOf("<EOR>\n", lf.size() / 2) + 6;
+    lf.insert(middle, kNoTimeOn);
+    QByteArray cr = lf;
+    cr.replace('\n', '\r');
+    QByteArray crLf = lf;
+    crLf.replace("\n", "\r\n");
+    const qsizetype number = lf.first(middle).count("<EOR>") + 1;
+    for (const int pieces : {1, 4}) {
+        CabrilloExport exporter(table(), {});
+        exporter.setPieces(pieces, 2, 1);
+        for (const QByteArray& adif : {lf, cr, crLf}) {
+            const CabrilloExport::Result r = exporter.fromBytes(adif);
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_EQ(r.problems[0].record, number);
+            EXPECT_EQ(r.problems[0].line, number) << pieces << " pieces";
+            EXPECT_EQ(r.problems[0].message,
+                      QStringLiteral("record %1 (W1AW 20231125, no TIME_ON): no real TIME_ON")
+                          .arg(number));
+        }
     }
 }
 
