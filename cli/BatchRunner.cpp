@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "TextFileWriter.h"
+#include "WorkPool.h"
 
 #include <QFileInfo>
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 namespace ravenquay {
 
@@ -23,7 +23,7 @@ BatchRunner::BatchRunner(const ModeTable& modes, const ContestTable& contests,
 bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsigned threads,
                       const Report& warn) const {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = static_cast<unsigned>(WorkPool::processors());
     threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(jobs.size(), 1)));
     std::atomic<size_t> next{0};
     std::atomic<bool> allWell{true};
@@ -93,12 +93,9 @@ bool BatchRunner::run(const std::vector<Job>& jobs, const Report& report, unsign
         publish();
     };
 
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    // One task a thread, each taking the next log when done with one and
+    // publishing its own files.
+    WorkPool(static_cast<int>(threads)).run(threads, [&work](size_t) { work(); });
     return allWell;
 }
 

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -212,7 +213,7 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         }
         for (const CabrilloExport::Problem& p : result.problems) {
             problems.push_back({name, p.message});
-            usage = usage || p.usage;
+            usage = usage || p.usage();
         }
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
@@ -229,6 +230,10 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
                 }
             } catch (const Failure& failure) {
                 problems.push_back({target, failure.message()});
+            } catch (const std::bad_alloc&) {
+                // Written while gathered on another thread: a failure there
+                // comes here as a failure of this log.
+                problems.push_back({target, QStringLiteral("Out of memory")});
             }
         }
         for (const Problem& p : problems)

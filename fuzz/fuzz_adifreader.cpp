@@ -9,6 +9,7 @@
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "Failure.h"
+#include "WorkPool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -239,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (streamed(bytes) != whole)
         mismatch("read a record at a time, the log differs");
     const auto inPieces = [&bytes](std::span<AdifRecordStream* const> reading) {
-        return std::optional(AdifReader::streamPieces(bytes, reading, 1, 2));
+        return std::optional(AdifReader::streamPieces(bytes, reading, 1, WorkPool(2)));
     };
     if (streamedInPieces(inPieces) != whole)
         mismatch("read in pieces, the log differs");
@@ -254,11 +255,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const AdifReader::Windows windows : {AdifReader::Windows{1, 48}, {16, 4096}}) {
         const std::optional<std::u16string> inWindows =
             streamedInPieces([&](std::span<AdifRecordStream* const> reading) {
-                return AdifReader::streamFileInWindows(path, reading, 1, 2, {}, windows);
+                return AdifReader::streamFileInWindows(path, reading, 1, WorkPool(2), {}, windows);
             });
         if (inWindows && *inWindows != whole)
             mismatch("read a window at a time, the log differs");
     }
+    const auto mapped = [&path](std::span<AdifRecordStream* const> reading) {
+        return std::optional(AdifReader::streamFilePieces(path, reading, 1, WorkPool(2)));
+    };
+    if (streamedInPieces(mapped) != whole)
+        mismatch("read mapped in pieces, the log differs");
     exportChecks(bytes);
     return 0;
 }

@@ -304,7 +304,7 @@ void TForm1::createMenu() {
     SaveCabrillo1 = File1->addAction(QStringLiteral("Save Cabrillo"));
     SaveCabrillo1->setObjectName(QStringLiteral("SaveCabrillo1"));
     SaveCabrillo1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    SaveCabrillo1->setEnabled(false);
+    SaveCabrillo1->setEnabled(cabrillo_.has_value());
     connect(SaveCabrillo1, &QAction::triggered, this,
             [this] { runCommand([this] { SaveCabrillo1Click(SaveCabrillo1); }); });
 
@@ -344,7 +344,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::LoadCabrillo1Click(QObject*) {
     MCab->clear();
-    forgetCabrillo();
+    setCabrillo(std::nullopt);
     clearWarnings();
     const QString path = dialogs_.openFileName(this, LoadCab);
     if (path.isEmpty())
@@ -355,7 +355,7 @@ void TForm1::LoadCabrillo1Click(QObject*) {
 
 void TForm1::LoadLog(const QString& path) {
     MCab->clear();
-    forgetCabrillo();
+    setCabrillo(std::nullopt);
     clearWarnings();
     MCab->setLines(TextFileReader::readFile(path));
     setDirection(Direction::CabrilloToAdif);
@@ -382,7 +382,7 @@ void TForm1::LoadAdifLog(const QString& path) {
     // Read before anything is cleared: a file that fails loses nothing.
     LineList lines = TextFileReader::readFile(path);
     MCab->clear();
-    forgetCabrillo();
+    setCabrillo(std::nullopt);
     clearWarnings();
     MAdif->setLines(std::move(lines));
     adifPath_ = path;
@@ -396,9 +396,9 @@ void TForm1::setDirection(Direction direction) {
                         : QStringLiteral("ADIF \u2192 Cabrillo"));
 }
 
-void TForm1::forgetCabrillo() {
-    cabrillo_.reset();
-    SaveCabrillo1->setEnabled(false);
+void TForm1::setCabrillo(std::optional<CabrilloExport::Result> log) {
+    cabrillo_ = std::move(log);
+    SaveCabrillo1->setEnabled(cabrillo_.has_value());
 }
 
 ContestTable TForm1::loadContests() const {
@@ -438,7 +438,7 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::convertToCabrillo() {
     MCab->clear();
-    forgetCabrillo();
+    setCabrillo(std::nullopt);
     clearWarnings();
     const ContestTable contests = loadContests();
     CabrilloExport::Result result = exportCabrillo(contests);
@@ -454,8 +454,7 @@ void TForm1::convertToCabrillo() {
         return;
     }
     MCab->setLines(TextFileReader::decodeLines(result.text()));
-    cabrillo_ = std::move(result);
-    SaveCabrillo1->setEnabled(true);
+    setCabrillo(std::move(result));
 }
 
 CabrilloExport::Result TForm1::exportCabrillo(const ContestTable& contests) const {

@@ -181,7 +181,8 @@ private:
     bool editHeader(const ContestTable& contests, const QString& note);
     void showProblems(const CabrilloExport::Result& result);
     // MCab no longer holds a Cabrillo log made here: nothing to save.
-    void forgetCabrillo();
+    // The log Save Cabrillo writes, or none: the action is enabled with it.
+    void setCabrillo(std::optional<CabrilloExport::Result> log);
     void setDirection(Direction direction);
     // The contest table from the files FileLocations gives; throws Failure
     // for a table that does not parse.

@@ -44,26 +44,39 @@ bool isNameByte(char c) noexcept {
     return c > ' ' && c < 127;
 }
 
-// The line breaks in [p, end).
-qint64 countBreaks(const char* p, const char* end) noexcept {
-    qint64 breaks = 0;
+// The line breaks in [p, end) as the panes count them: CR LF, a CR alone and
+// an LF alone each end a line. afterCr: whether the byte before p is a CR;
+// set to whether the last byte of the range is. With SSE2 sixteen bytes are
+// looked at in one go: this and the record stream's widening of ASCII
+// without it make the 1M row take 1.5 times as long.
+qint64 countBreaks(const char* p, const char* end, bool& afterCr) noexcept {
+    if (p == end)
+        return 0;
+    qint64 breaks = *p == '\r' || (*p == '\n' && !afterCr);
+    afterCr = end[-1] == '\r';
+    ++p; // from here on the byte before is at hand
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
     while (end - p >= 16) {
-        // Up to 255 blocks counted in bytes, then added up.
+        // Up to 255 rounds of sixteen counted in bytes, then added up.
         __m128i counts = zero;
-        const qsizetype blocks = std::min<qsizetype>((end - p) / 16, 255);
-        for (qsizetype b = 0; b < blocks; ++b, p += 16) {
+        const qsizetype rounds = std::min<qsizetype>((end - p) / 16, 255);
+        for (qsizetype r = 0; r < rounds; ++r, p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            const __m128i ends =
+                _mm_or_si128(_mm_cmpeq_epi8(v, cr),
+                             _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
+            counts = _mm_sub_epi8(counts, ends);
         }
         const __m128i sums = _mm_sad_epu8(counts, zero);
         breaks += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
     }
 #endif
     for (; p < end; ++p)
-        breaks += *p == '\n';
+        breaks += *p == '\r' || (*p == '\n' && p[-1] != '\r');
     return breaks;
 }
 
@@ -95,27 +108,22 @@ template <class Builder> void AdiParser<Builder>::startRecord(qsizetype start) {
         builder_.startPending(start, lineAt(start));
 }
 
-// The bytes are searched a piece ahead at a time, so that a big mapped file is
-// read once, front to back, and pages already read can go.
+// The bytes are searched a stretch ahead at a time, so that a big mapped file
+// is read once, front to back, and pages already read can go.
 template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noexcept {
-    constexpr qsizetype kPiece = qsizetype{64} << 10; // ahead in the cache, not past it
-    const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kPiece));
-    // The next piece's pages are asked for now, a line of each: they then
-    // come while this one is searched, not one after the other.
-    constexpr qsizetype kPage = 4096;
-    for (qsizetype at = to; at < std::min(size_, to + kPiece); at += kPage)
-        __builtin_prefetch(data_ + at);
+    constexpr qsizetype kStretch = qsizetype{64} << 10; // ahead in the cache, not past it
+    const qsizetype to = std::min(size_, std::max(pos, nulChecked_ + kStretch));
     const void* nul = std::memchr(data_ + nulChecked_, 0, static_cast<size_t>(to - nulChecked_));
     if (nul) {
         firstNul_ = static_cast<const char*>(nul) - data_;
         nulChecked_ = size_;
     } else {
-        // The piece is at hand: its line breaks cost little now.
-        markedBreaks_ += countBreaks(data_ + nulChecked_, data_ + to);
+        // The stretch is at hand: its line breaks cost little now.
+        markedBreaks_ += countBreaks(data_ + nulChecked_, data_ + to, markedAfterCr_);
         constexpr size_t kMarksKept = 64;
         if (marks_.size() == kMarksKept)
             marks_.pop_front();
-        marks_.push_back({to, markedBreaks_});
+        marks_.push_back({to, markedBreaks_, markedAfterCr_});
         nulChecked_ = to;
     }
 }
@@ -123,22 +131,23 @@ template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noe
 template <class Builder> qint64 AdiParser<Builder>::lineAt(qsizetype pos) noexcept {
     if (pos <= counted_)
         return line_;
-    // From the latest piece end at or before pos, when that is further on.
+    // From the latest stretch end at or before pos, when that is further on.
     while (!marks_.empty() && marks_.front().pos <= pos) {
         if (marks_.front().pos > counted_) {
             counted_ = marks_.front().pos;
             line_ = marks_.front().breaks + 1;
+            afterCr_ = marks_.front().afterCr;
         }
         marks_.pop_front();
     }
-    line_ += countBreaks(data_ + counted_, data_ + pos);
+    line_ += countBreaks(data_ + counted_, data_ + pos, afterCr_);
     counted_ = pos;
     return line_;
 }
 
-template <class Builder> QString AdiParser<Builder>::shown(QByteArrayView piece) const {
-    const qsizetype start = piece.data() - data_;
-    return shown(start, start + piece.size());
+template <class Builder> QString AdiParser<Builder>::shown(QByteArrayView bytes) const {
+    const qsizetype start = bytes.data() - data_;
+    return shown(start, start + bytes.size());
 }
 
 template <class Builder> QString AdiParser<Builder>::shown(qsizetype start, qsizetype end) const {
@@ -482,7 +491,7 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
         }
         if (recordEnds) {
             // Nothing before the record's end is read again but to count
-            // lines from the last piece's end (a message shows only the
+            // lines from the last stretch's end (a message shows only the
             // tag at hand).
             constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
             constexpr qsizetype kKept = qsizetype{256} << 10;

@@ -106,7 +106,7 @@ private:
     // Bytes of the file for a message: printable ASCII, the rest as '?',
     // cut after 40.
     QString shown(qsizetype start, qsizetype end) const;
-    QString shown(QByteArrayView piece) const;
+    QString shown(QByteArrayView bytes) const;
 
     const char* data_; // the byte at position pos is data_[pos]
     qsizetype size_;
@@ -129,14 +129,17 @@ private:
     qsizetype pendingStart_ = -1; // the pending record's first tag
     qsizetype counted_ = 0;       // lines are counted up to here
     qint64 line_ = 1;
-    // The line breaks before the end of each piece searched for NUL, the
-    // latest few: a line is then counted from the piece before it.
+    bool afterCr_ = false; // the byte before counted_ is a CR
+    // The line breaks before the end of each stretch searched for NUL, the
+    // latest few: a line is then counted from the stretch before it.
     struct LineMark {
         qsizetype pos;
         qint64 breaks;
+        bool afterCr;
     };
     std::deque<LineMark> marks_;
     qint64 markedBreaks_ = 0;
+    bool markedAfterCr_ = false;
     void startRecord(qsizetype start);
     Release release_;
     qsizetype released_ = 0;

@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "HugePages.h"
 #include "TextFileReader.h"
+#include "WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX)
@@ -59,7 +59,7 @@ struct Target {
     std::span<AdifRecordStream* const> streams;
     qsizetype minPiece = 0;
     std::vector<AdifReader::PieceStart>* pieces = nullptr;
-    size_t threads = 1;
+    const WorkPool* pool = nullptr;
 };
 
 constexpr bool isBlankByte(char c) noexcept {
@@ -148,28 +148,14 @@ void readAdiPieces(QByteArrayView bytes, const TextEncoding& encoding, const Rel
             // one reads on once the records before it are counted.
             if (end >= 0 && p.stop != AdiParser<AdifRecordStream>::kAbandoned && !p.endsAtNext)
                 lowerTo(firstBroken, i + 1);
-            if (p.stop != AdiParser<AdifRecordStream>::kAbandoned)
-                target.streams[i]->pieceRead();
         } catch (...) {
             p.failure = std::current_exception();
             lowerTo(firstBroken, i);
         }
     };
-    // Each thread takes the next piece when done with one: a thread slowed
-    // by other work holds up the rest by a piece at most.
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i = next++; i < n; i = next++)
-            read(i);
-    };
-    std::vector<std::thread> threads;
-    const size_t helpers = std::min(n, std::max<size_t>(target.threads, 1)) - 1;
-    threads.reserve(helpers);
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    // A piece's failure is kept with it: it is the log's only when the
+    // pieces before hold.
+    target.pool->run(n, read);
     if (pieces[0].failure)
         std::rethrow_exception(pieces[0].failure);
 
@@ -216,13 +202,85 @@ void readAdx(QByteArrayView bytes, const Target& target) {
     }
 }
 
+// The pieces of a log's file, each read a window at a time.
+struct WindowedPieces {
+    const Target& target;
+    AdifReader::Windows windows;
+    TextEncoding encoding;
+    bool check;     // whether each window's bytes must be valid UTF-8
+    qsizetype skip; // the byte-order mark, before the bytes
+    qsizetype size; // the bytes after it
+    std::vector<qsizetype> starts;
+    std::vector<qint64> lines; // the line breaks in each piece
+    // At most this is wanted: 0 once a piece fails or does not end where the
+    // next starts.
+    std::atomic<size_t> stop;
+
+    // Reads piece i through file into buffer, of windows.window +
+    // windows.margin bytes; false when the piece does not read cleanly so.
+    bool read(size_t i, QFile& file, char* buffer);
+};
+
+bool WindowedPieces::read(size_t i, QFile& file, char* buffer) {
+    const size_t n = starts.size();
+    const qsizetype begin = starts[i];
+    const qsizetype end = i + 1 < n ? starts[i + 1] : size;
+    // The bytes from piece position at on, into the buffer: positions count
+    // from the piece's start, as its parser has them.
+    const auto fill = [&](qsizetype at) -> std::optional<QByteArrayView> {
+        const qsizetype from = begin + at;
+        const qsizetype count = std::min(windows.window + windows.margin, size - from);
+        if (!file.seek(skip + from))
+            return std::nullopt;
+        for (qsizetype got = 0; got < count;) {
+            const qint64 r = file.read(buffer + got, count - got);
+            if (r <= 0)
+                return std::nullopt;
+            got += r;
+        }
+        return QByteArrayView(buffer, count);
+    };
+    std::optional<QByteArrayView> window = fill(0);
+    if (!window)
+        return false;
+    AdifValueDecoder decoder(encoding);
+    AdiParser<AdifRecordStream> parser(*window, decoder, *target.streams[i]);
+    qsizetype at = 0;
+    parser.readInWindows(size - begin);
+    if (i > 0)
+        parser.startAfterRecord();
+    parser.abandonWhen(&stop, i);
+    for (;;) {
+        const qsizetype last = end - begin; // where the piece ends
+        const bool toEnd = at + windows.window >= last;
+        const qsizetype stopAt = toEnd ? (i + 1 < n ? last : -1) : at + windows.window;
+        const qsizetype stopped = parser.parseUntil(stopAt);
+        if (stopped == AdiParser<AdifRecordStream>::kAbandoned || parser.lookedPastWindow())
+            return false;
+        if (check && !AdifValueDecoder::isValidUtf8(window->sliced(0, stopped - at)))
+            return false;
+        if (stopAt < 0 || stopped >= last) {
+            if (stopped != (stopAt < 0 ? size - begin : last) || !parser.betweenRecords())
+                return false;
+            lines[i] = parser.linesBefore(stopped);
+            return true;
+        }
+        // A record that does not end inside the window: too big for it.
+        if (stopped >= at + window->size())
+            return false;
+        at = stopped;
+        if (!parser.moveTo(at, [&] { return window = fill(at); }))
+            return false;
+    }
+}
+
 // A big log read in pieces from its file a window at a time: each thread
 // reads the windows of its pieces into one buffer of its own, which stays in
 // memory already at hand, where a mapped file's pages each cost a fault the
-// first time they are touched. Taken only when every piece reads without
-// fault and ends where the next starts, as in nearly every log; else nothing
-// read counts and the caller reads the log again another way, which then
-// gives the failure and its place.
+// first time they are touched (read mapped, the 1M row takes 1.65 times the
+// memory). Taken only when every piece reads without fault and ends where the
+// next starts, as in nearly every log; else nothing read counts and the caller
+// reads the log again another way, which then gives the failure and its place.
 std::optional<std::vector<AdifReader::PieceStart>>
 readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding& markless,
                   const Target& target, AdifReader::Windows windows) {
@@ -230,111 +288,56 @@ readFileInWindows(const QString& path, QByteArrayView mapped, const TextEncoding
     if (mark.encoding == QStringConverter::Utf16LE || mark.encoding == QStringConverter::Utf16BE ||
         AdifReader::isAdx(mapped))
         return std::nullopt;
-    // Without a mark, ADIF's UTF-8 is taken when the bytes are valid UTF-8
-    // throughout: each window's are checked as it is read.
-    const bool check = mark.length == 0 && markless.isSystem();
-    const TextEncoding encoding =
-        mark.length > 0 || markless.isSystem() ? TextEncoding(QStringConverter::Utf8) : markless;
     const QByteArrayView body = mapped.sliced(mark.length);
-    const qsizetype size = body.size();
     // Where the pieces start is found in the mapped bytes: a few pages.
-    const std::vector<qsizetype> starts = pieceStarts(body, target.streams.size(), target.minPiece);
+    std::vector<qsizetype> starts = pieceStarts(body, target.streams.size(), target.minPiece);
     const size_t n = starts.size();
     if (n < 2)
         return std::nullopt;
-
-    std::vector<qint64> lines(n); // the line breaks in each piece
-    // At most this is wanted: 0 once a piece fails or does not end where the
-    // next starts.
-    std::atomic<size_t> stop{n};
-    const qsizetype room = windows.window + windows.margin;
-    const auto readPiece = [&](size_t i, QFile& file, char* buffer) -> bool {
-        const qsizetype begin = starts[i];
-        const qsizetype end = i + 1 < n ? starts[i + 1] : size;
-        // The bytes from piece position at on, into the buffer: positions
-        // count from the piece's start, as its parser has them.
-        const auto fill = [&](qsizetype at) -> std::optional<QByteArrayView> {
-            const qsizetype from = begin + at;
-            const qsizetype count = std::min(room, size - from);
-            if (!file.seek(mark.length + from))
-                return std::nullopt;
-            for (qsizetype got = 0; got < count;) {
-                const qint64 r = file.read(buffer + got, count - got);
-                if (r <= 0)
-                    return std::nullopt;
-                got += r;
-            }
-            return QByteArrayView(buffer, count);
-        };
-        std::optional<QByteArrayView> window = fill(0);
-        if (!window)
-            return false;
-        AdifValueDecoder decoder(encoding);
-        AdiParser<AdifRecordStream> parser(*window, decoder, *target.streams[i]);
-        qsizetype at = 0;
-        parser.readInWindows(size - begin);
-        if (i > 0)
-            parser.startAfterRecord();
-        parser.abandonWhen(&stop, i);
-        for (;;) {
-            const qsizetype last = end - begin; // where the piece ends
-            const bool toEnd = at + windows.window >= last;
-            const qsizetype stopAt = toEnd ? (i + 1 < n ? last : -1) : at + windows.window;
-            const qsizetype stopped = parser.parseUntil(stopAt);
-            if (stopped == AdiParser<AdifRecordStream>::kAbandoned || parser.lookedPastWindow())
-                return false;
-            if (check && !AdifValueDecoder::isValidUtf8(window->sliced(0, stopped - at)))
-                return false;
-            if (stopAt < 0 || stopped >= last) {
-                if (stopped != (stopAt < 0 ? size - begin : last) || !parser.betweenRecords())
-                    return false;
-                lines[i] = parser.linesBefore(stopped);
-                target.streams[i]->pieceRead();
-                return true;
-            }
-            // A record that does not end inside the window: too big for it.
-            if (stopped >= at + window->size())
-                return false;
-            at = stopped;
-            if (!parser.moveTo(at, [&] { return window = fill(at); }))
-                return false;
-        }
-    };
+    // Without a mark, ADIF's UTF-8 is taken when the bytes are valid UTF-8
+    // throughout: each window's are checked as it is read.
+    WindowedPieces pieces{
+        target,
+        windows,
+        mark.length > 0 || markless.isSystem() ? TextEncoding(QStringConverter::Utf8) : markless,
+        mark.length == 0 && markless.isSystem(),
+        mark.length,
+        body.size(),
+        std::move(starts),
+        std::vector<qint64>(n),
+        {n}};
     std::atomic<size_t> next{0};
     const auto work = [&] {
         QFile file(path);
         HugePages::Buffer buffer;
         try {
-            buffer = HugePages::allocate(room);
+            buffer = HugePages::allocate(windows.window + windows.margin);
         } catch (const std::bad_alloc&) {
         }
         if (!buffer || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            stop = 0;
+            pieces.stop = 0;
             return;
         }
-        for (size_t i = next++; i < n && stop.load() > i; i = next++) {
+        for (size_t i = next++; i < n && pieces.stop.load() > i; i = next++) {
             bool read = false;
             try {
-                read = readPiece(i, file, buffer.get());
+                read = pieces.read(i, file, buffer.get());
             } catch (...) {
             }
             if (!read)
-                stop = 0;
+                pieces.stop = 0;
         }
     };
-    std::vector<std::thread> threads;
-    const size_t helpers = std::min(n, std::max<size_t>(target.threads, 1)) - 1;
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    if (stop.load() < n)
+    // One task a thread, each with its buffer and file, taking the next
+    // piece when done with one.
+    target.pool->run(std::min(n, static_cast<size_t>(target.pool->threads())),
+                     [&work](size_t) { work(); });
+    if (pieces.stop.load() < n)
         return std::nullopt;
     std::vector<AdifReader::PieceStart> before(n);
     for (size_t i = 1; i < n; ++i) {
         before[i].records = before[i - 1].records + target.streams[i - 1]->number();
-        before[i].lines = before[i - 1].lines + lines[i - 1];
+        before[i].lines = before[i - 1].lines + pieces.lines[i - 1];
     }
     return before;
 }
@@ -347,10 +350,11 @@ struct Unmap {
 };
 
 // Lets the pages of a mapped file before a position go: the log being built
-// then takes their place instead of adding to them. Linux only; the pages
-// stay in the page cache and come back if read. The pages ahead are mapped
-// in one go where the kernel can (5.14 on), which costs far less than a
-// fault for each. Each piece read at once has its own.
+// then takes their place instead of adding to them (without, the 1M row
+// read mapped takes 1.75 times the memory). Linux only; the pages stay in
+// the page cache and come back if read. The pages ahead are mapped in one go
+// where the kernel can (5.14 on), which costs far less than a fault for each.
+// Each piece read at once has its own.
 Releaser releaseMapped(QByteArrayView mapped) {
 #if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
     const long page = sysconf(_SC_PAGESIZE);
@@ -443,8 +447,8 @@ void readPath(const QString& path, const TextEncoding& markless, const Target& t
 
 std::optional<std::vector<AdifReader::PieceStart>>
 AdifReader::streamFileInWindows(const QString& path, std::span<AdifRecordStream* const> streams,
-                                qsizetype minPiece, int threads, const TextEncoding& markless,
-                                Windows windows) {
+                                qsizetype minPiece, const WorkPool& pool,
+                                const TextEncoding& markless, Windows windows) {
     QFile file(path);
     if (streams.size() < 2 || windows.window < 1 || windows.margin < 1 ||
         !file.open(QIODevice::ReadOnly))
@@ -459,8 +463,7 @@ AdifReader::streamFileInWindows(const QString& path, std::span<AdifRecordStream*
     const Unmap unmap{file, mapped};
     return readFileInWindows(
         path, QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)),
-        markless, {nullptr, streams, minPiece, nullptr, static_cast<size_t>(std::max(threads, 1))},
-        windows);
+        markless, {nullptr, streams, minPiece, nullptr, &pool}, windows);
 }
 
 bool AdifReader::isAdx(QByteArrayView bytes) noexcept {
@@ -488,30 +491,24 @@ AdifLog AdifReader::readFile(const QString& path, const TextEncoding& markless) 
 void AdifReader::stream(QByteArrayView bytes, AdifRecordStream& stream,
                         const TextEncoding& markless) {
     AdifRecordStream* const one[] = {&stream};
-    readBytes(bytes, markless, {}, {nullptr, one, 0, nullptr});
-}
-
-void AdifReader::streamFile(const QString& path, AdifRecordStream& stream,
-                            const TextEncoding& markless) {
-    AdifRecordStream* const one[] = {&stream};
-    readPath(path, markless, {nullptr, one, 0, nullptr});
+    const WorkPool pool(1);
+    readBytes(bytes, markless, {}, {nullptr, one, 0, nullptr, &pool});
 }
 
 std::vector<AdifReader::PieceStart>
 AdifReader::streamPieces(QByteArrayView bytes, std::span<AdifRecordStream* const> streams,
-                         qsizetype minPiece, int threads, const TextEncoding& markless) {
+                         qsizetype minPiece, const WorkPool& pool, const TextEncoding& markless) {
     std::vector<PieceStart> pieces;
-    readBytes(bytes, markless, {},
-              {nullptr, streams, minPiece, &pieces, static_cast<size_t>(std::max(threads, 1))});
+    readBytes(bytes, markless, {}, {nullptr, streams, minPiece, &pieces, &pool});
     return pieces;
 }
 
 std::vector<AdifReader::PieceStart>
 AdifReader::streamFilePieces(const QString& path, std::span<AdifRecordStream* const> streams,
-                             qsizetype minPiece, int threads, const TextEncoding& markless) {
+                             qsizetype minPiece, const WorkPool& pool,
+                             const TextEncoding& markless) {
     std::vector<PieceStart> pieces;
-    readPath(path, markless,
-             {nullptr, streams, minPiece, &pieces, static_cast<size_t>(std::max(threads, 1))});
+    readPath(path, markless, {nullptr, streams, minPiece, &pieces, &pool});
     return pieces;
 }
 

@@ -13,6 +13,8 @@
 
 namespace ravenquay {
 
+class WorkPool;
+
 // Reads an ADIF log, ADI or ADX, whichever the bytes are (an ADX file starts
 // with "<?xml" or "<ADX", blanks and a byte-order mark aside).
 //
@@ -34,8 +36,6 @@ public:
     // whatever the log's size (an ADX file is read whole, then handed over).
     static void stream(QByteArrayView bytes, AdifRecordStream& stream,
                        const TextEncoding& markless = {});
-    static void streamFile(const QString& path, AdifRecordStream& stream,
-                           const TextEncoding& markless = {});
 
     // What comes before a piece of a log read in pieces.
     struct PieceStart {
@@ -43,18 +43,17 @@ public:
         qint64 lines = 0;
     };
     // The same, read in up to streams.size() pieces of at least minPiece
-    // bytes, by up to threads threads at once, each piece into its own
-    // stream; a stream numbers records and lines from its piece's start.
-    // Returns what comes before each piece the log was read in, in order:
-    // the streams after those were read for nothing and hold nothing of the
-    // log. A failure is the one a reading of the whole in one stream gives.
+    // bytes, on pool's threads at once, each piece into its own stream; a stream numbers records
+    // and lines from its piece's start. Returns what comes before each piece the log was read in,
+    // in order: the streams after those were read for nothing and hold nothing of the log. A
+    // failure is the one a reading of the whole in one stream gives.
     static std::vector<PieceStart> streamPieces(QByteArrayView bytes,
                                                 std::span<AdifRecordStream* const> streams,
-                                                qsizetype minPiece, int threads,
+                                                qsizetype minPiece, const WorkPool& pool,
                                                 const TextEncoding& markless = {});
     static std::vector<PieceStart> streamFilePieces(const QString& path,
                                                     std::span<AdifRecordStream* const> streams,
-                                                    qsizetype minPiece, int threads,
+                                                    qsizetype minPiece, const WorkPool& pool,
                                                     const TextEncoding& markless = {});
 
     // How streamFileInWindows reads: windows of about window bytes, each
@@ -71,7 +70,7 @@ public:
     // then hold nothing that counts, and streamFilePieces reads the log.
     static std::optional<std::vector<PieceStart>>
     streamFileInWindows(const QString& path, std::span<AdifRecordStream* const> streams,
-                        qsizetype minPiece, int threads, const TextEncoding& markless,
+                        qsizetype minPiece, const WorkPool& pool, const TextEncoding& markless,
                         Windows windows);
 
     static bool isAdx(QByteArrayView bytes) noexcept;

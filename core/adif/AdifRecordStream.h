@@ -28,9 +28,6 @@ public:
         // One record: its values through stream.value(), valid until the call
         // returns. May throw; the reading then stops.
         virtual void record(const AdifRecordStream& stream) = 0;
-        // Of a log read in pieces: this stream's piece has been read, on the
-        // thread that read it (a piece may still read on later). May throw.
-        virtual void pieceRead() {}
     };
 
     // wanted: field names in upper case; value(i) is the value of wanted[i].
@@ -56,7 +53,6 @@ public:
             decodeAll();
         return values_;
     }
-    void pieceRead() { consumer_.pieceRead(); }
 
     // Hands over every record of a log read whole (ADX).
     void replay(const AdifLog& log);

@@ -6,11 +6,13 @@
 #include "Text.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 namespace ravenquay {
 
@@ -230,6 +232,24 @@ QStringView bandOf(QStringView freq, QStringView band) {
     return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
 }
 
+// How a problem names a record: "K1AB 20231125 1200", and what is missing
+// said rather than left blank: "K1AB 20231125, no TIME_ON", "?, no QSO_DATE
+// or TIME_ON".
+QString recordNamed(QStringView call, QStringView date, QStringView time) {
+    QString named = call.isEmpty() ? QStringLiteral("?") : call.toString();
+    QStringList missing;
+    for (const auto& [value, name] :
+         {std::pair{date, QStringView(u"QSO_DATE")}, std::pair{time, QStringView(u"TIME_ON")}}) {
+        if (value.isEmpty())
+            missing.append(name.toString());
+        else
+            named += u' ' + value.toString();
+    }
+    if (!missing.isEmpty())
+        named += QStringLiteral(", no ") + missing.join(QStringLiteral(" or "));
+    return named;
+}
+
 bool holdsBlank(QStringView text) noexcept {
     return std::find(text.begin(), text.end(), QChar(u' ')) != text.end();
 }
@@ -311,7 +331,15 @@ qint64 CabrilloConversion::startOf(QStringView date, QStringView time) {
     const int mm = digitsValue(time.sliced(2, 2));
     if (!QDate::isValid(y, m, d) || hh > 23 || mm > 59)
         return -1;
-    return ((qint64{y} * 100 + m) * 100 + d) * 10000 + hh * 100 + mm;
+    return timeKey(y, m, d, hh, mm);
+}
+
+qint64 CabrilloConversion::timeKey(const QDateTime& moment) {
+    if (!moment.isValid())
+        return -1;
+    const QDateTime utc = moment.toUTC();
+    return timeKey(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
+                   utc.time().minute());
 }
 
 QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) {
@@ -600,10 +628,10 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         problems.append(why);
 
     if (!problems.isEmpty()) {
-        problem = QStringLiteral("record %1 (%2 %3 %4): %5")
+        problem = QStringLiteral("record %1 (%2): %3")
                       .arg(number)
-                      .arg(receivedCall.isEmpty() ? QStringView(u"?") : receivedCall,
-                           value(Field::QsoDate).toString(), value(Field::TimeOn).toString(),
+                      .arg(recordNamed(receivedCall, trim(value(Field::QsoDate)),
+                                       trim(value(Field::TimeOn))),
                            problems.join(u"; "));
         return false;
     }
@@ -626,12 +654,11 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     qso.xQso = xQso.size() == 1 && (xQso.front() == u'Y' || xQso.front() == u'y');
     qso.transmitter =
         transmitter.size() == 1 && isDigit(transmitter.front()) ? transmitter : QStringView();
-    // yyyymmddhhmm from the checked digits: yyyy-mm-dd and hhmm.
+    // From the checked digits: yyyy-mm-dd and hhmm.
     const QStringView date = date_;
-    when_ = ((qint64{digitsValue(date.first(4))} * 100 + digitsValue(date.sliced(5, 2))) * 100 +
-             digitsValue(date.sliced(8, 2))) *
-                10000 +
-            digitsValue(time);
+    when_ = timeKey(digitsValue(date.first(4)), digitsValue(date.sliced(5, 2)),
+                    digitsValue(date.sliced(8, 2)), digitsValue(time.first(2)),
+                    digitsValue(time.sliced(2, 2)));
     return true;
 }
 

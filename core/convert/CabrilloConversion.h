@@ -8,6 +8,7 @@
 #include "QsoLineWriter.h"
 #include "Text.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -81,7 +82,7 @@ public:
 
     struct Line {
         QString text;
-        qint64 when = 0; // yyyymmddhhmm, for the time order
+        qint64 when = 0; // timeKey(), for the time order
         qsizetype record = 0;
     };
     struct Problem {
@@ -104,7 +105,7 @@ public:
     // then the values for QsoLineWriter, valid until the next record.
     bool prepare(Record record, qsizetype number, QString& problem);
     const CabrilloQso& qso() const noexcept { return qso_; }
-    // The date and time of the last line convert() made, as yyyymmddhhmm.
+    // The date and time of the last line convert() made, as timeKey() has them.
     qint64 when() const noexcept { return when_; }
     // Whether that line's sent call is the one given to the constructor, and
     // the call as written.
@@ -114,8 +115,16 @@ public:
     Result run(const AdifLog& log, const std::vector<qsizetype>& indexes = {});
 
     // A record's UTC start from QSO_DATE (yyyymmdd) and TIME_ON (hhmm or
-    // hhmmss) as the number yyyymmddhhmm; -1 when either is no real one.
+    // hhmmss) as timeKey() has it; -1 when either is no real one.
     static qint64 startOf(QStringView date, QStringView time);
+    // The one key of a date and time to the minute: a number that keeps
+    // their order (every month counted as 31 days, so not a count of real
+    // minutes), below 2^33 for any year of four digits.
+    static constexpr qint64 timeKey(int year, int month, int day, int hour, int minute) noexcept {
+        return (((qint64{year} * 12 + month) * 31 + day) * 24 + hour) * 60 + minute;
+    }
+    // The same of a moment, taken in UTC; -1 for an invalid one.
+    static qint64 timeKey(const QDateTime& moment);
     // The Cabrillo mode letters of an ADIF MODE.
     static QStringView modeCode(QStringView adifMode);
     // The frequency column: kHz below 30 MHz from FREQ (in MHz), from BAND's

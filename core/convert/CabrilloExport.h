@@ -1,8 +1,6 @@
 #pragma once
 
-#include "AdifReader.h"
 #include "ContestTable.h"
-#include "HugePages.h"
 #include "LineList.h"
 #include "TextEncoding.h"
 
@@ -13,16 +11,20 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace ravenquay {
 
-// An ADIF log made a Cabrillo 3.0 log: the contest chosen, the records of that
-// contest inside the UTC window converted (CabrilloConversion) in time order,
-// the header written around them. Either every record gives its line or there
-// is no log. The ADIF log is read a record at a time and only the lines are
-// kept, so a log of any size takes little more memory than its Cabrillo log.
+class QsoLineStore;
+
+// An ADIF log made a Cabrillo 3.0 log: the contest chosen (ContestChoice),
+// the records of that contest inside the UTC window converted
+// (CabrilloConversion) into lines kept in time order (QsoLineStore), the
+// header written around them. Either every record gives its line or there is
+// no log. The ADIF log is read a record at a time and only the lines are kept,
+// so a log of any size takes little more memory than its Cabrillo log.
 class CabrilloExport {
 public:
     struct Settings {
@@ -57,34 +59,20 @@ public:
         QString message;
         qsizetype record = 0; // counted from 1; 0 for the log as a whole
         qint64 line = 0;      // the record's first line in the file
-        bool usage = false;   // the command line must say more (--contest)
         Cause cause = Cause::Log;
         // For SeveralContests: each contest named, with its number of records,
         // "CQ-WW-CW (3)".
         QStringList contests{};
+
+        // Whether the command line must say more (--contest).
+        bool usage() const noexcept {
+            return cause == Cause::NoContest || cause == Cause::SeveralContests;
+        }
     };
 
-    // QSO lines one after the other, each with its line break.
-    struct Block {
-        HugePages::Buffer bytes;
-        qsizetype size = 0; // in use
-        qsizetype capacity = 0;
-    };
-
-    // Where a QSO line of the log lies in the blocks the lines were made in.
-    struct Piece {
-        quint32 offset;
-        qint32 length;
-        qint32 callAt; // where the log's call goes, -1 when the line has its own
-        qint32 block;
-        qint32 group; // the contest of its record, while the log is made
-    };
-    // Pieces are kept in chunks of 2^kChunkBits; a line's place is its
-    // chunk's number and its place in the chunk.
-    static constexpr int kChunkBits = 18;
-    static constexpr qsizetype kEntryChunk = qsizetype{1} << kChunkBits;
-
-    struct Result {
+    // The Cabrillo log, or the problems that leave none.
+    class Result {
+    public:
         std::vector<Problem> problems;
         QString contest;  // the contest's Cabrillo name, once chosen
         QString callsign; // the CALLSIGN line's value, once known
@@ -98,16 +86,11 @@ public:
         // making the whole; stops at and returns the first false sink returns.
         bool write(const std::function<bool(QByteArrayView)>& sink) const;
 
-        // The log's parts: the header, the QSO lines (the places of their
-        // pieces in order), the end.
-        QByteArray head;
-        std::vector<Block> blocks;
-        std::vector<std::vector<Piece, HugePages::Allocator<Piece>>> chunks;
-        std::vector<quint64, HugePages::Allocator<quint64>> order;
-        QByteArray tail;
-
     private:
-        template <typename Take, typename Emit> bool gather(Take take, Emit emit) const;
+        friend class CabrilloExport;
+        QByteArray head_;
+        std::shared_ptr<const QsoLineStore> lines_;
+        QByteArray tail_;
     };
 
     // At most this many records are named in problems, then how many more.
@@ -121,10 +104,10 @@ public:
 
     // A log of at least twice minPieceBytes is read in up to pieces pieces
     // of that size at least, by up to threads threads at once (by default
-    // two pieces a processor, one thread each, pieces of 8 MB at least);
-    // the result is the same.
+    // two pieces a processor, pieces of 8 MB at least); the result is the same.
     void setPieces(int pieces, int threads, qsizetype minPieceBytes);
-    // A file read in pieces is read a window at a time (AdifReader::Windows);
+    // A file read in pieces is read a window of window bytes at a time, each
+    // margin longer for the record that crosses its end (AdifReader::Windows);
     // the result is the same.
     void setWindows(qsizetype window, qsizetype margin);
 
@@ -133,21 +116,19 @@ public:
     // END-OF-LOG, CREATED-BY and QSO lines as headerLines.
     static void readHeader(const LineList& lines, Settings& settings);
 
-    // The contest that name (a Cabrillo name or an ADIF Contest_ID) names.
-    static const Contest* contestNamed(const ContestTable& contests, QStringView name);
-
 private:
     class Collector;
     // bytes: the log's size, for the room its lines take. Nothing when read
     // gives nothing: the log was not read that way.
-    template <typename Read> std::optional<Result> run(Read read, qsizetype bytes) const;
+    template <typename Read> std::optional<Result> run(const Read& read, qsizetype bytes) const;
 
     const ContestTable& contests_;
     Settings settings_;
     int threads_;
     int pieces_;
     qsizetype minPieceBytes_ = qsizetype{8} << 20;
-    AdifReader::Windows windows_;
+    qsizetype window_ = qsizetype{8} << 20;
+    qsizetype margin_ = qsizetype{1} << 20;
 };
 
 } // namespace ravenquay

@@ -13,6 +13,10 @@ namespace ravenquay {
 
 // Translates Cabrillo mode codes into ADIF mode names through the lines of a
 // user-editable MODE.txt, each written as CODE=NAME and kept as read.
+//
+// Not safe to share between threads, even const: a lookup keeps its answer
+// in the table (and modeView's answer lasts until the next lookup). Give each
+// thread a copy of its own.
 class ModeTable : public ModeLookup {
 public:
     ModeTable() = default;

@@ -41,9 +41,4 @@ char16_t* writeLongDecimal(char16_t* out, qsizetype n) noexcept {
     return out;
 }
 
-void appendDecimal(QString& dst, qsizetype n) {
-    char16_t text[kMaxDecimalLength];
-    dst.append(QStringView(text, writeDecimal(text, n)));
-}
-
 } // namespace ravenquay::text

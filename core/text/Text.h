@@ -133,9 +133,6 @@ void assign(QString& dst, QStringView src);
 // The same with the parts joined.
 void assign(QString& dst, std::initializer_list<QStringView> parts);
 
-// Appends n in decimal without leading zeros.
-void appendDecimal(QString& dst, qsizetype n);
-
 // Writes n in decimal without leading zeros to out, at most kMaxDecimalLength
 // characters; returns the end.
 constexpr int kMaxDecimalLength = 21;

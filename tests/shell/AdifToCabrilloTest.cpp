@@ -399,6 +399,20 @@ TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
     EXPECT_EQ(form->MAdif->selectedText(), QString::fromLatin1(noCall.trimmed()));
     EXPECT_TRUE(form->MCab->selectedText().isEmpty());
 
+    // Lines that end in CR alone are lines in the pane, and so in the list.
+    QByteArray crOnly = kHead + kRecord1 + phone + noCall;
+    crOnly.replace('\n', '\r');
+    writeBytes(log(), crOnly);
+    loadAdif(log());
+    convert();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("line 4: record 2 ")))
+        << list->item(0)->text().toStdString();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MAdif->currentIndex().row(), 5);
+    EXPECT_EQ(form->MAdif->selectedText(), QString::fromLatin1(noCall.trimmed()));
+
     // A record problem of a log far longer than the list: counted in full.
     QByteArray many = kHead;
     for (int i = 0; i < 1002; ++i)

@@ -1,5 +1,6 @@
 #include "AdifReader.h"
 #include "Failure.h"
+#include "WorkPool.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -108,14 +109,16 @@ bool readInWindows(const QByteArray& bytes) {
         return true;
     file.close();
     FourStreams four;
-    return AdifReader::streamFileInWindows(path, four.reading, 1, 2, {}, {3, 32}).has_value();
+    return AdifReader::streamFileInWindows(path, four.reading, 1, ravenquay::WorkPool(2), {},
+                                           {3, 32})
+        .has_value();
 }
 
 // The same read in up to four pieces at once.
 std::string piecesFailure(const QByteArray& bytes) {
     FourStreams four;
     try {
-        AdifReader::streamPieces(bytes, four.reading, 1, 2);
+        AdifReader::streamPieces(bytes, four.reading, 1, ravenquay::WorkPool(2));
     } catch (const Failure& f) {
         return f.message().toStdString();
     }
@@ -200,10 +203,28 @@ int expectWindowsMatch(const AdifLog& log, const QByteArray& bytes,
         read += expectPiecesMatch(
             log,
             [&](std::span<ravenquay::AdifRecordStream* const> reading) {
-                return AdifReader::streamFileInWindows(path, reading, 1, 2, {}, {window, margin});
+                return AdifReader::streamFileInWindows(path, reading, 1, ravenquay::WorkPool(2), {},
+                                                       {window, margin});
             },
             wanted);
     return read;
+}
+
+// The file of bytes read in pieces: what a reading of the whole gives.
+void expectFileMatches(const AdifLog& log, const QByteArray& bytes,
+                       const std::vector<QStringView>& wanted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    EXPECT_TRUE(expectPiecesMatch(
+        log,
+        [&](std::span<ravenquay::AdifRecordStream* const> reading) {
+            return std::optional(
+                AdifReader::streamFilePieces(path, reading, 1, ravenquay::WorkPool(2)));
+        },
+        wanted));
 }
 
 // Read a record at a time, the log gives the same values, numbers and lines
@@ -238,10 +259,12 @@ void expectStreamMatches(const QByteArray& bytes) {
     EXPECT_TRUE(expectPiecesMatch(
         log,
         [&bytes](std::span<ravenquay::AdifRecordStream* const> reading) {
-            return std::optional(AdifReader::streamPieces(bytes, reading, 1, 2));
+            return std::optional(
+                AdifReader::streamPieces(bytes, reading, 1, ravenquay::WorkPool(2)));
         },
         wanted));
     expectWindowsMatch(log, bytes, wanted);
+    expectFileMatches(log, bytes, wanted);
 }
 
 // A case's name for the test's: its words joined by '_'.
@@ -394,11 +417,22 @@ TEST(AdifReader, ReadsALegacyCodePageWhenTheFileIsNoUtf8) {
     const auto cp1251 = ravenquay::TextEncoding::fromName(u"windows-1251");
     ASSERT_TRUE(cp1251);
     const QByteArray bytes("<NAME:6>\xD1\xE5\xF0\xE3\xE5\xE9<EOR>");
-    EXPECT_EQ(AdifReader::read(bytes, *cp1251).record(0).value(u"NAME"), u"Сергей");
-    EXPECT_EQ(AdifReader::read(bytes).encodingName().isEmpty(), false);
+    const AdifLog given = AdifReader::read(bytes, *cp1251);
+    EXPECT_EQ(given.record(0).value(u"NAME"), u"Сергей");
+    EXPECT_EQ(given.encodingName(), cp1251->name());
+    // Without one, the code page guessed is named: read in the code page of
+    // that name, the log is the same.
+    const AdifLog guessed = AdifReader::read(bytes);
+    const auto named = ravenquay::TextEncoding::fromName(guessed.encodingName());
+    ASSERT_TRUE(named) << guessed.encodingName().toStdString();
+    EXPECT_NE(named->name(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(AdifReader::read(bytes, *named).record(0).value(u"NAME"),
+              guessed.record(0).value(u"NAME"));
 }
 
-TEST(AdifReader, ManyTinyFieldsTakeMemoryInProportion) {
+// A record of a quarter of a million fields, most of them empty, keeps every
+// one of them in its place.
+TEST(AdifReader, ReadsARecordOfManyTinyFields) {
     QByteArray bytes;
     for (int i = 0; i < 200'000; ++i)
         bytes += "<A:0>";
@@ -407,8 +441,13 @@ TEST(AdifReader, ManyTinyFieldsTakeMemoryInProportion) {
     bytes += "<EOR>";
     const AdifLog log = AdifReader::read(bytes);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log.record(0).size(), 250'000);
-    EXPECT_EQ(log.record(0).value(u"F49999"), u"x");
+    const AdifRecord record = log.record(0);
+    EXPECT_EQ(record.size(), 250'000);
+    EXPECT_EQ(record.field(0).name, u"A");
+    EXPECT_FALSE(record.field(199'999).value.isNull());
+    EXPECT_TRUE(record.field(199'999).value.isEmpty());
+    EXPECT_EQ(record.field(200'000).name, u"F0");
+    EXPECT_EQ(record.value(u"F49999"), u"x");
 }
 
 struct Rejected {
@@ -480,6 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"huge length", "<EOH><CALL:99999999999999999999999999>W1AW<EOR>",
                  "record 1 (line 1): the length 99999999999999999999999999 of CALL runs past "
                  "the end of the file"},
+        // Lines end in CR LF, CR or LF, as the panes break them.
+        Rejected{"lines ending in CR", "<CALL:4>W1AW<EOR>\r<CALL:4>K1AB<EOR>\r\r\n<CALL>x<EOR>",
+                 "record 3 (line 4): the tag \"<CALL>\" has no length"},
         Rejected{"tag never closed", "<CALL:4>W1AW<EOR>\r\n<CALL:5 K1ABC<EOR>",
                  "record 2 (line 2): the tag \"<CALL:5 K1ABC\" is not closed"},
         Rejected{"tag cut at the end", "<CALL:4>W1AW<EOR><CALL:4",

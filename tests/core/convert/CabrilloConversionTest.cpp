@@ -259,6 +259,15 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
           "record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)",
           "record 3 (K2ABC 20230532 1202): no frequency or band a Cabrillo log can write; "
           "no real QSO_DATE; no STATION_CALLSIGN"}},
+        {"a record without TIME_ON or QSO_DATE is named by what it has and what it lacks",
+         "CQ-WW-CW",
+         "",
+         "<CALL:4>W1AW<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20231125<RST_SENT:3>599"
+         "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC<EOR>"
+         "<CALL:4>K1AB<FREQ:6>14.025<MODE:2>CW<TIME_ON:1> <RST_SENT:3>599"
+         "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<STATION_CALLSIGN:6>DL1ABC<EOR>",
+         {"record 1 (W1AW 20231125, no TIME_ON): no real TIME_ON",
+          "record 2 (K1AB, no QSO_DATE or TIME_ON): no real QSO_DATE; no real TIME_ON"}},
         {"without MODE: the mode this program kept, else the contest's only one, else none",
          "ARRL-10",
          "",

@@ -1,12 +1,16 @@
 #include "CabrilloExport.h"
+#include "Failure.h"
+#include "Version.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -63,13 +67,21 @@ TEST(CabrilloExport, TheLogsCallFillsLinesMadeBeforeItWasKnown) {
                            "599 5",
                            "QSO: 14025 CW 2023-11-25 1201 DL1ABC/P/QRP1 599 14     W1AW          "
                            "599 5"}));
-    // Handed out in pieces, the log is the same bytes.
-    QByteArray pieces;
-    EXPECT_TRUE(r.write([&pieces](QByteArrayView b) {
-        pieces.append(b);
-        return true;
-    }));
-    EXPECT_EQ(pieces, r.text());
+    // The whole log, every line ending in CR LF.
+    EXPECT_EQ(r.text(),
+              QByteArray("START-OF-LOG: 3.0\r\n"
+                         "CONTEST: CQ-WW-CW\r\n"
+                         "CALLSIGN: DL1ABC/P/QRP1\r\n"
+                         "CREATED-BY: Ravenquay ") +
+                  ravenquay::kFileVersion +
+                  QByteArray("\r\n"
+                             "QSO: 14025 CW 2023-11-25 1159 DL1ABC/P/QRP1 599 14     K2ABC"
+                             "         599 5\r\n"
+                             "QSO: 14025 CW 2023-11-25 1200 DL1ABC/P/QRP1 599 14     K1ABC"
+                             "         599 5\r\n"
+                             "QSO: 14025 CW 2023-11-25 1201 DL1ABC/P/QRP1 599 14     W1AW "
+                             "         599 5\r\n"
+                             "END-OF-LOG:\r\n"));
 }
 
 TEST(CabrilloExport, ChoosesTheContestsRecords) {
@@ -89,7 +101,7 @@ TEST(CabrilloExport, ChoosesTheContestsRecords) {
     // Without a contest chosen, each contest is counted and none written.
     const CabrilloExport::Result several = CabrilloExport(table(), {}).fromBytes(adif);
     ASSERT_EQ(several.problems.size(), 1u);
-    EXPECT_TRUE(several.problems[0].usage);
+    EXPECT_TRUE(several.problems[0].usage());
     EXPECT_EQ(several.problems[0].message,
               "the log holds several contests, choose one with --contest: CQ-WPX-CW (1), "
               "CQ-WW-CW (2)");
@@ -180,25 +192,40 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
     }
 }
 
-// Read from its file a window at a time, a log gives what it gives read as a
-// whole: records that cannot be converted named in later pieces too. A log
-// the windows leave to the mapped reading (a record longer than a window's
-// margin, a fault of the file) as well.
-TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
-    QByteArray ordered;
+// Three thousand records a line each, out of time order, the first hundred
+// without a call of their own.
+QByteArray orderedLog() {
+    QByteArray log;
     for (int i = 0; i < 3000; ++i) {
         const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
-        ordered += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
+        log += record("K" + QByteArray::number(i) + "AB", time, i < 100 ? "" : "DL1ABC");
     }
+    return log;
+}
+
+// A record of the contest without TIME_ON.
+const char kNoTimeOn[] = "<CALL:4>W1AW<QSO_DATE:8>20231125<FREQ:6>14.025<MODE:2>CW"
+                         "<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5"
+                         "<CONTEST_ID:8>CQ-WW-CW<EOR>\n";
+
+// Read from its file a window at a time, a log gives what it gives read as a
+// whole: records that cannot be converted named in later pieces too, whichever
+// way its lines end. A log the windows leave to the mapped reading (a record
+// longer than a window's margin, a fault of the file) as well.
+TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
+    const QByteArray ordered = orderedLog();
     const qsizetype middle = ordered.indexOf("<EOR>", ordered.size() / 2) + 5;
     QByteArray failing = ordered;
     failing.insert(middle, "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n");
+    QByteArray crOnly = ordered;
+    crOnly.insert(middle + 1, kNoTimeOn);
+    crOnly.replace('\n', '\r');
     QByteArray longRecord = ordered;
     longRecord.insert(middle, "<CALL:4>W1AW<COMMENT:5000>" + QByteArray(5000, 'x') + "<EOR>\n");
     QByteArray broken = ordered;
     broken.insert(middle, "<CALL:4>W1AW<COMMENT>x<EOR>\n");
     QTemporaryDir dir;
-    for (const QByteArray& adif : {ordered, failing, longRecord, broken}) {
+    for (const QByteArray& adif : {ordered, failing, crOnly, longRecord, broken}) {
         const QString path = dir.filePath(QStringLiteral("log.adi"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(adif) == adif.size());
@@ -209,6 +236,33 @@ TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
         inWindows.setPieces(4, 2, 1);
         inWindows.setWindows(2048, 1024);
         EXPECT_EQ(described(inWindows.fromFile(path)), described(whole.fromBytes(adif)));
+    }
+}
+
+// A record that cannot be converted is named with its line, lines ending in
+// CR LF, CR or LF as the panes count them, read in pieces or not.
+TEST(CabrilloExport, NamesAProblemsLineWhicheverWayLinesEnd) {
+    QByteArray lf = orderedLog();
+    // Right after a record's line.
+    const qsizetype middle = lf.indexOf("<EOR>\n", lf.size() / 2) + 6;
+    lf.insert(middle, kNoTimeOn);
+    QByteArray cr = lf;
+    cr.replace('\n', '\r');
+    QByteArray crLf = lf;
+    crLf.replace("\n", "\r\n");
+    const qsizetype number = lf.first(middle).count("<EOR>") + 1;
+    for (const int pieces : {1, 4}) {
+        CabrilloExport exporter(table(), {});
+        exporter.setPieces(pieces, 2, 1);
+        for (const QByteArray& adif : {lf, cr, crLf}) {
+            const CabrilloExport::Result r = exporter.fromBytes(adif);
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_EQ(r.problems[0].record, number);
+            EXPECT_EQ(r.problems[0].line, number) << pieces << " pieces";
+            EXPECT_EQ(r.problems[0].message,
+                      QStringLiteral("record %1 (W1AW 20231125, no TIME_ON): no real TIME_ON")
+                          .arg(number));
+        }
     }
 }
 
@@ -233,14 +287,41 @@ TEST(CabrilloExport, WritesABigLogInTimeOrder) {
     ASSERT_EQ(lines.size(), kRecords);
     for (qsizetype i = 1; i < lines.size(); ++i)
         ASSERT_LE(lines[i - 1].mid(25, 4), lines[i].mid(25, 4)) << i;
+    // Equal times in the log's order: record i's call is K<i>AB.
+    const auto recordOf = [](const QString& line) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(" K(\\d+)AB ")).match(line);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i - 1].mid(25, 4) == lines[i].mid(25, 4)) {
+            ASSERT_LT(recordOf(lines[i - 1]), recordOf(lines[i])) << i;
+        }
+    // Written a piece at a time, the same bytes as read whole and made at once.
     QByteArray written;
     EXPECT_TRUE(r.write([&written](QByteArrayView b) {
         written.append(b);
         return true;
     }));
-    EXPECT_EQ(written, text);
+    CabrilloExport whole(table(), {});
+    whole.setPieces(1, 1, 1);
+    EXPECT_EQ(written, whole.fromBytes(adif).text());
     int calls = 0;
     EXPECT_FALSE(r.write([&calls](QByteArrayView) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+    // A failure while the lines are written, on whichever thread, is the
+    // caller's, and the writing stops.
+    calls = 0;
+    try {
+        r.write([&calls](QByteArrayView) {
+            if (++calls == 3)
+                throw Failure(QStringLiteral("No space left on device"));
+            return true;
+        });
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.message(), QStringLiteral("No space left on device"));
+    }
     EXPECT_EQ(calls, 3);
 }
 
