@@ -234,17 +234,12 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
         if (const QWindow* window = form_->windowHandle(); window && window->isVisible())
             shownFrame_ = window->frameGeometry();
     }
-    // The frame is known once the native window has margins; a window
-    // without a frame (no window manager) needs no correction.
-    if (watched == form_ && pendingFrame_ && form_->isVisible()) {
-        if (QWindow* window = form_->windowHandle(); window && !window->frameMargins().isNull()) {
-            const QPoint target = *pendingFrame_;
-            pendingFrame_.reset();
-            // QWidget::move() would measure the frame with the widget's stale
-            // margins and might find the client already where the point is.
-            if (window->frameGeometry().topLeft() != target)
-                window->setFramePosition(target);
-        }
+    if (watched == form_ && pendingFrame_ && form_->isVisible() &&
+        form_->frameGeometry() != form_->geometry()) {
+        const QPoint target = *pendingFrame_;
+        pendingFrame_.reset();
+        if (form_->frameGeometry().topLeft() != target)
+            form_->move(target);
     }
     // Spontaneous show and hide events come from minimising and restoring,
     // which neither open nor close the window.
