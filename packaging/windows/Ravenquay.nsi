@@ -76,11 +76,31 @@ Var Previous ; the installed version in the chosen scope, empty when none
 Var PreviousDir ; its folder
 Var Upgrade ; the uninstaller leaves its own file for the setup that runs it
 
-; Stops with exit status $0 after showing the message (logged only when silent).
+; Stops with exit status "status" after showing the message (not when silent).
 !macro QuitWith status message
   MessageBox MB_OK|MB_ICONSTOP "${message}" /SD IDOK
   SetErrorLevel ${status}
   Quit
+!macroend
+
+; Aborts (status 2) before anything is changed when a program in FOLDER runs:
+; Windows neither replaces nor removes a running program's file, and a half
+; removed install would be left. A running program's file cannot be opened
+; for writing (Windows) or deleting (Wine).
+!macro StopWhenRunning folder
+  !insertmacro StopWhenHeld "${folder}\${EXE}"
+  !insertmacro StopWhenHeld "${folder}\ravenquay-convert.exe"
+!macroend
+!macro StopWhenHeld file
+  ${If} ${FileExists} "${file}"
+    ; GENERIC_WRITE | DELETE, every sharing, OPEN_EXISTING
+    System::Call 'kernel32::CreateFileW(w "${file}", i 0x40010000, i 7, p 0, i 3, i 0x80, p 0) p.R9'
+    ${If} $R9 = -1
+      SetErrorLevel 2
+      Abort "${PRODUCT} is running (${file}): close it and try again."
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p R9)'
+  ${EndIf}
 !macroend
 
 ; Sets the scope (registry root, Start menu, Program Files) to all users or
@@ -159,6 +179,7 @@ Section "Install"
   ; The installed version's own uninstaller removes exactly what it installed
   ; (a newer version may drop files), wherever it is: one install per scope.
   ; It leaves its own file, replaced below or removed here.
+  !insertmacro StopWhenRunning $INSTDIR
   ${If} $PreviousDir != ""
   ${AndIf} ${FileExists} "$PreviousDir\${UNINSTALLER}"
     ClearErrors
@@ -266,6 +287,7 @@ Function un.Cleanup
 FunctionEnd
 
 Section "Uninstall"
+  !insertmacro StopWhenRunning $INSTDIR
   !include "${UNFILES}"
   Delete "$INSTDIR\${MARKER}"
 

@@ -9,7 +9,8 @@
 #     the zip's ignores;
 #   - the Start-menu shortcut, the uninstall entry, the "Open with" entries;
 #   - the installed window starts, is placed, keeps its INI in
-#     %APPDATA%\Ravenquay and comes back where it was left;
+#     %APPDATA%\Ravenquay and comes back where it was left; while it runs,
+#     the setup and the uninstaller fail without a change;
 #   - silent uninstall removes files, shortcut and entries and keeps the INI;
 #   - the same for all users (an administrator's install under Program Files).
 #
@@ -209,16 +210,23 @@ start_window() {
   }
   within 60 find_main || fail "no window titled '${main_title//[\\^$]/}' appeared"
 }
-is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+is_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Alt+F4 to the main window until the program ends: a key that reaches the
+# window while it is still busy can be lost.
 close_window() {
-  local deadline=$((SECONDS + 20)) status=0
-  until is_active "$main"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the main window does not take the focus"
-    timeout 2 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || sleep 0.2
+  local deadline=$((SECONDS + 30)) status=0
+  until ended; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end after Alt+F4"
+    if is_active "$main"; then
+      xdotool key --clearmodifiers alt+F4
+      within 3 ended || true
+    else
+      timeout 2 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || sleep 0.2
+    fi
   done
-  xdotool key --clearmodifiers alt+F4
-  ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-  within 15 ended || fail "the program did not end after Alt+F4"
   wait "$app_pid" || status=$?
   app_pid=""
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -242,6 +250,14 @@ grep -qx '\[TForm1\]' <<<"$written" && grep -q '^NormPos=' <<<"$written" ||
   fail "Ravenquay.ini has no [TForm1] with NormPos: $written"
 start_window
 within 10 at "$main" "$placed" || fail "the window came back at $(position "$main"), left at $placed"
+step "while the program runs, the setup and the uninstaller fail and change nothing"
+s=$(status_of wine "$setup" /S)
+[ "$s" -eq 2 ] || fail "the setup over the running program ended with status $s"
+installed_as HKCU "$version" "$user_folder"
+s=$(status_of wine "$user_folder/Uninstall.exe" /S "_?=$(wine winepath -w "$user_folder" 2>/dev/null | tr -d '\r')")
+[ "$s" -eq 2 ] || fail "the uninstall of the running program ended with status $s"
+installed_as HKCU "$version" "$user_folder"
+check_entries HKCU "$user_folder" "$appdata" present
 close_window
 
 # uninstall SCOPE FOLDER: runs the entry's silent uninstall command, which
