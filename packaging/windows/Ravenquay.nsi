@@ -176,10 +176,10 @@ FunctionEnd
 !macroend
 
 Section "Install"
+  !insertmacro StopWhenRunning $INSTDIR
   ; The installed version's own uninstaller removes exactly what it installed
   ; (a newer version may drop files), wherever it is: one install per scope.
   ; It leaves its own file, replaced below or removed here.
-  !insertmacro StopWhenRunning $INSTDIR
   ${If} $PreviousDir != ""
   ${AndIf} ${FileExists} "$PreviousDir\${UNINSTALLER}"
     ClearErrors
