@@ -34,7 +34,8 @@ fuzz: build-fuzz
 package: setup
 	@bash scripts/package.sh
 
-# The Windows program, cross-built with MinGW-w64: dist/Ravenquay-<version>-win64.zip.
+# The Windows program, cross-built with MinGW-w64: dist/Ravenquay-<version>-win64.zip
+# and the setup program dist/Ravenquay-<version>-win64-setup.exe.
 # Qt, ICU and GoogleTest for Windows are built once per machine into a cache.
 windows: setup
 	@bash scripts/windows/build.sh

@@ -27,7 +27,7 @@ FileLocations::FileLocations(QString programFolder, QString userConfigFolder, Ru
 
 FileLocations FileLocations::forProgram(const QString& programFolder) {
 #ifdef Q_OS_WIN
-    return FileLocations(programFolder, QString(), Rule::BesideProgram);
+    return forWindowsProgram(programFolder, qEnvironmentVariable("APPDATA"));
 #else
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return FileLocations(programFolder,
@@ -37,12 +37,25 @@ FileLocations FileLocations::forProgram(const QString& programFolder) {
 #endif
 }
 
+FileLocations FileLocations::forWindowsProgram(const QString& programFolder,
+                                               const QString& roamingAppData) {
+    if (!hasFile(programFolder, kInstalledMarkerFileName.toString()))
+        return FileLocations(programFolder, QString(), Rule::BesideProgram);
+    const QString roaming = QDir::fromNativeSeparators(roamingAppData);
+    return FileLocations(programFolder,
+                         roaming.isEmpty() ? QString()
+                                           : QDir(roaming).filePath(QStringLiteral("Ravenquay")),
+                         Rule::PerUser);
+}
+
 QString FileLocations::installedDataFolder() const {
+    if (rule_ == Rule::PerUser)
+        return programFolder_;
     return QDir::cleanPath(QDir(programFolder_).filePath(QStringLiteral("../share/ravenquay")));
 }
 
 bool FileLocations::installed() const {
-    return QFileInfo(installedDataFolder()).isDir();
+    return rule_ == Rule::PerUser || QFileInfo(installedDataFolder()).isDir();
 }
 
 QString FileLocations::settingsFile() const {
@@ -59,7 +72,10 @@ QString FileLocations::settingsFile() const {
 
 QString FileLocations::modeTableFolder() const {
     const QString name = kModeTableFileName.toString();
-    if (rule_ == Rule::BesideProgram || hasFile(programFolder_, name))
+    if (rule_ == Rule::BesideProgram)
+        return programFolder_;
+    // With Rule::PerUser the table beside the program is the installed default.
+    if (rule_ != Rule::PerUser && hasFile(programFolder_, name))
         return programFolder_;
     if (hasFile(userConfigFolder_, name))
         return userConfigFolder_;

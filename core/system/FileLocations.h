@@ -22,12 +22,19 @@ namespace ravenquay {
 //               else <user config>/Ravenquay.ini (the folder is made at the
 //               first write)
 //   mode table  the first MODE.txt beside the executable, in the user config
-//               folder, in ../share/ravenquay
+//               folder, in ../share/ravenquay (the installed defaults)
 //
-// With Rule::BesideProgram (Windows) both files stay beside the executable.
+// On Windows a folder of its own (the zip unpacked anywhere) keeps everything
+// beside the executable (Rule::BesideProgram). A folder the installer made
+// holds the marker file Ravenquay.installed beside the executable; there the
+// shipped MODE.txt and CONTESTS.txt beside the executable are the installed
+// defaults, and the settings and the user's own tables are in
+// %APPDATA%\Ravenquay (Rule::PerUser), as an installed tree's are on Linux:
+// the installer's folder may be read-only, and a per-user install's folder is
+// replaced by the next version.
 class FileLocations {
 public:
-    enum class Rule { BesideProgram, BesideProgramOrPerUser };
+    enum class Rule { BesideProgram, BesideProgramOrPerUser, PerUser };
     using WritableTest = std::function<bool(const QString& folder)>;
 
     // userConfigFolder is the program's own folder inside the user's config
@@ -37,8 +44,14 @@ public:
                   WritableTest isWritable = {});
 
     // The rules of this platform for the executable in programFolder, with the
-    // user config folder $XDG_CONFIG_HOME/Ravenquay (~/.config/Ravenquay).
+    // user config folder $XDG_CONFIG_HOME/Ravenquay (~/.config/Ravenquay), on
+    // Windows those of forWindowsProgram with %APPDATA%.
     static FileLocations forProgram(const QString& programFolder);
+    // The Windows rules: Rule::PerUser with roamingAppData/Ravenquay when the
+    // installer's marker is beside the executable, else Rule::BesideProgram.
+    // roamingAppData may use either separator; empty keeps everything beside.
+    static FileLocations forWindowsProgram(const QString& programFolder,
+                                           const QString& roamingAppData);
 
     QString settingsFile() const;
     // The folder whose MODE.txt is the table to load; the program folder when
@@ -51,13 +64,16 @@ public:
     // user config folder. Only files that exist.
     QStringList contestTableFiles() const;
 
-    // ../share/ravenquay from the program folder: the installed default table.
+    // Where an installed program's default tables are: ../share/ravenquay from
+    // the program folder, with Rule::PerUser the program folder itself.
     QString installedDataFolder() const;
     const QString& userConfigFolder() const noexcept { return userConfigFolder_; }
 
     static constexpr char kSettingsFileName[] = "Ravenquay.ini";
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
+    // Put beside the executable by the Windows installer, never in the zip.
+    static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
 private:
     bool installed() const;

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the Windows build and its tests need: the
 # MinGW-w64 cross compilers (posix threads), Wine, and the tools that unpack
-# Debian's sources and pack the zip. Returns at once when all are present.
+# Debian's sources and pack the zip and the setup program (NSIS). Returns at
+# once when all are present.
 set -euo pipefail
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev
   wine wine64 fonts-wine fonts-liberation
-  dpkg-dev zip unzip xclip
+  dpkg-dev zip unzip xclip nsis
 )
 
 missing=()

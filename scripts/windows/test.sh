@@ -5,7 +5,9 @@
 #     fuzz corpus replays, the window tests), DLLs from the cache;
 #  2. the zip unpacked in a folder of its own, with nothing else on the DLL
 #     path: its version record and manifest, the converter, ICU;
-#  3. the real window: Ravenquay.exe driven with the mouse and keyboard.
+#  3. the real window: Ravenquay.exe driven with the mouse and keyboard;
+#  4. the setup program: install, upgrade, repair, uninstall, for the user and
+#     for all users, and the installed program.
 # Every program's exit status is checked; the failures are listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +17,9 @@ root=$(cd "$here/../.." && pwd)
 build=$root/build/windows
 bin=$build/bin
 zip=$(ls "$root"/dist/Ravenquay-*-win64.zip 2>/dev/null | head -n1)
-[ -n "$zip" ] && [ -x "$bin/convert_tests.exe" ] || { echo "No Windows build: run make windows" >&2; exit 1; }
+setup=${zip%.zip}-setup.exe
+[ -n "$zip" ] && [ -f "$setup" ] && [ -x "$bin/convert_tests.exe" ] ||
+  { echo "No Windows build: run make windows" >&2; exit 1; }
 
 trap wine_session_stop EXIT
 echo "-- Wine session (prefix, X server)"
@@ -79,6 +83,9 @@ rm "$app/windows_tests.exe"
 
 echo "-- 3. the real window"
 check "zip: Ravenquay.exe in a real window" bash "$root/tests/realwindow/wine-program.sh" "$app"
+
+echo "-- 4. the setup program"
+check "setup: $(basename "$setup")" bash "$here/test-installer.sh" "$setup" "$zip"
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED under Wine: ${failed[*]}"

@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"InstalledHoldingTheFile", Rule::BesideProgramOrPerUser, true,
                                  false, true, Where::Program},
                     SettingsCase{"WindowsAlwaysBeside", Rule::BesideProgram, true, false, false,
+                                 Where::Program},
+                    // A per-user install's folder is writable and replaced by the next version.
+                    SettingsCase{"WindowsInstalled", Rule::PerUser, false, true, false,
+                                 Where::User},
+                    SettingsCase{"WindowsInstalledHoldingTheFile", Rule::PerUser, false, true, true,
                                  Where::Program}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -117,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Where::Installed},
         // Nothing anywhere: loading from the program folder finds no file.
         ModeCase{"NoneAnywhere", Rule::BesideProgramOrPerUser, false, false, false, Where::Program},
-        ModeCase{"WindowsOnlyBeside", Rule::BesideProgram, false, true, true, Where::Program}),
+        ModeCase{"WindowsOnlyBeside", Rule::BesideProgram, false, true, true, Where::Program},
+        // Installed on Windows, the table beside the program is the shipped default.
+        ModeCase{"WindowsInstalledUsersFirst", Rule::PerUser, true, true, false, Where::User},
+        ModeCase{"WindowsInstalledThenBeside", Rule::PerUser, true, false, true, Where::Program}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(FileLocations, UserConfigFolderFollowsXdgConfigHome) {
@@ -135,6 +143,37 @@ TEST(FileLocations, UserConfigFolderFollowsXdgConfigHome) {
     EXPECT_EQ(locations.userConfigFolder(), config.filePath(QStringLiteral("Ravenquay")));
     EXPECT_EQ(locations.installedDataFolder(), u"/usr/share/ravenquay");
 #endif
+}
+
+// Only a folder holding the installer's marker keeps its settings per user, in
+// %APPDATA%\Ravenquay; the user's tables there are read after the shipped ones.
+TEST(FileLocations, WindowsInstallerMarkerMovesSettingsToAppData) {
+    const Tree tree(false);
+    const QString roaming = QDir(tree.user()).filePath(QStringLiteral("Roaming"));
+    const QString user = QDir(roaming).filePath(QStringLiteral("Ravenquay"));
+    touch(tree.program(), "CONTESTS.txt");
+    touch(tree.program(), "MODE.txt");
+    QDir().mkpath(user);
+    touch(user, "CONTESTS.txt");
+    touch(user, "MODE.txt");
+    const auto in = [](const QString& folder, const char* name) {
+        return QDir(folder).filePath(QString::fromLatin1(name));
+    };
+
+    const FileLocations portable = FileLocations::forWindowsProgram(tree.program(), roaming);
+    EXPECT_EQ(portable.settingsFile(), in(tree.program(), "Ravenquay.ini"));
+    EXPECT_EQ(portable.modeTableFolder(), tree.program());
+    EXPECT_EQ(portable.contestTableFiles(), QStringList({in(tree.program(), "CONTESTS.txt")}));
+
+    touch(tree.program(), "Ravenquay.installed");
+    const FileLocations installed = FileLocations::forWindowsProgram(tree.program(), roaming);
+    EXPECT_EQ(installed.settingsFile(), in(user, "Ravenquay.ini"));
+    EXPECT_EQ(installed.modeTableFolder(), user);
+    EXPECT_EQ(installed.contestTableFiles(),
+              QStringList({in(tree.program(), "CONTESTS.txt"), in(user, "CONTESTS.txt")}));
+    // Without %APPDATA% nothing else is known: everything stays beside.
+    EXPECT_EQ(FileLocations::forWindowsProgram(tree.program(), QString()).settingsFile(),
+              in(tree.program(), "Ravenquay.ini"));
 }
 
 } // namespace
