@@ -23,6 +23,7 @@ setup=${1:?setup program}
 zip=${2:?the zip}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$root/tests/realwindow/within.sh"
 readonly main_title='^Ravenquay 1\.0\.0\.2$'
 [ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: no Wine session" >&2; exit 1; }
 for tool in xdotool xwininfo; do
@@ -46,15 +47,6 @@ fail() {
 }
 winpath() { echo "Z:${1//\//\\}"; }
 unixpath() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-# Runs "$@" every tenth of a second until it succeeds or $1 seconds have passed.
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 # A Windows program's exit status reaches the shell modulo 256 under Wine.
 status_of() { local s=0; "$@" >>"$work/wine.log" 2>&1 || s=$?; echo "$s"; }
 

@@ -108,15 +108,6 @@ export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 x_session_start "$work" 1280 1024 || fail "no X session"
 
-# Runs "$@" every tenth of a second until it succeeds or $1 seconds pass.
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 app_pid=""
 start() { "$usr/bin/Ravenquay" "$@" >>"$work/program.log" 2>&1 & app_pid=$!; }

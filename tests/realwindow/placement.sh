@@ -70,15 +70,6 @@ x_session_start "$work" "$screen_w" "$screen_h" || fail "no X session"
 # written, a process ended) with a generous bound, and says what it saw last
 # when the bound passes: the machine may be busy with other work.
 
-# Runs "$@" every tenth of a second until it succeeds or $1 seconds pass.
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 app_pid=""
 start() {

@@ -14,6 +14,7 @@
 # with a time limit instead of sleeping a fixed time; a step that fails says
 # what it saw, lists the windows on the screen and shows the program's output.
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/within.sh"
 app=${1:?program folder}
 readonly main_title='^Ravenquay 1\.0\.0\.2$'
 [ -n "${DISPLAY:-}" ] && [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: no Wine session" >&2; exit 1; }
@@ -62,15 +63,6 @@ fail() {
   echo "--- program output:"
   cat "$work/program.log" 2>/dev/null
   exit 1
-}
-# Runs "$@" every tenth of a second until it succeeds or $1 seconds have passed.
-within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
 }
 running() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended unexpectedly"; }
 

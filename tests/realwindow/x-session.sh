@@ -17,15 +17,7 @@ x_session_pids=()
 x_session_xvfb=""
 x_session_wm=""
 
-# Runs "$@" every tenth of a second until it succeeds or $1 seconds pass.
-x_session_within() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/within.sh"
 
 x_session_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
@@ -34,7 +26,7 @@ x_session_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 x_session_until() {
   local pid=$1 seconds=$2
   shift 2
-  x_session_within "$seconds" x_session_done_or_dead "$pid" "$@"
+  within "$seconds" x_session_done_or_dead "$pid" "$@"
   x_session_alive "$pid" && "$@"
 }
 x_session_done_or_dead() {
@@ -48,7 +40,7 @@ x_session_end() {
   local pid=$1
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null || true
-  x_session_within 10 x_session_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
+  within 10 x_session_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 x_session_gone() { ! x_session_alive "$1"; }
