@@ -216,7 +216,7 @@ close_window() {
       xdotool key --clearmodifiers alt+F4
       within 3 ended || true
     else
-      timeout 2 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || sleep 0.2
+      timeout 2 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || within 2 is_active "$main" || true
     fi
   done
   wait "$app_pid" || status=$?

@@ -117,21 +117,21 @@ program_idle() {
   [ "${stat%% *}" = S ]
 }
 # The place once the window manager has placed and framed the window and the
-# program has settled it: two equal readings in a row, a quarter second apart,
-# the program idle at both.
+# program has settled it: two equal readings in a row, the program idle at
+# both.
 steady_frame() {
-  local id=$1 deadline=$((SECONDS + 60)) last=""
-  while :; do
+  local id=$1 last=""
+  settled() {
     if program_idle && read_frame "$id" && program_idle; then
-      [ -n "$last" ] && [ "$reading" = "$last" ] && { echo "$reading"; return 0; }
+      [ -n "$last" ] && [ "$reading" = "$last" ] && return 0
       last=$reading
     else
       last=""
     fi
-    [ "$SECONDS" -lt "$deadline" ] ||
-      fail "window $id did not settle in 60 s; last reading '${reading:-none}'"
-    sleep 0.25
-  done
+    return 1
+  }
+  within 60 settled || fail "window $id did not settle in 60 s; last reading '${reading:-none}'"
+  echo "$reading"
 }
 frame() { steady_frame "$1"; }
 

@@ -112,7 +112,7 @@ activate() {
   local deadline=$((SECONDS + 60))
   until is_active "$1"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "window $1 ('$(title_of "$1")') does not take the focus"
-    timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || sleep 0.2
+    timeout 2 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || within 2 is_active "$1" || true
   done
 }
 

@@ -49,8 +49,8 @@ x_session_gone() { ! x_session_alive "$1"; }
 x_session_server_ready() { xdpyinfo >/dev/null 2>&1; }
 
 # The window manager manages the screen: the root window names its check
-# window, and that window names it back (as the window manager specification
-# asks, so a stale property of a manager that died does not count).
+# window, and that window names itself back (a stale property left by a
+# manager that died does not count).
 x_session_wm_ready() {
   local check back
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
