@@ -3,14 +3,13 @@
 #include "Adif3Conversion.h"
 #include "Failure.h"
 #include "HugePages.h"
-#include "InOrderWork.h"
 #include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextLineReader.h"
+#include "WorkPool.h"
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,7 +79,7 @@ private:
     ConversionRun run_;
 };
 
-// Runs on a thread of its own, with its own conversion: the mode table it
+// Runs on a thread of the pool, with its own conversion: the mode table it
 // reads and the state it changes are the block's own copies.
 template <typename Conversion>
 Block convert(Block block, const TextEncoding& encoding, Conversion& conversion) {
@@ -108,7 +107,7 @@ public:
             !device_->seek(markLength))
             throw Failure(TextFileReader::openFailureMessage(path_, device_->errorString()));
         // A few blocks per core even in a small log, none beyond the largest size.
-        const auto cores = static_cast<qint64>(std::max(1u, std::thread::hardware_concurrency()));
+        const auto cores = static_cast<qint64>(WorkPool::processors());
         blockBytes_ = static_cast<qsizetype>(std::clamp<qint64>(device_->size() / (4 * cores),
                                                                 BlockConversion::kMinimumBlockBytes,
                                                                 BlockConversion::kBlockBytes));
@@ -172,21 +171,25 @@ QByteArray recycled(std::vector<QByteArray>& spare, qsizetype capacity) {
     return buffer;
 }
 
-// Runs task on every block, a few blocks at a time (InOrderWork), and hands
+// Runs task on every block, a wave of blocks at a time on the pool, and hands
 // the finished blocks to take in log order until take says stop. Blocks get a
 // records buffer of recordsPerLogByte times their size (none for 0).
 template <typename Task, typename Take>
 void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, const Take& take) {
     const bool withRecords = recordsPerLogByte > 0;
-    // One block converting per core and one more read ahead.
-    InOrderWork<Block> work(std::max(2u, std::thread::hardware_concurrency()) + 1);
+    const WorkPool pool(WorkPool::processors());
+    // Two blocks per thread in a wave, so that a thread slowed by other work
+    // holds the wave up by one block at most.
+    const size_t waveBlocks = 2 * static_cast<size_t>(pool.threads());
     const qsizetype recordsPerBlock = recordsPerLogByte * reader.blockBytes();
     std::vector<QByteArray> spareBytes;
     std::vector<QByteArray> spareRecords;
+    std::vector<Block> wave;
     bool first = true;
     bool more = true;
-    while (true) {
-        while (more && work.hasRoom()) {
+    while (more) {
+        wave.clear();
+        while (more && wave.size() < waveBlocks) {
             Block block;
             block.bytes = recycled(spareBytes, reader.blockBytes() + (64 << 10));
             if (withRecords)
@@ -195,21 +198,17 @@ void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, cons
             if (!more && !first)
                 break;
             block.first = std::exchange(first, false);
-            work.start(
-                [&task, block = std::move(block)]() mutable { return task(std::move(block)); });
+            wave.push_back(std::move(block));
         }
-        if (work.isEmpty())
-            return;
-        Block done = work.takeFirst();
-        if (!take(done) || done.endedText) {
-            // What follows is not wanted (after a NUL it is not even text):
-            // blocks still running go unused.
-            work.waitAll();
-            return;
+        pool.run(wave.size(), [&](size_t i) { wave[i] = task(std::move(wave[i])); });
+        for (Block& done : wave) {
+            // What follows is not wanted (after a NUL it is not even text).
+            if (!take(done) || done.endedText)
+                return;
+            spareBytes.push_back(std::move(done.bytes));
+            if (withRecords)
+                spareRecords.push_back(std::move(done.records));
         }
-        spareBytes.push_back(std::move(done.bytes));
-        if (withRecords)
-            spareRecords.push_back(std::move(done.records));
     }
 }
 
@@ -237,7 +236,7 @@ ConversionState headerValues(const ConversionState& header) {
 } // namespace
 
 bool BlockConversion::suits(const TextEncoding& encoding, qint64 size) {
-    return size >= 2 * kBlockBytes && std::thread::hardware_concurrency() > 1 &&
+    return size >= 2 * kBlockBytes && WorkPool::processors() > 1 &&
            encoding.cutsAfterLineFeeds();
 }
 
