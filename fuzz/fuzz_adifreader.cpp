@@ -9,7 +9,6 @@
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "Failure.h"
-#include "WorkPool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,9 +20,6 @@
 #include <exception>
 #include <functional>
 #include <iterator>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,8 +100,9 @@ std::u16string outcome(QByteArrayView bytes, qsizetype tags) {
 
 constexpr QStringView kWanted[] = {u"CALL", u"QSO_DATE", u"NAME", u"APP_X_Y", u"USERDEF1"};
 
-// The same read a record at a time: the wanted fields' values, or the failure.
-std::u16string streamed(QByteArrayView bytes) {
+// The same read a record at a time by read: the wanted fields' values, or
+// the failure.
+std::u16string streamed(const std::function<void(AdifRecordStream&)>& read) {
     struct Dump final : AdifRecordStream::Consumer {
         std::u16string out;
         void record(const AdifRecordStream& stream) override {
@@ -118,54 +115,8 @@ std::u16string streamed(QByteArrayView bytes) {
     } dump;
     try {
         AdifRecordStream stream(kWanted, dump);
-        AdifReader::stream(bytes, stream);
+        read(stream);
         return u"log" + dump.out;
-    } catch (const Failure& f) {
-        return u"failure" + f.message().toStdU16String();
-    }
-}
-
-using ReadPieces = std::function<std::optional<std::vector<AdifReader::PieceStart>>(
-    std::span<AdifRecordStream* const>)>;
-
-// The same read in three pieces at once by read, numbered from the log's
-// start; nothing when read did not read the log.
-std::optional<std::u16string> streamedInPieces(const ReadPieces& read) {
-    struct Dump final : AdifRecordStream::Consumer {
-        struct Record {
-            qsizetype number;
-            qint64 line;
-            std::u16string values;
-        };
-        std::vector<Record> records;
-        void record(const AdifRecordStream& stream) override {
-            Record r{stream.number(), stream.line(), {}};
-            for (qsizetype i = 0; i < qsizetype(std::size(kWanted)); ++i)
-                append(r.values,
-                       stream.value(i).isNull() ? QStringView(u"(none)") : stream.value(i));
-            records.push_back(std::move(r));
-        }
-    };
-    try {
-        std::vector<Dump> dumps(3);
-        std::vector<std::unique_ptr<AdifRecordStream>> streams;
-        std::vector<AdifRecordStream*> reading;
-        for (Dump& d : dumps) {
-            streams.push_back(std::make_unique<AdifRecordStream>(kWanted, d));
-            reading.push_back(streams.back().get());
-        }
-        const std::optional<std::vector<AdifReader::PieceStart>> starts = read(reading);
-        if (!starts)
-            return std::nullopt;
-        std::u16string out;
-        for (size_t p = 0; p < starts->size(); ++p)
-            for (const Dump::Record& r : dumps[p].records) {
-                out += u'\x1E';
-                append(out, QString::number(r.number + (*starts)[p].records));
-                append(out, QString::number(r.line + (*starts)[p].lines));
-                out += r.values;
-            }
-        return u"log" + out;
     } catch (const Failure& f) {
         return u"failure" + f.message().toStdU16String();
     }
@@ -200,21 +151,8 @@ void exportChecks(QByteArrayView bytes) {
     for (const char* contest : {"", "CQ-WW-CW", "ARRL-SS-CW"}) {
         CabrilloExport::Settings settings;
         settings.contest = QString::fromLatin1(contest);
-        CabrilloExport whole(contests, settings);
-        whole.setPieces(1, 1, 1);
-        const CabrilloExport::Result r = whole.fromBytes(bytes);
+        const CabrilloExport::Result r = CabrilloExport(contests, settings).fromBytes(bytes);
         const QByteArray text = r.text();
-        CabrilloExport inPieces(contests, settings);
-        inPieces.setPieces(3, 2, 1);
-        const CabrilloExport::Result p = inPieces.fromBytes(bytes);
-        if (p.text() != text || p.problems.size() != r.problems.size() || p.qsos != r.qsos ||
-            p.unconvertible != r.unconvertible)
-            mismatch("read in pieces, the Cabrillo log differs");
-        for (size_t i = 0; i < r.problems.size(); ++i)
-            if (p.problems[i].message != r.problems[i].message ||
-                p.problems[i].record != r.problems[i].record ||
-                p.problems[i].line != r.problems[i].line)
-                mismatch("read in pieces, a problem differs");
         if (r.problems.empty() == text.isEmpty())
             mismatch("a Cabrillo log with problems, or none without");
         qsizetype qsos = 0;
@@ -237,14 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome(bytes, tags) != outcome(bytes, tags))
         mismatch("reading the same bytes twice gave two results");
     const std::u16string whole = wanted(bytes);
-    if (streamed(bytes) != whole)
+    if (streamed([&bytes](AdifRecordStream& s) { AdifReader::stream(bytes, s); }) != whole)
         mismatch("read a record at a time, the log differs");
-    const auto inPieces = [&bytes](std::span<AdifRecordStream* const> reading) {
-        return std::optional(AdifReader::streamPieces(bytes, reading, 1, WorkPool(2)));
-    };
-    if (streamedInPieces(inPieces) != whole)
-        mismatch("read in pieces, the log differs");
-    // From a file a window at a time: the log, or nothing for another reading.
+    // From a file, mapped.
     static const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.adi"));
     QFile file(path);
@@ -252,19 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(bytes.data(), bytes.size()) != bytes.size())
         mismatch("cannot write the log's file");
     file.close();
-    for (const AdifReader::Windows windows : {AdifReader::Windows{1, 48}, {16, 4096}}) {
-        const std::optional<std::u16string> inWindows =
-            streamedInPieces([&](std::span<AdifRecordStream* const> reading) {
-                return AdifReader::streamFileInWindows(path, reading, 1, WorkPool(2), {}, windows);
-            });
-        if (inWindows && *inWindows != whole)
-            mismatch("read a window at a time, the log differs");
-    }
-    const auto mapped = [&path](std::span<AdifRecordStream* const> reading) {
-        return std::optional(AdifReader::streamFilePieces(path, reading, 1, WorkPool(2)));
-    };
-    if (streamedInPieces(mapped) != whole)
-        mismatch("read mapped in pieces, the log differs");
+    if (streamed([&path](AdifRecordStream& s) { AdifReader::streamFile(path, s); }) != whole)
+        mismatch("read from its file, the log differs");
     exportChecks(bytes);
     return 0;
 }

@@ -304,8 +304,6 @@ typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
 template <class Builder> bool AdiParser<Builder>::endsField(qsizetype pos) const noexcept {
     while (pos < size_ && isBlank(data_[pos]))
         ++pos;
-    if (pos == size_ && !lastWindow())
-        lookedPastWindow_ = true;
     return pos == size_ || data_[pos] == '<';
 }
 
@@ -315,11 +313,8 @@ qsizetype AdiParser<Builder>::afterCharacters(qsizetype start, qint64 count) con
     const auto* s = reinterpret_cast<const unsigned char*>(data_);
     qsizetype i = start;
     for (qint64 seen = 0; seen < count; ++seen) {
-        if (i >= size_) {
-            if (!lastWindow())
-                lookedPastWindow_ = true;
+        if (i >= size_)
             return -1;
-        }
         ++i;
         while (i < size_ && (s[i] & 0xC0) == 0x80)
             ++i;
@@ -409,37 +404,10 @@ template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
          QStringLiteral("the tag \"%1\" has no length").arg(shown(tag.start, tag.end + 1)));
 }
 
-template <class Builder> void AdiParser<Builder>::readInWindows(qsizetype end) noexcept {
-    end_ = end;
-}
-
-template <class Builder>
-bool AdiParser<Builder>::moveTo(qsizetype start,
-                                const std::function<std::optional<QByteArrayView>()>& refill) {
-    // Lines are counted from bytes at hand: up to start while they still are.
-    (void)lineAt(start);
-    const std::optional<QByteArrayView> window = refill();
-    if (!window)
-        return false;
-    const qsizetype before = size_;
-    data_ = window->data() - start;
-    size_ = start + window->size();
-    if (firstNul_ == before)
-        firstNul_ = size_;
-    // Searched up to the stop's <EOR> at least, which holds no NUL.
-    nulChecked_ = std::max(nulChecked_, start);
-    return true;
-}
-
-template <class Builder> void AdiParser<Builder>::startAfterRecord() {
-    seenAdif_ = true;
-    builder_.setHeaderText(false);
-}
-
-template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stopAt) {
-    if (release_ && pos_ == 0)
+template <class Builder> void AdiParser<Builder>::parse() {
+    if (release_)
         release_(0);
-    qsizetype pos = pos_;
+    qsizetype pos = 0;
     while (pos < size_) {
         // Tags mostly follow one another, or a line break apart: look before
         // searching.
@@ -499,17 +467,8 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
                 released_ = pos - kKept;
                 release_(released_);
             }
-            if (stopAt >= 0 && pos >= stopAt) {
-                pos_ = pos;
-                return pos;
-            }
-            if (abandon_ && abandon_->load(std::memory_order_relaxed) <= abandonIndex_) {
-                pos_ = pos;
-                return kAbandoned;
-            }
         }
     }
-    pos_ = size_;
     if (!seenAdif_)
         throw Failure(size_ == 0 ? QStringLiteral("Not an ADIF file: it is empty")
                                  : QStringLiteral("Not an ADIF file: it holds no ADIF field"));
@@ -520,7 +479,6 @@ template <class Builder> qsizetype AdiParser<Builder>::parseUntil(qsizetype stop
                            ? QStringLiteral(": the file ends before <EOH> or <EOR>")
                            : QStringLiteral(": the file ends before the record's <EOR>")));
     }
-    return size_;
 }
 
 template class AdiParser<AdifLogBuilder>;

@@ -6,10 +6,8 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -39,41 +37,7 @@ public:
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a
     // field without length, a NUL byte, a last record without <EOR>.
-    void parse() { (void)parseUntil(-1); }
-
-    // Reads on from where the last call stopped. With stopAt >= 0, stops
-    // after the first <EOR> that ends at or after stopAt and returns where it
-    // ends; else reads to the end and returns the size. Returns kAbandoned
-    // when told to stop (abandonWhen).
-    qsizetype parseUntil(qsizetype stopAt);
-    static constexpr qsizetype kAbandoned = -1;
-
-    // For bytes that start right after a record's <EOR>: no header, and what
-    // follows is judged as ADIF.
-    void startAfterRecord();
-    // Stop at the next record's end once *flag is at most index.
-    void abandonWhen(const std::atomic<size_t>* flag, size_t index) noexcept {
-        abandon_ = flag;
-        abandonIndex_ = index;
-    }
-    // Whether the last stop left no field pending and no header open.
-    bool betweenRecords() const noexcept {
-        return builder_.pendingFields() == 0 && !builder_.inHeader();
-    }
-    // The line breaks before pos, which is at or after the last stop.
-    qint64 linesBefore(qsizetype pos) noexcept { return lineAt(pos) - 1; }
-
-    // For bytes read a window at a time into one buffer, the first window
-    // given to the constructor: the bytes run to end.
-    void readInWindows(qsizetype end) noexcept;
-    // Once a stop leaves off between records at start: counts the lines
-    // before start, then takes the window refill() puts in the buffer, the
-    // bytes from start on. Nothing before start is read again. False when
-    // refill() gives nothing.
-    bool moveTo(qsizetype start, const std::function<std::optional<QByteArrayView>()>& refill);
-    // Whether the reading looked past the end of a window that is not the
-    // last: what it found may then differ from a reading of the whole.
-    bool lookedPastWindow() const noexcept { return lookedPastWindow_; }
+    void parse();
 
 private:
     struct Tag {
@@ -110,10 +74,6 @@ private:
 
     const char* data_; // the byte at position pos is data_[pos]
     qsizetype size_;
-    qsizetype end_ = 0; // where the bytes read in windows end
-    // Whether the bytes at hand run to the end.
-    bool lastWindow() const noexcept { return size_ >= end_; }
-    mutable bool lookedPastWindow_ = false;
     AdifValueDecoder& decoder_;
     Builder& builder_;
     qsizetype firstNul_;       // size_ while none is known
@@ -143,9 +103,6 @@ private:
     void startRecord(qsizetype start);
     Release release_;
     qsizetype released_ = 0;
-    qsizetype pos_ = 0; // where the next call of parseUntil reads on
-    const std::atomic<size_t>* abandon_ = nullptr;
-    size_t abandonIndex_ = 0;
 
     // The name that came after each name last time (and first in a record):
     // records of one log mostly repeat their fields in the same order, a

@@ -22,9 +22,7 @@ AdifRecordStream::AdifRecordStream(std::span<const QStringView> wanted, Consumer
 QString AdifRecordStream::place(qint64 line) const {
     if (inHeader())
         return QStringLiteral("header (line %1)").arg(line);
-    return QStringLiteral("record %1 (line %2)")
-        .arg(recordBase_ + records_ + 1)
-        .arg(lineBase_ + line);
+    return QStringLiteral("record %1 (line %2)").arg(records_ + 1).arg(line);
 }
 
 void AdifRecordStream::startPending(qint64 offset, qint64 line) noexcept {

@@ -63,12 +63,6 @@ public:
     void setHeaderText(bool text) noexcept { headerText_ = text; }
     bool inHeader() const noexcept { return headerText_ && !headerClosed_ && records_ == 0; }
     QString place(qint64 line) const;
-    // For a piece of a log read in pieces: the records and lines before it,
-    // which a message naming a record's place adds.
-    void setPlaceBase(qsizetype records, qint64 lines) noexcept {
-        recordBase_ = records;
-        lineBase_ = lines;
-    }
     // A record's line is counted only when asked for: the reader gives the
     // offset of its first tag and, once, the way to a line from an offset.
     static constexpr bool kLinesOnDemand = true;
@@ -112,8 +106,6 @@ private:
     mutable QString decoded_;
     mutable bool ready_ = false; // values_ holds the record's values
     AdifValueDecoder* decoder_ = nullptr;
-    qsizetype recordBase_ = 0;
-    qint64 lineBase_ = 0;
     qsizetype pending_ = 0;
     qsizetype records_ = 0;
     mutable qint64 line_ = 1; // -1 until counted

@@ -10,7 +10,6 @@
 #include "QsoLineWriter.h"
 #include "Text.h"
 #include "Version.h"
-#include "WorkPool.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -31,36 +30,6 @@ using Field = CabrilloConversion::Field;
 
 constexpr qint64 kNoTime = -1; // as CabrilloConversion::startOf has it
 
-// A record that cannot be converted, kept by the collector of a later piece of
-// the log until its number in the log is known.
-class KeptRecord {
-public:
-    explicit KeptRecord(std::span<const QStringView> values) {
-        for (size_t i = 0; i < CabrilloConversion::kFieldCount; ++i) {
-            const QStringView v = values[i];
-            lengths_[i] = v.isNull() ? -1 : static_cast<qint32>(v.size());
-            text_.append(v);
-        }
-    }
-    std::array<QStringView, CabrilloConversion::kFieldCount> values() const {
-        std::array<QStringView, CabrilloConversion::kFieldCount> out{};
-        qsizetype at = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            if (lengths_[i] < 0)
-                continue;
-            // An empty value is not a missing one: its view is not null.
-            out[i] =
-                lengths_[i] > 0 ? QStringView(text_).sliced(at, lengths_[i]) : QStringView(u"");
-            at += lengths_[i];
-        }
-        return out;
-    }
-
-private:
-    QString text_;
-    std::array<qint32, CabrilloConversion::kFieldCount> lengths_{};
-};
-
 } // namespace
 
 // Takes the records as the reader finds them: each record goes to the group of
@@ -68,13 +37,10 @@ private:
 // right away; only its line is kept.
 class CabrilloExport::Collector {
 public:
-    // later: the records come from a piece of the log after its first, whose
-    // place in the log is known once the pieces before it are read.
-    // lines: about how many lines this collector may make, and take from
-    // the collectors of later pieces.
+    // lines: about how many lines this collector may make.
     Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted,
-              bool later, qsizetype lines)
-        : contests_(contests), settings_(settings), wanted_(wanted), later_(later),
+              qsizetype lines)
+        : contests_(contests), settings_(settings), wanted_(wanted),
           from_(CabrilloConversion::timeKey(settings.from)),
           to_(CabrilloConversion::timeKey(settings.to)) {
         lines_.reserve(lines);
@@ -108,12 +74,7 @@ public:
             ++group.problems;
             if (group.listed < kMaxProblems) {
                 ++group.listed;
-                // A later piece's message would give the record's number in
-                // the piece: the record is kept to be named once its own is known.
-                if (later_)
-                    kept_.push_back({KeptRecord(values), number, lineOf(), g});
-                else
-                    problems_.push_back({{problem_, number, lineOf(), Cause::Record}, g});
+                problems_.push_back({{problem_, number, lineOf(), Cause::Record}, g});
             }
             return;
         }
@@ -128,26 +89,6 @@ public:
         lines_.add(end - out, conversion.when(), static_cast<qint32>(g),
                    conversion.usedGivenCall());
         ++group.lines;
-    }
-
-    // Takes what a collector of the next piece of the log gathered, the
-    // records and lines before that piece given.
-    void absorb(Collector& other, qsizetype recordsBefore, qint64 linesBefore) {
-        const std::vector<qint32> to = takeGroups(other, recordsBefore);
-        for (const Kept& k : other.kept_) {
-            const qsizetype g = to[static_cast<size_t>(k.group)];
-            Group& group = groups_[static_cast<size_t>(g)];
-            if (group.listed >= kMaxProblems)
-                continue;
-            const auto values = k.record.values();
-            const qsizetype number = k.number + recordsBefore;
-            if (!conversionFor(group.contest).prepare(values, number, problem_)) {
-                ++group.listed;
-                problems_.push_back({{problem_, number, k.line + linesBefore, Cause::Record}, g});
-            }
-        }
-        other.kept_.clear();
-        lines_.append(std::move(other.lines_), to);
     }
 
     Result finish() {
@@ -224,12 +165,6 @@ private:
         Problem problem;
         qsizetype group;
     };
-    struct Kept {
-        KeptRecord record;
-        qsizetype number;
-        qint64 line;
-        qsizetype group;
-    };
 
     // Whether a record of that QSO_DATE and TIME_ON is inside the UTC window.
     // A record without a real start is kept: the conversion names it.
@@ -250,44 +185,21 @@ private:
                             id.size()))
             return lastGroup_;
         lastId_ = id.toString();
-        lastGroup_ = groupOfKey(ContestTable::key(id), lastId_, nullptr);
+        lastGroup_ = groupOfKey(ContestTable::key(id), lastId_);
         return lastGroup_;
     }
 
-    // The group of key, made with spelling (and contest, when known) when
-    // there is none yet.
-    qsizetype groupOfKey(const QString& key, const QString& spelling, const Contest* const* known) {
+    // The group of key, made with spelling when there is none yet.
+    qsizetype groupOfKey(const QString& key, const QString& spelling) {
         auto found = byKey_.constFind(key);
         if (found == byKey_.constEnd()) {
             Group group;
             group.spelling = spelling;
-            group.contest = known ? *known : ContestChoice::named(contests_, spelling);
+            group.contest = ContestChoice::named(contests_, spelling);
             groups_.push_back(std::move(group));
             found = byKey_.insert(key, static_cast<qsizetype>(groups_.size() - 1));
         }
         return *found;
-    }
-
-    // Adds the other's groups to these; returns where each of its groups went.
-    std::vector<qint32> takeGroups(const Collector& other, qsizetype recordsBefore) {
-        std::vector<qint32> to(other.groups_.size(), 0);
-        for (size_t g = 1; g < other.groups_.size(); ++g) {
-            const Group& from = other.groups_[g];
-            to[g] = static_cast<qint32>(
-                groupOfKey(ContestTable::key(from.spelling), from.spelling, &from.contest));
-        }
-        for (size_t g = 0; g < other.groups_.size(); ++g) {
-            const Group& from = other.groups_[g];
-            Group& into = groups_[static_cast<size_t>(to[g])];
-            into.records += from.records;
-            into.problems += from.problems;
-            into.lines += from.lines;
-            if (into.call.isEmpty() && !from.call.isEmpty()) {
-                into.call = from.call;
-                into.callRecord = from.callRecord + recordsBefore;
-            }
-        }
-        return to;
     }
 
     CabrilloConversion& conversionFor(const Contest* contest) {
@@ -350,7 +262,6 @@ private:
     const ContestTable& contests_;
     const Settings& settings_;
     const Contest* wanted_;
-    bool later_;
     QString givenCall_; // the settings' call, in ASCII, or empty
     qint64 from_;
     qint64 to_;
@@ -364,7 +275,6 @@ private:
     QString problem_;
     QsoLineStore lines_;
     std::vector<GroupProblem> problems_;
-    std::vector<Kept> kept_;
 };
 
 bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
@@ -386,17 +296,14 @@ QByteArray CabrilloExport::Result::text() const {
 }
 
 CabrilloExport::CabrilloExport(const ContestTable& contests, Settings settings)
-    : contests_(contests), settings_(std::move(settings)),
-      threads_(std::min(WorkPool::processors(), 8)), pieces_(2 * threads_) {}
+    : contests_(contests), settings_(std::move(settings)) {}
 
-// Big logs are read in pieces at once, a collector for each; the collectors of
-// the pieces after the first are then taken into the first.
 template <typename Read>
-std::optional<CabrilloExport::Result> CabrilloExport::run(const Read& read, qsizetype bytes) const {
+CabrilloExport::Result CabrilloExport::run(const Read& read, qsizetype bytes) const {
     const auto failed = [](QString message) {
         Result result;
         result.problems.push_back({std::move(message)});
-        return std::optional(std::move(result));
+        return result;
     };
     const Contest* wanted = nullptr;
     if (!settings_.contest.trimmed().isEmpty()) {
@@ -416,30 +323,13 @@ std::optional<CabrilloExport::Result> CabrilloExport::run(const Read& read, qsiz
     private:
         Collector& collector_;
     };
-    const size_t pieces = static_cast<size_t>(std::max(1, pieces_));
-    std::vector<std::unique_ptr<Collector>> collectors;
-    std::vector<std::unique_ptr<Feed>> feeds;
-    std::vector<std::unique_ptr<AdifRecordStream>> streams;
-    std::vector<AdifRecordStream*> reading;
-    const std::span<const QStringView> names = CabrilloConversion::fieldNames();
-    for (size_t i = 0; i < pieces; ++i) {
-        // Records of fewer than 128 bytes are rare: room for that many lines.
-        const qsizetype lines = (i == 0 ? bytes : bytes / static_cast<qsizetype>(pieces)) / 128;
-        collectors.push_back(
-            std::make_unique<Collector>(contests_, settings_, wanted, i > 0, lines));
-        feeds.push_back(std::make_unique<Feed>(*collectors.back()));
-        streams.push_back(std::make_unique<AdifRecordStream>(names, *feeds.back()));
-        reading.push_back(streams.back().get());
-    }
+    // Records of fewer than 128 bytes are rare: room for that many lines.
+    Collector collector(contests_, settings_, wanted, bytes / 128);
+    Feed feed(collector);
+    AdifRecordStream stream(CabrilloConversion::fieldNames(), feed);
     try {
-        const std::optional<std::vector<AdifReader::PieceStart>> read_ =
-            read(std::span<AdifRecordStream* const>(reading), WorkPool(threads_));
-        if (!read_)
-            return std::nullopt;
-        const std::vector<AdifReader::PieceStart>& starts = *read_;
-        for (size_t i = 1; i < starts.size(); ++i)
-            collectors[0]->absorb(*collectors[i], starts[i].records, starts[i].lines);
-        return std::optional(collectors[0]->finish());
+        read(stream);
+        return collector.finish();
     } catch (const Failure& failure) {
         return failed(failure.message());
     } catch (const std::bad_alloc&) {
@@ -448,41 +338,15 @@ std::optional<CabrilloExport::Result> CabrilloExport::run(const Read& read, qsiz
 }
 
 CabrilloExport::Result CabrilloExport::fromBytes(QByteArrayView adif) const {
-    return *run(
-        [&](std::span<AdifRecordStream* const> streams, const WorkPool& pool) {
-            return std::optional(
-                AdifReader::streamPieces(adif, streams, minPieceBytes_, pool, settings_.markless));
-        },
+    return run(
+        [&](AdifRecordStream& stream) { AdifReader::stream(adif, stream, settings_.markless); },
         adif.size());
 }
 
 CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
-    const auto bytes = static_cast<qsizetype>(QFileInfo(path).size());
-    // A window at a time where the log allows, else mapped.
-    if (std::optional<Result> inWindows = run(
-            [&](std::span<AdifRecordStream* const> streams, const WorkPool& pool) {
-                return AdifReader::streamFileInWindows(path, streams, minPieceBytes_, pool,
-                                                       settings_.markless, {window_, margin_});
-            },
-            bytes))
-        return std::move(*inWindows);
-    return *run(
-        [&](std::span<AdifRecordStream* const> streams, const WorkPool& pool) {
-            return std::optional(AdifReader::streamFilePieces(path, streams, minPieceBytes_, pool,
-                                                              settings_.markless));
-        },
-        bytes);
-}
-
-void CabrilloExport::setWindows(qsizetype window, qsizetype margin) {
-    window_ = std::max<qsizetype>(1, window);
-    margin_ = std::max<qsizetype>(1, margin);
-}
-
-void CabrilloExport::setPieces(int pieces, int threads, qsizetype minPieceBytes) {
-    pieces_ = std::max(1, pieces);
-    threads_ = std::max(1, threads);
-    minPieceBytes_ = std::max<qsizetype>(1, minPieceBytes);
+    return run(
+        [&](AdifRecordStream& stream) { AdifReader::streamFile(path, stream, settings_.markless); },
+        static_cast<qsizetype>(QFileInfo(path).size()));
 }
 
 void CabrilloExport::readHeader(const LineList& lines, Settings& settings) {

@@ -102,15 +102,6 @@ public:
     Result fromBytes(QByteArrayView adif) const;
     Result fromFile(const QString& path) const;
 
-    // A log of at least twice minPieceBytes is read in up to pieces pieces
-    // of that size at least, by up to threads threads at once (by default
-    // two pieces a processor, pieces of 8 MB at least); the result is the same.
-    void setPieces(int pieces, int threads, qsizetype minPieceBytes);
-    // A file read in pieces is read a window of window bytes at a time, each
-    // margin longer for the record that crosses its end (AdifReader::Windows);
-    // the result is the same.
-    void setWindows(qsizetype window, qsizetype margin);
-
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,
     // END-OF-LOG, CREATED-BY and QSO lines as headerLines.
@@ -118,17 +109,12 @@ public:
 
 private:
     class Collector;
-    // bytes: the log's size, for the room its lines take. Nothing when read
-    // gives nothing: the log was not read that way.
-    template <typename Read> std::optional<Result> run(const Read& read, qsizetype bytes) const;
+    // read(stream) hands the log's records to stream; bytes: the log's size,
+    // for the room its lines take.
+    template <typename Read> Result run(const Read& read, qsizetype bytes) const;
 
     const ContestTable& contests_;
     Settings settings_;
-    int threads_;
-    int pieces_;
-    qsizetype minPieceBytes_ = qsizetype{8} << 20;
-    qsizetype window_ = qsizetype{8} << 20;
-    qsizetype margin_ = qsizetype{1} << 20;
 };
 
 } // namespace ravenquay

@@ -51,26 +51,6 @@ void QsoLineStore::add(qsizetype length, qint64 timeKey, qint32 group, bool with
     bytes_ += length + 2;
 }
 
-void QsoLineStore::append(QsoLineStore&& later, std::span<const qint32> regroup) {
-    if (places_.size() + later.places_.size() > kPlaceMask + 1)
-        throw Failure(QStringLiteral("more than %1 QSO lines").arg(kPlaceMask + 1));
-    const auto bufferBase = static_cast<qint32>(buffers_.size());
-    const quint64 placeBase = places_.size();
-    for (Buffer& b : later.buffers_)
-        buffers_.push_back(std::move(b));
-    places_.reserve(places_.size() + later.places_.size());
-    for (Place p : later.places_) {
-        p.buffer += bufferBase;
-        p.group = regroup[static_cast<size_t>(p.group)];
-        places_.push_back(p);
-    }
-    order_.reserve(order_.size() + later.order_.size());
-    for (const quint64 key : later.order_)
-        order_.push_back(key + placeBase);
-    bytes_ += later.bytes_;
-    later = {};
-}
-
 void QsoLineStore::keepGroups(const std::function<bool(qint32)>& keep) {
     std::erase_if(order_, [&](quint64 key) {
         const Place& p = places_[static_cast<size_t>(key & kPlaceMask)];

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace ravenquay {
@@ -35,10 +34,6 @@ public:
     // key and group, a number of the caller's that keepGroups() goes by.
     // withCall: the line may hold kCallMark. Throws Failure past 2^31 lines.
     void add(qsizetype length, qint64 timeKey, qint32 group, bool withCall);
-    // Takes the lines of a store made of a later part of the log: they come
-    // after these, equal times included. regroup: the group each of its
-    // groups becomes here.
-    void append(QsoLineStore&& later, std::span<const qint32> regroup);
     // Leaves out the lines of the groups keep says no to.
     void keepGroups(const std::function<bool(qint32)>& keep);
     // Puts the lines in time order.

@@ -1,6 +1,5 @@
 #include "AdifReader.h"
 #include "Failure.h"
-#include "WorkPool.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,8 +10,6 @@
 #include <cctype>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,147 +83,6 @@ std::string streamFailure(const QByteArray& bytes) {
     return "(no failure)";
 }
 
-// Four streams of CALL that keep nothing, for reading a log in pieces.
-struct FourStreams {
-    Collect none{[](const ravenquay::AdifRecordStream&) {}};
-    std::vector<std::unique_ptr<ravenquay::AdifRecordStream>> streams;
-    std::vector<ravenquay::AdifRecordStream*> reading;
-    FourStreams() {
-        static constexpr QStringView kWanted[] = {u"CALL"};
-        for (int p = 0; p < 4; ++p) {
-            streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(kWanted, none));
-            reading.push_back(streams.back().get());
-        }
-    }
-};
-
-// Whether the file of bytes read a window at a time in pieces was read so.
-bool readInWindows(const QByteArray& bytes) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.adi"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return true;
-    file.close();
-    FourStreams four;
-    return AdifReader::streamFileInWindows(path, four.reading, 1, ravenquay::WorkPool(2), {},
-                                           {3, 32})
-        .has_value();
-}
-
-// The same read in up to four pieces at once.
-std::string piecesFailure(const QByteArray& bytes) {
-    FourStreams four;
-    try {
-        AdifReader::streamPieces(bytes, four.reading, 1, ravenquay::WorkPool(2));
-    } catch (const Failure& f) {
-        return f.message().toStdString();
-    }
-    return "(no failure)";
-}
-
-// A record as a stream hands it over: number, line, each wanted value
-// ("-" for none).
-struct Streamed {
-    qsizetype number;
-    qint64 line;
-    std::vector<std::string> values;
-};
-
-Streamed streamed(const ravenquay::AdifRecordStream& stream, size_t wanted) {
-    Streamed r{stream.number(), stream.line(), {}};
-    for (size_t i = 0; i < wanted; ++i) {
-        const QStringView v = stream.value(static_cast<qsizetype>(i));
-        r.values.push_back(v.isNull() ? "-" : "=" + v.toString().toStdString());
-    }
-    return r;
-}
-
-// Reads a log in pieces into streams; nothing when it was not read so.
-using ReadPieces = std::function<std::optional<std::vector<AdifReader::PieceStart>>(
-    std::span<ravenquay::AdifRecordStream* const>)>;
-
-// Read in up to four pieces at once by read, a piece as small as a byte,
-// then numbered from the pieces' starts: the records of the log read whole.
-// Returns whether read read the log.
-bool expectPiecesMatch(const AdifLog& log, const ReadPieces& read,
-                       const std::vector<QStringView>& wanted) {
-    constexpr size_t kPieces = 4;
-    std::vector<std::vector<Streamed>> got(kPieces);
-    std::vector<std::unique_ptr<Collect>> collects;
-    std::vector<std::unique_ptr<ravenquay::AdifRecordStream>> streams;
-    std::vector<ravenquay::AdifRecordStream*> reading;
-    for (size_t p = 0; p < kPieces; ++p) {
-        collects.push_back(std::make_unique<Collect>([&got, p, &wanted](const auto& stream) {
-            got[p].push_back(streamed(stream, wanted.size()));
-        }));
-        streams.push_back(std::make_unique<ravenquay::AdifRecordStream>(wanted, *collects[p]));
-        reading.push_back(streams.back().get());
-    }
-    const std::optional<std::vector<AdifReader::PieceStart>> starts = read(reading);
-    if (!starts)
-        return false;
-    EXPECT_FALSE(starts->empty());
-    std::vector<Streamed> all;
-    for (size_t p = 0; p < starts->size(); ++p)
-        for (Streamed r : got[p]) {
-            r.number += (*starts)[p].records;
-            r.line += (*starts)[p].lines;
-            all.push_back(r);
-        }
-    EXPECT_EQ(static_cast<qsizetype>(all.size()), log.size());
-    for (qsizetype i = 0; i < log.size() && i < static_cast<qsizetype>(all.size()); ++i) {
-        const AdifRecord record = log.record(i);
-        const Streamed& r = all[static_cast<size_t>(i)];
-        EXPECT_EQ(r.number, record.number());
-        EXPECT_EQ(r.line, record.line());
-        for (size_t k = 0; k < wanted.size(); ++k) {
-            const QStringView v = record.value(wanted[k]);
-            EXPECT_EQ(r.values[k], v.isNull() ? "-" : "=" + v.toString().toStdString());
-        }
-    }
-    return true;
-}
-
-// The file of bytes read a window at a time, in pieces: nothing, or what a
-// reading of the whole gives. Returns how many of the windows tried read it.
-int expectWindowsMatch(const AdifLog& log, const QByteArray& bytes,
-                       const std::vector<QStringView>& wanted) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.adi"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-    int read = 0;
-    for (const auto& [window, margin] :
-         {std::pair<qsizetype, qsizetype>{1, 64}, {7, 4096}, {64, qsizetype{1} << 20}})
-        read += expectPiecesMatch(
-            log,
-            [&](std::span<ravenquay::AdifRecordStream* const> reading) {
-                return AdifReader::streamFileInWindows(path, reading, 1, ravenquay::WorkPool(2), {},
-                                                       {window, margin});
-            },
-            wanted);
-    return read;
-}
-
-// The file of bytes read in pieces: what a reading of the whole gives.
-void expectFileMatches(const AdifLog& log, const QByteArray& bytes,
-                       const std::vector<QStringView>& wanted) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.adi"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-    EXPECT_TRUE(expectPiecesMatch(
-        log,
-        [&](std::span<ravenquay::AdifRecordStream* const> reading) {
-            return std::optional(
-                AdifReader::streamFilePieces(path, reading, 1, ravenquay::WorkPool(2)));
-        },
-        wanted));
-}
-
 // Read a record at a time, the log gives the same values, numbers and lines
 // as read whole, for every name its records use.
 void expectStreamMatches(const QByteArray& bytes) {
@@ -240,31 +96,33 @@ void expectStreamMatches(const QByteArray& bytes) {
                     names.append(log.record(r).field(i, kind).name.toString());
     names.append(QStringLiteral("NOT_IN_THE_LOG"));
     const std::vector<QStringView> wanted(names.begin(), names.end());
-    qsizetype seen = 0;
-    Collect check([&](const ravenquay::AdifRecordStream& stream) {
-        ASSERT_LT(seen, log.size());
-        const AdifRecord record = log.record(seen++);
-        EXPECT_EQ(stream.number(), record.number());
-        EXPECT_EQ(stream.line(), record.line());
-        for (size_t i = 0; i < wanted.size(); ++i) {
-            const QStringView whole = record.value(wanted[i]);
-            const QStringView streamed = stream.value(static_cast<qsizetype>(i));
-            EXPECT_EQ(streamed.isNull(), whole.isNull()) << wanted[i].toString().toStdString();
-            EXPECT_EQ(streamed.toString(), whole.toString());
-        }
-    });
-    ravenquay::AdifRecordStream stream(wanted, check);
-    AdifReader::stream(bytes, stream);
-    EXPECT_EQ(seen, log.size());
-    EXPECT_TRUE(expectPiecesMatch(
-        log,
-        [&bytes](std::span<ravenquay::AdifRecordStream* const> reading) {
-            return std::optional(
-                AdifReader::streamPieces(bytes, reading, 1, ravenquay::WorkPool(2)));
-        },
-        wanted));
-    expectWindowsMatch(log, bytes, wanted);
-    expectFileMatches(log, bytes, wanted);
+    // From the bytes, and from a file of them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    for (const bool fromFile : {false, true}) {
+        qsizetype seen = 0;
+        Collect check([&](const ravenquay::AdifRecordStream& stream) {
+            ASSERT_LT(seen, log.size());
+            const AdifRecord record = log.record(seen++);
+            EXPECT_EQ(stream.number(), record.number());
+            EXPECT_EQ(stream.line(), record.line());
+            for (size_t i = 0; i < wanted.size(); ++i) {
+                const QStringView whole = record.value(wanted[i]);
+                const QStringView streamed = stream.value(static_cast<qsizetype>(i));
+                EXPECT_EQ(streamed.isNull(), whole.isNull()) << wanted[i].toString().toStdString();
+                EXPECT_EQ(streamed.toString(), whole.toString());
+            }
+        });
+        ravenquay::AdifRecordStream stream(wanted, check);
+        if (fromFile)
+            AdifReader::streamFile(path, stream);
+        else
+            AdifReader::stream(bytes, stream);
+        EXPECT_EQ(seen, log.size()) << (fromFile ? "from the file" : "from the bytes");
+    }
 }
 
 // A case's name for the test's: its words joined by '_'.
@@ -461,15 +319,10 @@ class Rejects : public testing::TestWithParam<Rejected> {};
 TEST_P(Rejects, WithTheRecordAndLine) {
     EXPECT_EQ(failure(GetParam().bytes), GetParam().message);
     EXPECT_EQ(streamFailure(GetParam().bytes), GetParam().message);
-    EXPECT_EQ(piecesFailure(GetParam().bytes), GetParam().message);
-    // Read a window at a time, a faulty log is left to the reading that names the fault.
-    EXPECT_FALSE(readInWindows(GetParam().bytes));
 }
 
-// A piece may start right after "<EOR>" written inside a value, or in the
-// middle of a header: the piece before then reads on, and the log is read as
-// a whole.
-TEST(AdifReader, InPiecesReadsWhatLooksLikeARecordsEndInsideAValue) {
+// "<EOR>" written inside a value, or in a header, is text like any other.
+TEST(AdifReader, ReadsWhatLooksLikeARecordsEndInsideAValue) {
     const QByteArray log = "Export <EOR> of\n<EOH>\n"
                            "<CALL:4>W1AW<COMMENT:30>says <EOR><CALL:4>FAKE<EOR>!!!<EOR>\n"
                            "<CALL:5>K1ABC<COMMENT:11>\n<EOR>\n<EOR><EOR>\n"
@@ -478,37 +331,6 @@ TEST(AdifReader, InPiecesReadsWhatLooksLikeARecordsEndInsideAValue) {
         const QByteArray bytes = log.first(log.size() - 1) + QByteArray(cut, ' ') + "\n";
         expectStreamMatches(bytes);
     }
-    // A log that is no UTF-8 and ends in binary data.
-    const QByteArray legacy("<call:6>DL1ABC<name:4>J\xc3\xb6rg<qth:6>M\xc3\xbcnchen<eor>\n"
-                            "<CALL:5>lmbcs6UA3AA<NAME:6>\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb3"
-                            "\xd0\xb5\xd0\xb9<EOR>\n<APP_LoTW_EOF>\n\xff\xff`\x10\x00\x05\xee.",
-                            116);
-    EXPECT_EQ(piecesFailure(legacy), failure(legacy));
-    // A fault in a later piece is the log's, with its place in the log.
-    EXPECT_EQ(piecesFailure("<CALL:4>W1AW<EOR>\n<CALL:4>K1AB<EOR>\n<CALL:12>N0CA<EOR>\n"),
-              "record 3 (line 3): the length 12 of CALL runs past the end of the file");
-}
-
-// A big log's file is read a window at a time, each window starting where
-// a record ends: the same records, numbers and lines; a record longer than a
-// window's margin, or bytes that are no UTF-8 in a file without a mark, leave
-// the log to the mapped reading.
-TEST(AdifReader, ReadsAFileAWindowAtATime) {
-    QByteArray bytes = "Log\r\n<ADIF_VER:5>3.1.4<EOH>\r\n";
-    for (int i = 0; i < 3000; ++i)
-        bytes += "<CALL:" + QByteArray::number(QByteArray::number(i).size() + 2) + ">K" +
-                 QByteArray::number(i) + "A<NAME:5>Ren\xc3\xa9<QSO_DATE:8>20240101\r\n<EOR>\r\n";
-    const std::vector<QStringView> wanted = {u"CALL", u"NAME", u"QSO_DATE"};
-    // Every window but the one whose margin is shorter than a record.
-    EXPECT_EQ(expectWindowsMatch(AdifReader::read(bytes), bytes, wanted), 2);
-    QByteArray longRecord = bytes;
-    longRecord.insert(bytes.size() / 2 + 3, "<COMMENT:6000>" + QByteArray(6000, 'x'));
-    longRecord.insert(longRecord.indexOf("<EOR>", longRecord.size() / 3) + 5,
-                      "<CALL:4>W1AW<NAME:6000>" + QByteArray(6000, 'y') + "<EOR>");
-    EXPECT_EQ(expectWindowsMatch(AdifReader::read(longRecord), longRecord, wanted), 1);
-    QByteArray legacy = bytes;
-    legacy.replace("Ren\xc3\xa9", "Ren\xe9!");
-    EXPECT_EQ(expectWindowsMatch(AdifReader::read(legacy), legacy, wanted), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -138,14 +138,6 @@ TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     EXPECT_EQ(r.problems[999].record, 1000);
     EXPECT_EQ(r.problems.back().message, "500 more records cannot be converted");
     EXPECT_TRUE(r.text().isEmpty());
-    // Read in pieces, the same thousand are named.
-    CabrilloExport inPieces(table(), {});
-    inPieces.setPieces(3, 2, 1);
-    const CabrilloExport::Result p = inPieces.fromBytes(adif);
-    ASSERT_EQ(p.problems.size(), 1001u);
-    EXPECT_EQ(p.problems[999].record, 1000);
-    EXPECT_EQ(p.problems[999].line, 1000);
-    EXPECT_EQ(p.problems.back().message, "500 more records cannot be converted");
 }
 
 // Everything a result says, for comparing two.
@@ -156,40 +148,6 @@ std::string described(const CabrilloExport::Result& r) {
              p.message.toStdString() + "\n";
     return s + r.contest.toStdString() + " " + r.callsign.toStdString() + " " +
            std::to_string(r.qsos) + " " + std::to_string(r.unconvertible);
-}
-
-// A log read in pieces at once gives what it gives read as a whole: the
-// lines in time order across the pieces, the log's call from the first
-// record that has one, problems numbered and placed in the whole log and
-// counted per contest, and the contests counted.
-TEST(CabrilloExport, InPiecesTheSameLog) {
-    QByteArray ordered;
-    QByteArray failing;
-    QByteArray mixed;
-    for (int i = 0; i < 40; ++i) {
-        const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
-        const QByteArray call = "K" + QByteArray::number(i) + "AB";
-        // Lines made before the log's call is known keep a place for it.
-        ordered += record(call, time, i < 25 ? "" : "DL1ABC");
-        failing += i % 7 == 5 ? "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n"
-                              : record(call, time, "DL1ABC");
-        mixed += record(call, time, "DL1ABC", i % 3 == 0 ? "CQ-WPX-CW" : "");
-    }
-    CabrilloExport::Settings wpx;
-    wpx.contest = QStringLiteral("CQ-WPX-CW");
-    for (const auto& [adif, settings] :
-         {std::pair{ordered, CabrilloExport::Settings{}},
-          std::pair{failing, CabrilloExport::Settings{}},
-          std::pair{mixed, CabrilloExport::Settings{}}, std::pair{mixed, wpx}}) {
-        CabrilloExport whole(table(), settings);
-        whole.setPieces(1, 1, 1);
-        const std::string expected = described(whole.fromBytes(adif));
-        for (const int pieces : {2, 3, 7}) {
-            CabrilloExport inPieces(table(), settings);
-            inPieces.setPieces(pieces, 2, 1);
-            EXPECT_EQ(described(inPieces.fromBytes(adif)), expected) << pieces << " pieces";
-        }
-    }
 }
 
 // Three thousand records a line each, out of time order, the first hundred
@@ -208,11 +166,10 @@ const char kNoTimeOn[] = "<CALL:4>W1AW<QSO_DATE:8>20231125<FREQ:6>14.025<MODE:2>
                          "<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5"
                          "<CONTEST_ID:8>CQ-WW-CW<EOR>\n";
 
-// Read from its file a window at a time, a log gives what it gives read as a
-// whole: records that cannot be converted named in later pieces too, whichever
-// way its lines end. A log the windows leave to the mapped reading (a record
-// longer than a window's margin, a fault of the file) as well.
-TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
+// Read from its file (mapped), a log gives what it gives read from its bytes:
+// records that cannot be converted named at their lines whichever way the
+// lines end, a long record, a fault of the file.
+TEST(CabrilloExport, FromItsFileTheSameLog) {
     const QByteArray ordered = orderedLog();
     const qsizetype middle = ordered.indexOf("<EOR>", ordered.size() / 2) + 5;
     QByteArray failing = ordered;
@@ -230,17 +187,13 @@ TEST(CabrilloExport, FromAFileAWindowAtATimeTheSameLog) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(adif) == adif.size());
         file.close();
-        CabrilloExport whole(table(), {});
-        whole.setPieces(1, 1, 1);
-        CabrilloExport inWindows(table(), {});
-        inWindows.setPieces(4, 2, 1);
-        inWindows.setWindows(2048, 1024);
-        EXPECT_EQ(described(inWindows.fromFile(path)), described(whole.fromBytes(adif)));
+        const CabrilloExport exporter(table(), {});
+        EXPECT_EQ(described(exporter.fromFile(path)), described(exporter.fromBytes(adif)));
     }
 }
 
 // A record that cannot be converted is named with its line, lines ending in
-// CR LF, CR or LF as the panes count them, read in pieces or not.
+// CR LF, CR or LF as the panes count them.
 TEST(CabrilloExport, NamesAProblemsLineWhicheverWayLinesEnd) {
     QByteArray lf = orderedLog();
     // Right after a record's line.
@@ -251,24 +204,20 @@ TEST(CabrilloExport, NamesAProblemsLineWhicheverWayLinesEnd) {
     QByteArray crLf = lf;
     crLf.replace("\n", "\r\n");
     const qsizetype number = lf.first(middle).count("<EOR>") + 1;
-    for (const int pieces : {1, 4}) {
-        CabrilloExport exporter(table(), {});
-        exporter.setPieces(pieces, 2, 1);
-        for (const QByteArray& adif : {lf, cr, crLf}) {
-            const CabrilloExport::Result r = exporter.fromBytes(adif);
-            ASSERT_EQ(r.problems.size(), 1u);
-            EXPECT_EQ(r.problems[0].record, number);
-            EXPECT_EQ(r.problems[0].line, number) << pieces << " pieces";
-            EXPECT_EQ(r.problems[0].message,
-                      QStringLiteral("record %1 (W1AW 20231125, no TIME_ON): no real TIME_ON")
-                          .arg(number));
-        }
+    const CabrilloExport exporter(table(), {});
+    for (const QByteArray& adif : {lf, cr, crLf}) {
+        const CabrilloExport::Result r = exporter.fromBytes(adif);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].record, number);
+        EXPECT_EQ(r.problems[0].line, number);
+        EXPECT_EQ(
+            r.problems[0].message,
+            QStringLiteral("record %1 (W1AW 20231125, no TIME_ON): no real TIME_ON").arg(number));
     }
 }
 
-// A log of many lines out of time order is written in order, whether made
-// whole or handed to a sink that writes it a piece at a time, and a sink
-// that fails stops the writing.
+// A log of many lines out of time order is handed to a sink a piece at a
+// time, whole and in time order, and a sink that fails stops the writing.
 TEST(CabrilloExport, WritesABigLogInTimeOrder) {
     QByteArray adif;
     constexpr int kRecords = 70000;
@@ -278,11 +227,17 @@ TEST(CabrilloExport, WritesABigLogInTimeOrder) {
         const QByteArray time = QByteArray::number(minute / 60 * 100 + minute % 60);
         adif += record("K" + QByteArray::number(i) + "AB", time.rightJustified(4, '0'), "DL1ABC");
     }
-    CabrilloExport inPieces(table(), {});
-    inPieces.setPieces(4, 2, qsizetype{1} << 20);
-    const CabrilloExport::Result r = inPieces.fromBytes(adif);
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(adif);
     ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
-    const QByteArray text = r.text();
+    QByteArray text;
+    int pieces = 0;
+    EXPECT_TRUE(r.write([&](QByteArrayView b) {
+        text.append(b);
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 1);
+    EXPECT_TRUE(text.startsWith("START-OF-LOG: 3.0\r\n") && text.endsWith("\r\nEND-OF-LOG:\r\n"));
     const QStringList lines = qsoLines(text);
     ASSERT_EQ(lines.size(), kRecords);
     for (qsizetype i = 1; i < lines.size(); ++i)
@@ -297,15 +252,6 @@ TEST(CabrilloExport, WritesABigLogInTimeOrder) {
         if (lines[i - 1].mid(25, 4) == lines[i].mid(25, 4)) {
             ASSERT_LT(recordOf(lines[i - 1]), recordOf(lines[i])) << i;
         }
-    // Written a piece at a time, the same bytes as read whole and made at once.
-    QByteArray written;
-    EXPECT_TRUE(r.write([&written](QByteArrayView b) {
-        written.append(b);
-        return true;
-    }));
-    CabrilloExport whole(table(), {});
-    whole.setPieces(1, 1, 1);
-    EXPECT_EQ(written, whole.fromBytes(adif).text());
     int calls = 0;
     EXPECT_FALSE(r.write([&calls](QByteArrayView) { return ++calls < 3; }));
     EXPECT_EQ(calls, 3);
