@@ -66,11 +66,20 @@ QString positionValue(const IniFile& ini, QStringView section, QStringView key,
     return suffixed.isEmpty() ? ini.value(section, key) : suffixed;
 }
 
+// How long the frame's correction goes on trying: until the window manager has
+// framed the window, a few seconds on a busy machine.
+constexpr int kFrameCheckInterval = 50; // ms
+constexpr int kFrameChecks = 100;
+constexpr int kFrameMoves = 3;
+
 } // namespace
 
 FormStorage::FormStorage(QWidget& form, QString section)
     : form_(&form), section_(std::move(section)) {
     form.installEventFilter(this);
+    frameCheck_.setSingleShot(true);
+    frameCheck_.setInterval(kFrameCheckInterval);
+    connect(&frameCheck_, &QTimer::timeout, this, &FormStorage::placeFrame);
 }
 
 FormStorage::~FormStorage() {
@@ -147,10 +156,42 @@ bool FormStorage::restore() {
     if (QWindow* window = form_->windowHandle(); window && !window->isVisible())
         window->setFramePosition(frameTopLeft);
     // Some windows get their native window before they are shown, and then the
-    // point is taken for the client area after all; the first event that finds
-    // the frame known corrects that (the window manager reports no move then).
+    // point is taken for the client area after all; placeFrame() corrects that
+    // once the frame is known (the window manager reports no move then).
     pendingFrame_ = frameTopLeft;
+    frameChecksLeft_ = kFrameChecks;
+    frameMovesLeft_ = kFrameMoves;
+    frameCheck_.start();
     return true;
+}
+
+void FormStorage::placeFrame() {
+    QWindow* window = form_ ? form_->windowHandle() : nullptr;
+    if (!pendingFrame_ || !window)
+        return;
+    if (--frameChecksLeft_ < 0) {
+        pendingFrame_.reset();
+        return;
+    }
+    // The native window asks the window manager for the frame's extents; the
+    // widget learns them only from a later move, which may never come.
+    const QMargins margins = window->isVisible() ? window->frameMargins() : QMargins();
+    const QPoint target = *pendingFrame_;
+    if (!margins.isNull() && window->frameGeometry().topLeft() == target) {
+        pendingFrame_.reset();
+        return;
+    }
+    // Placed by its client area, which does not depend on how the native
+    // window meant its last position. A few tries at most: a window manager
+    // that keeps the window elsewhere, or a user who moved it, wins.
+    if (!margins.isNull()) {
+        if (frameMovesLeft_-- <= 0) {
+            pendingFrame_.reset();
+            return;
+        }
+        window->setPosition(target + QPoint(margins.left(), margins.top()));
+    }
+    frameCheck_.start();
 }
 
 QRect FormStorage::currentFrame() const {
@@ -234,13 +275,6 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
         if (const QWindow* window = form_->windowHandle(); window && window->isVisible())
             shownFrame_ = window->frameGeometry();
     }
-    if (watched == form_ && pendingFrame_ && form_->isVisible() &&
-        form_->frameGeometry() != form_->geometry()) {
-        const QPoint target = *pendingFrame_;
-        pendingFrame_.reset();
-        if (form_->frameGeometry().topLeft() != target)
-            form_->move(target);
-    }
     // Spontaneous show and hide events come from minimising and restoring,
     // which neither open nor close the window.
     if (watched == form_ && !event->spontaneous()) {
@@ -249,6 +283,7 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
             restore();
         } else if (event->type() == QEvent::Hide) {
             pendingFrame_.reset();
+            frameCheck_.stop();
             if (unsaved_)
                 saveReporting(Visibility::Closed);
         }

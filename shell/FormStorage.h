@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -45,7 +46,7 @@ class Failure;
 // the close button), and once more on destruction if the window was shown and not
 // saved since. A window that was never shown writes nothing.
 class FormStorage final : public QObject {
-  public:
+public:
     FormStorage(QWidget& form, QString section);
     ~FormStorage() override;
 
@@ -91,14 +92,17 @@ class FormStorage final : public QObject {
     // blanks; a word that is not a decimal integer, or a missing one, reads as 0.
     static std::array<int, 4> parsePosition(QStringView value);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void saveReporting(Visibility visibility);
     // The window's frame as it stands now.
     QRect currentFrame() const;
     QRect normalFrame() const;
+    // Puts the frame at pendingFrame_ once the window manager has framed the
+    // window, then checks again until it stands there (a bounded number of times).
+    void placeFrame();
 
     QPointer<QWidget> form_;
     // The frame at the last event the window got while shown.
@@ -112,6 +116,9 @@ class FormStorage final : public QObject {
     bool unsaved_ = false;
     // Where the frame belongs until the window manager has framed the window.
     std::optional<QPoint> pendingFrame_;
+    QTimer frameCheck_;
+    int frameChecksLeft_ = 0;
+    int frameMovesLeft_ = 0;
 };
 
 } // namespace ravenquay

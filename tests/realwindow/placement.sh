@@ -322,10 +322,26 @@ answer_dialog() {
   fail "the dialog '$1' did not take $2"
 }
 
-# Saves the ADIF pane to $2 through File > Save ADIF (Ctrl+S) and waits for it.
-save_as() {
-  xdotool windowactivate --sync "$1" >/dev/null
-  xdotool key --clearmodifiers ctrl+s
+# Clicks "Converting" in window $1, then presses keys $2 for the Save As
+# dialog, until the dialog is there: on a busy machine a click or a key can
+# reach the window before it takes them, and saving waits for a conversion.
+# Converting again is harmless.
+convert_and_ask_to_save() {
+  local id=$1 keys=$2 deadline=$((SECONDS + 90))
+  while [ $SECONDS -lt $deadline ]; do
+    timeout 5 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    click_client "$id" 437 292 # "Converting"
+    timeout 5 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers $keys
+    timeout 15 xdotool search --sync --onlyvisible --name '^Save As$' >/dev/null 2>&1 && return 0
+  done
+  fail "no Save As dialog after Converting and $keys for 90 s; program output: $(cat "$work/program.log")"
+}
+
+# Converts in window $1 and saves the ADIF pane to $2 through File > Save
+# ADIF (Ctrl+S), then waits for the file.
+convert_and_save() {
+  convert_and_ask_to_save "$1" ctrl+s
   answer_dialog '^Save As$' "$2"
   within 60 test -s "$2" || fail "nothing saved to $2 in 60 s; output: $(cat "$work/program.log")"
 }
@@ -380,8 +396,7 @@ adif3_box() {
   xdotool key --clearmodifiers ctrl+o
   answer_dialog '^Open$' "$log"
   click_client "$w" 206 288 # the "ADIF 3" check box
-  click_client "$w" 437 292 # "Converting"
-  save_as "$w" "$work/three.adi"
+  convert_and_save "$w" "$work/three.adi"
   tr -d '\r' <"$work/three.adi" | grep -q '^<ADIF_VER:5>3\.1\.4$' || fail "no ADIF 3 header: $(cat "$work/three.adi")"
   tr -d '\r' <"$work/three.adi" | grep -q '<CALL:5>K1ABC.*<BAND:3>20m.*<CQZ:2>14' || fail "no ADIF 3 record: $(cat "$work/three.adi")"
 
@@ -397,8 +412,7 @@ adif3_box() {
 
   step "untick it: the same log converts as before"
   click_client "$w" 206 288
-  click_client "$w" 437 292
-  save_as "$w" "$work/default.adi"
+  convert_and_save "$w" "$work/default.adi"
   tr -d '\r' <"$work/default.adi" | grep -q '^<ADIF_VER:3>2\.0$' || fail "the default output did not come back: $(cat "$work/default.adi")"
   close_window "$w"; gone "$w"; finish
 }
@@ -417,9 +431,7 @@ adif_to_cabrillo() {
   xdotool windowactivate --sync "$w" >/dev/null
   xdotool key --clearmodifiers ctrl+shift+o
   answer_dialog '^Open$' "$log"
-  click_client "$w" 437 292 # "Converting"
-  xdotool windowactivate --sync "$w" >/dev/null
-  xdotool key --clearmodifiers ctrl+shift+s
+  convert_and_ask_to_save "$w" ctrl+shift+s
   answer_dialog '^Save As$' "$saved"
   within 60 test -s "$saved" || fail "nothing saved to $saved in 60 s; output: $(cat "$work/program.log")"
 
