@@ -28,7 +28,8 @@ public:
 
     // Calls task(i) once for each i in [0, count), in increasing order of
     // start, and returns once every started task has returned. Tasks may run
-    // one after the other: none may wait for another.
+    // one after the other: a task may wait for one started before it (which
+    // is then running or done), never for one started after it.
     void run(size_t count, const std::function<void(size_t)>& task) const;
     // The same for tasks that wait for one another (a pipeline): each on a
     // thread of its own, all at once, or none when the pool has fewer

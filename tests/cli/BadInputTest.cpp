@@ -1,7 +1,9 @@
 #include "Adif3Conversion.h"
+#include "BlockConversion.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "LogGenerator.h"
+#include "LogSource.h"
 #include "ModeTable.h"
 #include "TestSupport.h"
 #include "TextFileReader.h"
@@ -244,6 +246,26 @@ TEST(LargeLog, Adif3InBlocksGivesTheCoreResult) {
     };
     EXPECT_TRUE(withoutStamp(readBytes(out)) == withoutStamp(TextFileWriter::encode(records)));
     EXPECT_GT(records.size(), 120000);
+}
+
+// An output that fails while blocks are still being converted stops them all:
+// the failure comes out once, and nothing more is handed to the output.
+TEST(LargeLog, AFailingOutputStopsTheBlocks) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("large.cbr"));
+    writeBytes(log, LogGenerator::generate({110000, 7, true, false}));
+    int calls = 0;
+    try {
+        BlockConversion::run(LogSource::file(log), TextEncoding(QStringConverter::Utf8), 0,
+                             ConversionState(), ModeTable(), {}, [&calls](QByteArrayView) {
+                                 if (++calls == 3)
+                                     throw Failure(QStringLiteral("No space left on device"));
+                             });
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.message(), QStringLiteral("No space left on device"));
+    }
+    EXPECT_EQ(calls, 3);
 }
 
 // Built at run time: a single line of 50 MB with no break, a QSO line whose
