@@ -3,12 +3,14 @@
 #include "AdifExport.h"
 #include "AtomicFile.h"
 #include "BatchRunner.h"
+#include "CabrilloCheck.h"
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
 #include "ErrnoText.h"
 #include "Failure.h"
 #include "FileLocations.h"
+#include "HeaderValues.h"
 #include "LogSource.h"
 #include "ModeTable.h"
 #include "TextEncoder.h"
@@ -91,7 +93,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // With --adif3 the contest tables where files live, in full or not at all.
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo)
+    if (!options.adif3 && !options.cabrillo && !options.check)
         return ContestTable();
     try {
         return ContestTable::load(FileLocations::forProgram(programDir).contestTableFiles());
@@ -245,6 +247,62 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
     return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
+// The header table of the log check, where files live; nothing when it
+// cannot be read.
+std::optional<HeaderValues> loadHeaderValues(const QString& programDir, std::FILE* err) {
+    HeaderValues values;
+    try {
+        values.readFile(FileLocations::forProgram(programDir).headerTableFile());
+    } catch (const Failure& failure) {
+        print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
+        return std::nullopt;
+    }
+    return values;
+}
+
+// The log's lines, from a file or standard input; throws Failure.
+LineList readLog(const QString& name, const ConvertOptions& options, std::FILE* in) {
+    const TextEncoding markless = options.encoding.value_or(TextEncoding());
+    if (name != u"-")
+        return TextFileReader::readFile(name, markless);
+    const std::unique_ptr<QIODevice> device = openLog(name, in).device();
+    device->open(QIODevice::ReadOnly);
+    return TextFileReader::decodeLines(device->readAll(), markless);
+}
+
+// --check: every log checked, its findings and its summary line printed;
+// nothing is written.
+ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
+                                     const HeaderValues& header, std::FILE* out, std::FILE* err,
+                                     std::FILE* in) {
+    const CabrilloCheck check(contests, header);
+    bool anyError = false;
+    for (const QString& name : options.logs) {
+        LineList lines;
+        try {
+            lines = readLog(name, options, in);
+        } catch (const Failure& failure) {
+            fail(err, name, failure.message());
+            anyError = true;
+            continue;
+        }
+        const CheckReport report = check.check(lines, options.contest.value_or(QString()));
+        if (!options.quiet) {
+            QString text;
+            for (const CheckFinding& f : report.findingsInLineOrder())
+                text +=
+                    QStringLiteral("%1: %2:%3: %4: %5\n")
+                        .arg(QLatin1StringView(kProgram), name)
+                        .arg(f.line)
+                        .arg(f.error ? QStringLiteral("error") : QStringLiteral("warning"), f.text);
+            print(out, text);
+        }
+        print(out, report.summaryLine(name) + u'\n');
+        anyError = anyError || report.errors() > 0;
+    }
+    return anyError ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
+}
+
 } // namespace
 
 QString ConvertCommand::usage() {
@@ -275,6 +333,13 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     }
 
     const ConvertOptions& options = parsed.options;
+    if (options.check) {
+        const std::optional<ContestTable> contests = loadContests(options, programDir, err);
+        const std::optional<HeaderValues> header = loadHeaderValues(programDir, err);
+        if (!contests || !header)
+            return ExitStatus::Failure;
+        return checkLogs(options, *contests, *header, out, err, in);
+    }
     if (options.cabrillo) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
         if (!contests)
