@@ -443,6 +443,7 @@ private:
             report_.add(CheckRule::NoEmail, at,
                         QStringLiteral("no EMAIL: the sponsor cannot answer about the log"));
         multiOp_ = multi;
+        ownIsCall_ = ExchangeShapes::isCall(h.callsign);
         movingStation_ = h.stationCategory.startsWith(u"ROVER") || h.stationCategory == u"MOBILE" ||
                          h.stationCategory == u"PORTABLE" || h.stationCategory == u"EXPEDITION" ||
                          h.stationCategory == u"DISTRIBUTED";
@@ -571,7 +572,8 @@ private:
     void checkSentCall(qint64 number) {
         const QStringView sent = layout_.sentCall();
         const QString& own = header_.callsign;
-        if (own.isEmpty() || sent.isEmpty() || sent.compare(own, Qt::CaseInsensitive) == 0)
+        // A CALLSIGN that is no call sign has its own error.
+        if (!ownIsCall_ || sent.isEmpty() || sent.compare(own, Qt::CaseInsensitive) == 0)
             return;
         if (movingStation_) {
             // A rover or a portable station signs its call with a portable part.
@@ -714,6 +716,7 @@ private:
     std::vector<QsoTokenLayout::SideCounts> counts_;
     QsoTokenLayout layout_;
     bool multiOp_ = false;
+    bool ownIsCall_ = false;
     bool movingStation_ = false;
     qint64 firstQso_ = 0;
     qint64 firstMinute_ = 0;

@@ -259,6 +259,22 @@ ContestPeriod::Window ContestPeriod::nearest(qint64 minute) const {
     qint64 bestDistance = std::numeric_limits<qint64>::max();
     for (const Rule& rule : rules_) {
         Window w;
+        if (rule.kind == Kind::Weekly) {
+            // The session of minute's week, or of the week before or after.
+            const qint64 sinceMonday = ((minute - 4 * kDay) % kWeek + kWeek) % kWeek;
+            const qint64 monday = minute - sinceMonday;
+            for (const qint64 week : {-kWeek, qint64{0}, kWeek}) {
+                const qint64 start = monday + week + (rule.weekday - 1) * kDay + rule.start;
+                const Window session{start, start + rule.length};
+                const qint64 distance =
+                    minute < session.start ? session.start - minute : minute - session.end + 1;
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = session;
+                }
+            }
+            continue;
+        }
         if (!windowOf(rule, year, w))
             continue;
         const qint64 distance = minute < w.start ? w.start - minute : minute - w.end + 1;

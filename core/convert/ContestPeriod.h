@@ -32,7 +32,7 @@ public:
         qint64 end = 0;
     };
 
-    // Whether any rule gives days (not only a length).
+    // Whether any rule says when (a day or a weekly session), not only how long.
     bool hasDays() const noexcept;
     // The longest length of the rules; 0 when there is none.
     qint64 lengthMinutes() const noexcept;
