@@ -148,6 +148,22 @@ const ExchangeTemplate* shapedAlternative(const std::vector<ExchangeTemplate>& s
     return nullptr;
 }
 
+// The alternative of side the tokens fit, values and all; else the first
+// whose shapes they have, whose values are then at fault; else null.
+const ExchangeTemplate* fittingAlternative(const std::vector<ExchangeTemplate>& side,
+                                           std::span<const QStringView> tokens) {
+    for (const ExchangeTemplate& exchange : side) {
+        if (exchange.size() != tokens.size())
+            continue;
+        bool all = true;
+        for (size_t i = 0; i < tokens.size() && all; ++i)
+            all = ContestTable::fits(exchange[i], tokens[i]);
+        if (all)
+            return &exchange;
+    }
+    return shapedAlternative(side, tokens);
+}
+
 // Whether contest is one of those whose logs need a LOCATION line.
 bool needsLocation(QStringView name) {
     const QString key = ContestTable::key(name);
@@ -611,8 +627,8 @@ private:
     void checkExchanges(QStringView call, const QString& band, qint64 number) {
         const std::span<const QStringView> sent = layout_.sentExchange();
         const std::span<const QStringView> received = layout_.receivedExchange();
-        const ExchangeTemplate* sentShape = shapedAlternative(contest_->sent, sent);
-        const ExchangeTemplate* receivedShape = shapedAlternative(contest_->received, received);
+        const ExchangeTemplate* sentShape = fittingAlternative(contest_->sent, sent);
+        const ExchangeTemplate* receivedShape = fittingAlternative(contest_->received, received);
         if (!sentShape || !receivedShape) {
             const bool sentSide = !sentShape;
             report_.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
