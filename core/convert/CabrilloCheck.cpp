@@ -4,6 +4,7 @@
 #include "ContestPeriod.h"
 #include "ExchangeShapes.h"
 #include "Frequency.h"
+#include "HugePages.h"
 #include "QsoTokenLayout.h"
 #include "Text.h"
 #include "TokenKind.h"
@@ -34,13 +35,22 @@ bool allDigits(QStringView s) {
     return !s.isEmpty() && ExchangeShapes::isWholeNumber(s);
 }
 
+// A day of a QSO line: its year and its Julian day.
+struct Day {
+    int year;
+    qint64 julianDay;
+};
+
 // yyyy-mm-dd of a real day.
-std::optional<QDate> dateOf(QStringView s) {
+std::optional<Day> dateOf(QStringView s) {
     if (s.size() != 10 || s[4] != u'-' || s[7] != u'-' || !allDigits(s.first(4)) ||
         !allDigits(s.sliced(5, 2)) || !allDigits(s.sliced(8, 2)))
         return std::nullopt;
-    const QDate date(digits(s.first(4)), digits(s.sliced(5, 2)), digits(s.sliced(8, 2)));
-    return date.isValid() && date.year() >= 1930 ? std::optional<QDate>(date) : std::nullopt;
+    const int year = digits(s.first(4));
+    const QDate date(year, digits(s.sliced(5, 2)), digits(s.sliced(8, 2)));
+    if (!date.isValid() || year < 1930)
+        return std::nullopt;
+    return Day{year, date.toJulianDay()};
 }
 
 // hhmm of a real time of day, as minutes.
@@ -54,10 +64,10 @@ int timeOf(QStringView s) {
 
 // The band of the frequency column: a designator's, or kHz digits (a
 // fraction allowed); null for a column that is neither, empty for kHz on
-// no band.
-std::optional<QString> bandOf(QStringView column) {
+// no band. The view is of the band table's own text.
+std::optional<QStringView> bandOf(QStringView column) {
     if (const QStringView band = AdifBands::designatorBand(column); !band.isEmpty())
-        return band.toString();
+        return band;
     qsizetype dots = 0;
     for (const QChar c : column) {
         if (c == u'.')
@@ -68,8 +78,84 @@ std::optional<QString> bandOf(QStringView column) {
     if (column.isEmpty() || dots > 1 || column == u".")
         return std::nullopt;
     Frequency::Buffer buffer;
-    return AdifBands::bandOf(Frequency::megahertz(column, buffer)).toString();
+    return AdifBands::bandOf(Frequency::megahertz(column, buffer));
 }
+
+// The index of a Cabrillo mode code in kModeCodes (letters in either case), -1 for none.
+int modeIndex(QStringView mode) {
+    for (size_t i = 0; i < kModeCodes.size(); ++i)
+        if (mode.size() == 2 && (mode[0].unicode() & ~0x20) == kModeCodes[i][0].unicode() &&
+            (mode[1].unicode() & ~0x20) == kModeCodes[i][1].unicode())
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Calls and exchange values as numbers, so that a million QSOs are compared
+// without a string each: a text of up to 12 characters of 0-9, A-Z (either
+// case), '/' and '-' packs into 64 bits, 39 symbols a character; any other
+// text gets a number above those, kept with its text.
+class Packer {
+public:
+    quint64 code(QStringView text) {
+        if (!text.isEmpty() && text.size() <= kMaxPacked) {
+            quint64 value = 0;
+            bool packs = true;
+            for (const QChar c : text) {
+                const int digit = symbolOf(c.unicode());
+                if (digit == 0) {
+                    packs = false;
+                    break;
+                }
+                value = value * kBase + static_cast<quint64>(digit);
+            }
+            if (packs)
+                return value;
+        }
+        const QString upper = text.toString().toUpper();
+        const auto it = others_.constFind(upper);
+        if (it != others_.constEnd())
+            return *it;
+        const quint64 id = kLimit + texts_.size();
+        others_.insert(upper, id);
+        texts_.push_back(upper);
+        return id;
+    }
+
+    QString text(quint64 code) const {
+        if (code >= kLimit)
+            return texts_[static_cast<size_t>(code - kLimit)];
+        QString out;
+        while (code > 0) {
+            out.prepend(QChar(kSymbols[code % kBase - 1]));
+            code /= kBase;
+        }
+        return out;
+    }
+
+private:
+    static constexpr qsizetype kMaxPacked = 12;
+    static constexpr quint64 kBase = 39;
+    // 39^12: every packed text lies below.
+    static constexpr quint64 kLimit = 12381557655576425121ULL;
+    static constexpr char16_t kSymbols[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/-";
+
+    static int symbolOf(char16_t u) {
+        if (u >= u'0' && u <= u'9')
+            return u - u'0' + 1;
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - u'a' + u'A');
+        if (u >= u'A' && u <= u'Z')
+            return u - u'A' + 11;
+        if (u == u'/')
+            return 37;
+        if (u == u'-')
+            return 38;
+        return 0;
+    }
+
+    QHash<QString, quint64> others_;
+    std::vector<QString> texts_;
+};
 
 // A token kind in words, for the findings.
 QString kindWords(TokenKind kind) {
@@ -231,12 +317,17 @@ public:
     CheckReport run() {
         scanHeader();
         checkHeader();
+        contacts_.reserve(static_cast<size_t>(lines_.size()));
+        if (contest_)
+            exchanges_.reserve(static_cast<size_t>(lines_.size()));
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             const QStringView line = lines_.at(i);
             const QStringView tag = text::tagOf(line);
             if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || i + 1 > header_.start))
                 checkQso(line, i + 1);
         }
+        reportDuplicates();
+        reportTwoExchanges();
         if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
             report_.add(CheckRule::NothingInPeriod, firstQso_, [this] {
                 const ContestPeriod::Window w = period_->nearest(firstMinute_);
@@ -437,6 +528,12 @@ private:
         if (contest_) {
             if (!contest_->period.isEmpty())
                 period_ = &contest_->period;
+            if (!contest_->modes.isEmpty()) {
+                allowedModes_ = 0;
+                for (const QString& m : contest_->modes)
+                    if (const int index = modeIndex(m); index >= 0)
+                        allowedModes_ |= 1u << index;
+            }
             for (const ExchangeTemplate& sent : contest_->sent)
                 for (const ExchangeTemplate& received : contest_->received)
                     counts_.push_back({static_cast<qsizetype>(sent.size()),
@@ -474,38 +571,34 @@ private:
 
         const QStringView freq = layout_.frequency();
         const QStringView mode = layout_.mode();
-        std::optional<QString> band;
         if (freq.isEmpty()) {
             report_.add(CheckRule::QsoShape, number, QStringLiteral("a QSO line without fields"));
             return;
         }
-        band = bandOf(freq);
+        const std::optional<QStringView> band = bandOf(freq);
+        const int bandIndex = band ? indexOfBand(*band) : -1;
         if (!band)
             report_.add(CheckRule::QsoFrequency, number, [freq] {
                 return QStringLiteral("frequency '%1' is neither kHz nor a band designator")
                     .arg(freq);
             });
-        else if (contest_ && !band->isEmpty() && !contest_->bands.isEmpty() &&
-                 !contest_->bands.contains(*band))
-            report_.add(CheckRule::BandNotAllowed, number, [this, &band] {
+        else if (contest_ && !band->isEmpty() && !bandAllowed_[static_cast<size_t>(bandIndex)])
+            report_.add(CheckRule::BandNotAllowed, number, [this, band] {
                 return QStringLiteral("%1 is not held on %2").arg(contestName_, *band);
             });
 
-        const bool modeKnown = std::any_of(kModeCodes.begin(), kModeCodes.end(), [mode](auto c) {
-            return mode.compare(c, Qt::CaseInsensitive) == 0;
-        });
-        if (!modeKnown)
+        const int modeAt = modeIndex(mode);
+        if (modeAt < 0)
             report_.add(CheckRule::QsoMode, number, [mode] {
                 return QStringLiteral("mode '%1' is no Cabrillo mode (CW, PH, FM, RY or DG)")
                     .arg(mode);
             });
-        else if (contest_ && !contest_->modes.isEmpty() &&
-                 !contest_->modes.contains(mode.toString().toUpper()))
+        else if (contest_ && (allowedModes_ & (1u << modeAt)) == 0)
             report_.add(CheckRule::ModeNotAllowed, number, [this, mode] {
                 return QStringLiteral("%1 is not held in mode %2").arg(contestName_, mode);
             });
 
-        const std::optional<QDate> date = dateOf(layout_.date());
+        const std::optional<Day> date = dateOf(layout_.date());
         const int time = timeOf(layout_.time());
         if (!date)
             report_.add(CheckRule::QsoDate, number, [this] {
@@ -516,9 +609,7 @@ private:
                 return QStringLiteral("'%1' is no real time (hhmm)").arg(layout_.time());
             });
         if (date && time >= 0)
-            checkWhen(ContestPeriod::minuteOf(date->year(), date->month(), date->day(), 0, 0) +
-                          time,
-                      number);
+            checkWhen(ContestPeriod::minuteOfJulianDay(date->julianDay, time), date->year, number);
 
         checkSentCall(number);
         const QStringView call = layout_.receivedCall();
@@ -526,13 +617,26 @@ private:
             report_.add(CheckRule::QsoShape, number, QStringLiteral("no received call"));
             return;
         }
-        if (band && modeKnown)
-            checkDuplicate(call, *band, mode, number);
+        const quint64 callCode = calls_.code(call);
+        if (band && modeAt >= 0)
+            contacts_.push_back({callCode, static_cast<quint32>(bandIndex * 8 + modeAt),
+                                 static_cast<qint32>(number)});
         if (contest_)
-            checkExchanges(call, band.value_or(QString()), number);
+            checkExchanges(callCode, bandIndex, number);
     }
 
-    void checkWhen(qint64 minute, qint64 number) {
+    // The index of band among those seen, a new one added.
+    int indexOfBand(QStringView band) {
+        for (size_t i = 0; i < bands_.size(); ++i)
+            if (bands_[i] == band)
+                return static_cast<int>(i);
+        bands_.push_back(band);
+        bandAllowed_.push_back(!contest_ || contest_->bands.isEmpty() ||
+                               contest_->bands.contains(band));
+        return static_cast<int>(bands_.size()) - 1;
+    }
+
+    void checkWhen(qint64 minute, int year, qint64 number) {
         if (firstQso_ == 0) {
             firstQso_ = number;
             firstMinute_ = minute;
@@ -552,7 +656,18 @@ private:
         if (!period_)
             return;
         if (period_->hasDays()) {
-            if (period_->contains(minute)) {
+            if (year != windowsYear_) {
+                windowsYear_ = year;
+                windows_ = period_->windowsOf(year);
+                const std::vector<ContestPeriod::Window> before = period_->windowsOf(year - 1);
+                windows_.insert(windows_.end(), before.begin(), before.end());
+            }
+            const bool inside = std::any_of(windows_.begin(), windows_.end(),
+                                            [minute](const auto& w) {
+                                                return minute >= w.start && minute < w.end;
+                                            }) ||
+                                period_->inWeeklySession(minute);
+            if (inside) {
                 ++inPeriod_;
             } else {
                 report_.add(CheckRule::OutOfPeriod, number, [this, minute] {
@@ -589,7 +704,8 @@ private:
         const QStringView sent = layout_.sentCall();
         const QString& own = header_.callsign;
         // A CALLSIGN that is no call sign has its own error.
-        if (!ownIsCall_ || sent.isEmpty() || sent.compare(own, Qt::CaseInsensitive) == 0)
+        if (!ownIsCall_ || sent.isEmpty() || sent == own ||
+            sent.compare(own, Qt::CaseInsensitive) == 0)
             return;
         if (movingStation_) {
             // A rover or a portable station signs its call with a portable part.
@@ -603,28 +719,79 @@ private:
         });
     }
 
-    void checkDuplicate(QStringView call, const QString& band, QStringView mode, qint64 number) {
-        dupeKey_.clear();
-        dupeKey_ += call.toString().toUpper();
-        dupeKey_ += u' ';
-        dupeKey_ += band.isEmpty() ? layout_.frequency() : QStringView(band);
-        dupeKey_ += u' ';
-        dupeKey_ += mode.toString().toUpper();
-        const auto it = dupes_.constFind(dupeKey_);
-        if (it == dupes_.constEnd()) {
-            dupes_.insert(dupeKey_, number);
-            return;
-        }
-        const qint64 first = *it;
-        report_.add(CheckRule::Duplicate, number, [call, &band, mode, first] {
-            return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the sponsor "
-                                  "scores it")
-                .arg(first)
-                .arg(call, band, mode);
+    // The duplicates, once every QSO is in: the same call, band and mode as
+    // an earlier line.
+    void reportDuplicates() {
+        std::sort(contacts_.begin(), contacts_.end(), [](const Contact& a, const Contact& b) {
+            return a.call != b.call           ? a.call < b.call
+                   : a.bandMode != b.bandMode ? a.bandMode < b.bandMode
+                                              : a.line < b.line;
         });
+        struct Dupe {
+            qint32 line;
+            qint32 first;
+            quint64 call;
+            quint32 bandMode;
+        };
+        std::vector<Dupe> dupes;
+        for (size_t i = 1; i < contacts_.size(); ++i) {
+            const Contact& c = contacts_[i];
+            size_t first = i - 1;
+            if (contacts_[first].call != c.call || contacts_[first].bandMode != c.bandMode)
+                continue;
+            while (first > 0 && contacts_[first - 1].call == c.call &&
+                   contacts_[first - 1].bandMode == c.bandMode)
+                --first;
+            dupes.push_back({c.line, contacts_[first].line, c.call, c.bandMode});
+        }
+        std::sort(dupes.begin(), dupes.end(),
+                  [](const Dupe& a, const Dupe& b) { return a.line < b.line; });
+        for (const Dupe& d : dupes)
+            report_.add(CheckRule::Duplicate, d.line, [this, &d] {
+                return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
+                                      "sponsor scores it")
+                    .arg(d.first)
+                    .arg(calls_.text(d.call), bands_[d.bandMode / 8], kModeCodes[d.bandMode % 8]);
+            });
     }
 
-    void checkExchanges(QStringView call, const QString& band, qint64 number) {
+    // The stations logged with two values of a kind they keep, once every
+    // QSO is in.
+    void reportTwoExchanges() {
+        std::sort(exchanges_.begin(), exchanges_.end(), [](const Received& a, const Received& b) {
+            return a.call != b.call   ? a.call < b.call
+                   : a.kind != b.kind ? a.kind < b.kind
+                                      : a.line < b.line;
+        });
+        struct Two {
+            qint32 line;
+            qint32 first;
+            const Received* here;
+            const Received* there;
+        };
+        std::vector<Two> twos;
+        size_t group = 0;
+        for (size_t i = 1; i < exchanges_.size(); ++i) {
+            const Received& r = exchanges_[i];
+            if (exchanges_[group].call != r.call || exchanges_[group].kind != r.kind) {
+                group = i;
+                continue;
+            }
+            if (r.value != exchanges_[group].value)
+                twos.push_back({r.line, exchanges_[group].line, &r, &exchanges_[group]});
+        }
+        std::sort(twos.begin(), twos.end(),
+                  [](const Two& a, const Two& b) { return a.line < b.line; });
+        for (const Two& t : twos)
+            report_.add(CheckRule::TwoExchanges, t.line, [this, &t] {
+                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+                    .arg(calls_.text(t.here->call), kindWords(static_cast<TokenKind>(t.here->kind)),
+                         values_.text(t.here->value), values_.text(t.there->value))
+                    .arg(t.first);
+            });
+    }
+
+    void checkExchanges(quint64 callCode, int band, qint64 number) {
         const std::span<const QStringView> sent = layout_.sentExchange();
         const std::span<const QStringView> received = layout_.receivedExchange();
         const ExchangeTemplate* sentShape = fittingAlternative(contest_->sent, sent);
@@ -675,39 +842,22 @@ private:
                 });
                 continue;
             }
-            if (!receivedStays(kind.kind))
-                continue;
-            stationKey_.clear();
-            stationKey_ += call.toString().toUpper();
-            stationKey_ += u' ';
-            stationKey_ += TokenKinds::name(kind.kind);
-            const auto it = stations_.constFind(stationKey_);
-            if (it == stations_.constEnd()) {
-                stations_.insert(stationKey_, {received[i].toString().toUpper(), number});
-            } else if (received[i].compare(it->value, Qt::CaseInsensitive) != 0) {
-                const Seen seen = *it;
-                report_.add(CheckRule::TwoExchanges, number, [&kind, &received, i, call, seen] {
-                    return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                        .arg(call, kindWords(kind.kind), received[i], seen.value)
-                        .arg(seen.line);
-                });
-            }
+            if (receivedStays(kind.kind))
+                exchanges_.push_back({callCode, values_.code(received[i]),
+                                      static_cast<quint32>(kind.kind),
+                                      static_cast<qint32>(number)});
         }
     }
 
-    void checkSerial(int serial, const QString& band, qint64 number) {
+    void checkSerial(int serial, int band, qint64 number) {
         // A multi-operator entry counts its serials a transmitter and a band at a time.
-        QString key;
-        if (multiOp_)
-            key = layout_.transmitter().toString() + u' ' + band;
-        auto it = serials_.find(key);
-        if (it == serials_.end()) {
-            serials_.insert(key, {QString::number(serial), number});
-            return;
+        Serial* last = &serial_;
+        if (multiOp_) {
+            const QString key = layout_.transmitter().toString() + u' ' + QString::number(band);
+            last = &serials_[key];
         }
-        const int last = it->value.toInt();
-        if (serial <= last) {
-            const Seen seen = *it;
+        if (last->line > 0 && serial <= last->value) {
+            const Serial seen = *last;
             report_.add(CheckRule::SerialNotIncreasing, number, [serial, seen] {
                 return QStringLiteral("sent serial %1 does not increase on line %2's %3")
                     .arg(serial)
@@ -715,7 +865,7 @@ private:
                     .arg(seen.value);
             });
         }
-        *it = {QString::number(serial), number};
+        *last = {serial, number};
     }
 
     const ContestTable& contests_;
@@ -739,12 +889,34 @@ private:
     qint64 lastMinute_ = -1;
     qint64 lastLine_ = 0;
     qint64 inPeriod_ = 0;
-    QString dupeKey_;
-    QHash<QString, qint64> dupes_;
-    QString stationKey_;
-    QHash<QString, Seen> stations_;
+    int windowsYear_ = 0;
+    std::vector<ContestPeriod::Window> windows_;
+    // The bands seen, and whether the contest allows each.
+    std::vector<QStringView> bands_;
+    std::vector<bool> bandAllowed_;
+    unsigned allowedModes_ = 0x1F;
+    struct Contact {
+        quint64 call;
+        quint32 bandMode; // band index * 8 + mode index
+        qint32 line;
+    };
+    std::vector<Contact, HugePages::Allocator<Contact>> contacts_;
+    struct Received {
+        quint64 call;
+        quint64 value;
+        quint32 kind;
+        qint32 line;
+    };
+    std::vector<Received, HugePages::Allocator<Received>> exchanges_;
+    Packer calls_;
+    Packer values_;
     std::array<Seen, 32> sentValues_{};
-    QHash<QString, Seen> serials_;
+    struct Serial {
+        int value = 0;
+        qint64 line = 0;
+    };
+    Serial serial_;
+    QHash<QString, Serial> serials_;
 };
 
 } // namespace

@@ -232,24 +232,42 @@ bool ContestPeriod::windowOf(const Rule& rule, int year, Window& window) {
     return true;
 }
 
-bool ContestPeriod::contains(qint64 minute) const {
-    const int year = QDate::fromJulianDay(minute / kDay + kEpochJulianDay).year();
+qint64 ContestPeriod::minuteOfJulianDay(qint64 julianDay, int minutes) {
+    return (julianDay - kEpochJulianDay) * kDay + minutes;
+}
+
+std::vector<ContestPeriod::Window> ContestPeriod::windowsOf(int year) const {
+    std::vector<Window> windows;
     for (const Rule& rule : rules_) {
-        if (rule.kind == Kind::Weekly) {
-            // 1970-01-01 was a Thursday: Monday 0000 is three days on.
-            const qint64 sinceMonday = ((minute - 4 * kDay) % kWeek + kWeek) % kWeek;
-            const qint64 start = (rule.weekday - 1) * kDay + rule.start;
-            const qint64 into = ((sinceMonday - start) % kWeek + kWeek) % kWeek;
-            if (into < rule.length)
-                return true;
-            continue;
-        }
-        for (const int y : {year, year - 1}) {
-            Window w;
-            if (windowOf(rule, y, w) && minute >= w.start && minute < w.end)
-                return true;
-        }
+        Window w;
+        if (windowOf(rule, year, w))
+            windows.push_back(w);
     }
+    return windows;
+}
+
+bool ContestPeriod::inWeeklySession(qint64 minute) const {
+    for (const Rule& rule : rules_) {
+        if (rule.kind != Kind::Weekly)
+            continue;
+        // 1970-01-01 was a Thursday: the Monday before is three days back.
+        const qint64 sinceMonday = ((minute - 4 * kDay) % kWeek + kWeek) % kWeek;
+        const qint64 start = (rule.weekday - 1) * kDay + rule.start;
+        const qint64 into = ((sinceMonday - start) % kWeek + kWeek) % kWeek;
+        if (into < rule.length)
+            return true;
+    }
+    return false;
+}
+
+bool ContestPeriod::contains(qint64 minute) const {
+    if (inWeeklySession(minute))
+        return true;
+    const int year = QDate::fromJulianDay(minute / kDay + kEpochJulianDay).year();
+    for (const int y : {year, year - 1})
+        for (const Window& w : windowsOf(y))
+            if (minute >= w.start && minute < w.end)
+                return true;
     return false;
 }
 

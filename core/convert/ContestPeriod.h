@@ -45,10 +45,18 @@ public:
     // window when the rules give no day.
     Window nearest(qint64 minute) const;
 
+    // The windows of the rules that give days, in year; for a caller that
+    // asks contains of many minutes of a year, with inWeeklySession.
+    std::vector<Window> windowsOf(int year) const;
+    // Whether minute lies in a session of a weekly rule.
+    bool inWeeklySession(qint64 minute) const;
+
     // "2024-11-23 0000 to 2024-11-24 2359 UTC", the last minute named.
     static QString describe(const Window& window);
     // The minute a date and a time of day stand for.
     static qint64 minuteOf(int year, int month, int day, int hour, int minute);
+    // The same for a Julian day and the minutes after its midnight.
+    static qint64 minuteOfJulianDay(qint64 julianDay, int minutes);
 
 private:
     enum class Kind { FullWeekend, Weekday, Date, Weekly, LengthOnly };
