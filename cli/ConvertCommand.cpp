@@ -283,16 +283,6 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
     return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
-// The log's lines, from a file or standard input; throws Failure.
-LineList readLog(const QString& name, const ConvertOptions& options, std::FILE* in) {
-    const TextEncoding markless = options.encoding.value_or(TextEncoding());
-    if (name != u"-")
-        return TextFileReader::readFile(name, markless);
-    const std::unique_ptr<QIODevice> device = openLog(name, in).device();
-    device->open(QIODevice::ReadOnly);
-    return TextFileReader::decodeLines(device->readAll(), markless);
-}
-
 // --check: every log checked, its findings and its summary line printed;
 // nothing is written.
 ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
@@ -301,15 +291,16 @@ ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const Contes
     const CabrilloCheck check(contests, header);
     bool anyError = false;
     for (const QString& name : options.logs) {
-        LineList lines;
+        std::optional<CheckReport> found;
         try {
-            lines = readLog(name, options, in);
+            found = check.check(openLog(name, in), options.encoding,
+                                options.contest.value_or(QString()));
         } catch (const Failure& failure) {
             fail(err, name, failure.message());
             anyError = true;
             continue;
         }
-        const CheckReport report = check.check(lines, options.contest.value_or(QString()));
+        const CheckReport& report = *found;
         if (!options.quiet)
             print(out, findingLines(name, report));
         print(out, report.summaryLine(name) + u'\n');

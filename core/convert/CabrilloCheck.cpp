@@ -12,6 +12,9 @@
 #include <QDate>
 #include <QHash>
 
+#include <functional>
+#include <memory>
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -310,22 +313,31 @@ struct Header {
 
 class Run {
 public:
-    Run(const ContestTable& contests, const HeaderValues& header, const LineList& lines,
-        QStringView contest)
-        : contests_(contests), headerValues_(header), lines_(lines), wanted_(contest.toString()) {}
+    // Hands every line of the log to visit, in order; called once a pass.
+    using Pass = std::function<void(const std::function<void(QStringView)>& visit)>;
 
-    CheckReport run() {
+    Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest)
+        : contests_(contests), headerValues_(header), pass_(std::move(pass)),
+          wanted_(contest.toString()) {}
+
+    // The first pass over the log: its header.
+    void scan() {
         scanHeader();
         checkHeader();
-        contacts_.reserve(static_cast<size_t>(lines_.size()));
+    }
+
+    // The second: the QSO lines; then the findings.
+    CheckReport run() {
+        contacts_.reserve(static_cast<size_t>(lineCount_));
         if (contest_)
-            exchanges_.reserve(static_cast<size_t>(lines_.size()));
-        for (qsizetype i = 0; i < lines_.size(); ++i) {
-            const QStringView line = lines_.at(i);
+            exchanges_.reserve(static_cast<size_t>(lineCount_));
+        qint64 number = 0;
+        pass_([&](QStringView line) {
+            ++number;
             const QStringView tag = text::tagOf(line);
-            if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || i + 1 > header_.start))
-                checkQso(line, i + 1);
-        }
+            if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || number > header_.start))
+                checkQso(line, number);
+        });
         reportDuplicates();
         reportTwoExchanges();
         if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
@@ -348,9 +360,9 @@ private:
         Header& h = header_;
         qint64 before = 0;
         qint64 firstBefore = 0;
-        for (qsizetype i = 0; i < lines_.size(); ++i) {
-            const qint64 number = i + 1;
-            const QStringView line = lines_.at(i);
+        lineCount_ = 0;
+        pass_([&](QStringView line) {
+            const qint64 number = ++lineCount_;
             const QStringView tag = text::tagOf(line);
             if (h.start == 0) {
                 if (tag.compare(u"START-OF-LOG", Qt::CaseInsensitive) == 0) {
@@ -364,18 +376,18 @@ private:
                     if (before++ == 0)
                         firstBefore = number;
                 }
-                continue;
+                return;
             }
             if (text::equals(tag, u"QSO"_sv) || text::equals(tag, u"X-QSO"_sv))
-                continue;
+                return;
             if (tag.compare(u"END-OF-LOG", Qt::CaseInsensitive) == 0) {
                 h.end = number;
-                continue;
+                return;
             }
             if (text::trim(line).isEmpty())
-                continue;
+                return;
             headerLine(line, tag, number);
-        }
+        });
         if (h.start == 0) {
             report_.add(CheckRule::NoStartOfLog, 1,
                         QStringLiteral("no START-OF-LOG line: this is no Cabrillo log"));
@@ -496,7 +508,7 @@ private:
                 return QStringLiteral("CALLSIGN '%1' is no call sign").arg(h.callsign);
             });
         if (h.end == 0)
-            report_.add(CheckRule::NoEndOfLog, lines_.size(),
+            report_.add(CheckRule::NoEndOfLog, lineCount_,
                         QStringLiteral("no END-OF-LOG line: the log looks cut short"));
 
         contestName_ = wanted_.isEmpty() ? h.contest.trimmed() : wanted_;
@@ -870,7 +882,8 @@ private:
 
     const ContestTable& contests_;
     const HeaderValues& headerValues_;
-    const LineList& lines_;
+    Pass pass_;
+    qint64 lineCount_ = 0;
     QString wanted_;
     CheckReport report_;
     Header header_;
@@ -925,7 +938,39 @@ CabrilloCheck::CabrilloCheck(const ContestTable& contests, const HeaderValues& h
     : contests_(contests), header_(header) {}
 
 CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) const {
-    return Run(contests_, header_, lines, contest).run();
+    Run run(
+        contests_, header_,
+        [&lines](const std::function<void(QStringView)>& visit) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                visit(lines.at(i));
+        },
+        contest);
+    run.scan();
+    return run.run();
+}
+
+CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,
+                                 QStringView contest) const {
+    TextEncoding encoding = markless.value_or(TextEncoding());
+    bool malformed = false;
+    const auto pass = [&log, &encoding, &malformed](const std::function<void(QStringView)>& visit) {
+        const std::unique_ptr<TextLineReader> reader = log.lines(encoding);
+        QStringView line;
+        while (reader->next(line))
+            visit(line);
+        malformed = reader->malformed();
+    };
+    std::optional<Run> run;
+    run.emplace(contests_, header_, pass, contest);
+    run->scan();
+    // A log that is not the UTF-8 it was read as was written in a legacy code
+    // page: read from the start in that one.
+    if (malformed && !markless) {
+        encoding = log.guessLegacy();
+        run.emplace(contests_, header_, pass, contest);
+        run->scan();
+    }
+    return run->run();
 }
 
 QStringList CabrilloCheck::nearestContests(const ContestTable&, QStringView) {

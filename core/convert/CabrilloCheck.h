@@ -4,10 +4,14 @@
 #include "ContestTable.h"
 #include "HeaderValues.h"
 #include "LineList.h"
+#include "LogSource.h"
+#include "TextEncoding.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 namespace ravenquay {
 
@@ -26,6 +30,12 @@ public:
     // contest whose row the QSO lines are checked against, whatever the log's
     // CONTEST line says.
     CheckReport check(const LineList& lines, QStringView contest = {}) const;
+    // The same for a log read twice a piece at a time, never held whole, as
+    // the converter reads it: a text without a mark in markless, else as
+    // UTF-8 or the legacy code page it turns out to be written in. Throws
+    // Failure when the log cannot be read.
+    CheckReport check(const LogSource& log, const std::optional<TextEncoding>& markless,
+                      QStringView contest = {}) const;
 
     // The table's names nearest to an unknown contest name, for the finding
     // that names them; none where the table cannot tell.
