@@ -30,7 +30,7 @@ struct HeaderTag {
 };
 
 // The header table (CABRILLO-HEADER.txt), a text file a person can read and
-// edit, so that a change of the Cabrillo specification needs no new program.
+// edit, so that a change of Cabrillo's header rules needs no new program.
 // One tag a line, three columns separated by ':' and two more that may be left
 // out:
 //

@@ -23,7 +23,7 @@ QString CheckReport::summary(CheckRule rule) {
     switch (rule) {
     case CheckRule::UnlistedValue:
     case CheckRule::UnlistedValueWarning:
-        return QStringLiteral("header values the specification does not list");
+        return QStringLiteral("header values Cabrillo does not list");
     case CheckRule::LinesBeforeStart:
         return QStringLiteral("lines before START-OF-LOG");
     case CheckRule::UnknownTag:
