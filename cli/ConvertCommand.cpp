@@ -273,8 +273,7 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
             const QString target = options.folder               ? options.batchOutput(name)
                                    : options.toStandardOutput() ? QStringLiteral("-")
                                                                 : options.output;
-            const CheckReport report =
-                CabrilloCheck(contests, *header).check(TextFileReader::decodeLines(result.text()));
+            const CheckReport report = CabrilloCheck(contests, *header).check(result.text());
             print(err, findingLines(target, report));
         }
     }

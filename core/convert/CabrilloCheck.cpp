@@ -7,6 +7,7 @@
 #include "HugePages.h"
 #include "QsoTokenLayout.h"
 #include "Text.h"
+#include "TextLineReader.h"
 #include "TokenKind.h"
 
 #include <QDate>
@@ -943,6 +944,20 @@ CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) con
         [&lines](const std::function<void(QStringView)>& visit) {
             for (qsizetype i = 0; i < lines.size(); ++i)
                 visit(lines.at(i));
+        },
+        contest);
+    run.scan();
+    return run.run();
+}
+
+CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) const {
+    Run run(
+        contests_, header_,
+        [bytes](const std::function<void(QStringView)>& visit) {
+            TextLineReader reader(bytes);
+            QStringView line;
+            while (reader.next(line))
+                visit(line);
         },
         contest);
     run.scan();

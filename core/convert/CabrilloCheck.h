@@ -7,6 +7,7 @@
 #include "LogSource.h"
 #include "TextEncoding.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -30,6 +31,9 @@ public:
     // contest whose row the QSO lines are checked against, whatever the log's
     // CONTEST line says.
     CheckReport check(const LineList& lines, QStringView contest = {}) const;
+    // The same for a log's bytes as this program writes them (UTF-8 or
+    // ASCII), read twice a piece at a time rather than made lines first.
+    CheckReport check(QByteArrayView bytes, QStringView contest = {}) const;
     // The same for a log read twice a piece at a time, never held whole, as
     // the converter reads it: a text without a mark in markless, else as
     // UTF-8 or the legacy code page it turns out to be written in. Throws
