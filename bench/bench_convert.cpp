@@ -34,8 +34,10 @@ struct Sample {
     bool ok = false;
 };
 
-// Runs argv with standard output sent to outPath, as a shell would.
-Sample run(const std::vector<std::string>& args, const std::string& outPath) {
+// Runs argv with standard output sent to outPath, as a shell would. With
+// findings, exit status 1 (a log check that found an error) is a success too.
+Sample run(const std::vector<std::string>& args, const std::string& outPath,
+           bool findings = false) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -54,7 +56,8 @@ Sample run(const std::vector<std::string>& args, const std::string& outPath) {
             s.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             s.peakKiB = static_cast<double>(usage.ru_maxrss);
-            s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            s.ok = WIFEXITED(status) &&
+                   (WEXITSTATUS(status) == 0 || (findings && WEXITSTATUS(status) == 1));
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -69,6 +72,7 @@ struct Case {
     qint64 inputBytes = 0;
     int runs = 5;
     std::vector<Sample> samples;
+    bool findings = false; // a log check: exit status 1 is no failure
 
     double median() const {
         std::vector<double> t;
@@ -222,6 +226,14 @@ int main(int argc, char** argv) {
          sizeAdif1m,
          rounds,
          {}},
+        {"ravenquay-convert --check --quiet, 1M QSOs",
+         {convert, "--check", "--quiet", log1m},
+         devNull,
+         "",
+         size1m,
+         rounds,
+         {},
+         true},
         {"awk -f adif.awk > FILE, 1M QSOs",
          {"awk", "-f", awkScript, log1m},
          out,
@@ -243,7 +255,7 @@ int main(int argc, char** argv) {
                 continue;
             if (!c.removeBefore.empty())
                 std::remove(c.removeBefore.c_str());
-            const Sample s = run(c.args, c.stdoutPath);
+            const Sample s = run(c.args, c.stdoutPath, c.findings);
             c.samples.push_back(s);
             if (round == 0 && &c == &cases[3] && !holdsTableFields(out))
                 std::fprintf(stderr, "the ADIF 3 output has no CQZ: CONTESTS.txt is not beside "
@@ -257,7 +269,8 @@ int main(int argc, char** argv) {
     batchRow(convert, dir, rounds);
 
     const Case& cabrillo = cases[4];
-    const Case& awk = cases[5];
+    const Case& check = cases[5];
+    const Case& awk = cases[6];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -272,6 +285,9 @@ int main(int argc, char** argv) {
         if (&c == &adif3 && toFile.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the default output's time", adif3.median() / toFile.median());
+        if (&c == &check && toFile.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          ", %.2fx the default output's time", check.median() / toFile.median());
         if (&c == &cabrillo && adif3.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the --adif3 row's time", cabrillo.median() / adif3.median());

@@ -3,12 +3,14 @@
 #include "AdifExport.h"
 #include "AtomicFile.h"
 #include "BatchRunner.h"
+#include "CabrilloCheck.h"
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
 #include "ErrnoText.h"
 #include "Failure.h"
 #include "FileLocations.h"
+#include "HeaderValues.h"
 #include "LogSource.h"
 #include "ModeTable.h"
 #include "TextEncoder.h"
@@ -91,7 +93,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // With --adif3 the contest tables where files live, in full or not at all.
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo)
+    if (!options.adif3 && !options.cabrillo && !options.check)
         return ContestTable();
     try {
         return ContestTable::load(FileLocations::forProgram(programDir).contestTableFiles());
@@ -166,6 +168,31 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
     return !problem;
 }
 
+// The findings of a check as the converter prints them, "PROGRAM: NAME:LINE:
+// error: TEXT", a line each.
+QString findingLines(const QString& name, const CheckReport& report) {
+    QString text;
+    for (const CheckFinding& f : report.findingsInLineOrder())
+        text += QStringLiteral("%1: %2:%3: %4: %5\n")
+                    .arg(QLatin1StringView(kProgram), name)
+                    .arg(f.line)
+                    .arg(f.error ? QStringLiteral("error") : QStringLiteral("warning"), f.text);
+    return text;
+}
+
+// The header table of the log check, where files live; nothing when it
+// cannot be read.
+std::optional<HeaderValues> loadHeaderValues(const QString& programDir, std::FILE* err) {
+    HeaderValues values;
+    try {
+        values.readFile(FileLocations::forProgram(programDir).headerTableFile());
+    } catch (const Failure& failure) {
+        print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
+        return std::nullopt;
+    }
+    return values;
+}
+
 // Writes the log to path, replacing the file only once all is on disk; throws
 // Failure naming the file.
 void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
@@ -176,9 +203,12 @@ void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
 }
 
 // --cabrillo: each log into its Cabrillo log, every problem of a log reported
-// and nothing written for it; the others go on.
+// and nothing written for it; the others go on. What is written is checked
+// (CabrilloCheck) when header names the header table: its findings are the
+// log's warnings.
 ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
-                                             const ContestTable& contests, std::FILE* out,
+                                             const ContestTable& contests,
+                                             const HeaderValues* header, std::FILE* out,
                                              std::FILE* err, std::FILE* in) {
     CabrilloExport::Settings settings;
     settings.contest = options.contest.value_or(QString());
@@ -239,10 +269,43 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         for (const Problem& p : problems)
             fail(err, p.subject, p.message);
         failed = failed || !problems.empty();
+        if (problems.empty() && header) {
+            const QString target = options.folder               ? options.batchOutput(name)
+                                   : options.toStandardOutput() ? QStringLiteral("-")
+                                                                : options.output;
+            const CheckReport report = CabrilloCheck(contests, *header).check(result.text());
+            print(err, findingLines(target, report));
+        }
     }
     if (usage && options.logs.size() == 1)
         return ConvertCommand::ExitStatus::Usage;
     return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
+}
+
+// --check: every log checked, its findings and its summary line printed;
+// nothing is written.
+ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
+                                     const HeaderValues& header, std::FILE* out, std::FILE* err,
+                                     std::FILE* in) {
+    const CabrilloCheck check(contests, header);
+    bool anyError = false;
+    for (const QString& name : options.logs) {
+        std::optional<CheckReport> found;
+        try {
+            found = check.check(openLog(name, in), options.encoding,
+                                options.contest.value_or(QString()));
+        } catch (const Failure& failure) {
+            fail(err, name, failure.message());
+            anyError = true;
+            continue;
+        }
+        const CheckReport& report = *found;
+        if (!options.quiet)
+            print(out, findingLines(name, report));
+        print(out, report.summaryLine(name) + u'\n');
+        anyError = anyError || report.errors() > 0;
+    }
+    return anyError ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
 } // namespace
@@ -275,11 +338,21 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     }
 
     const ConvertOptions& options = parsed.options;
+    if (options.check) {
+        const std::optional<ContestTable> contests = loadContests(options, programDir, err);
+        const std::optional<HeaderValues> header = loadHeaderValues(programDir, err);
+        if (!contests || !header)
+            return ExitStatus::Failure;
+        return checkLogs(options, *contests, *header, out, err, in);
+    }
     if (options.cabrillo) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
         if (!contests)
             return ExitStatus::Failure;
-        return convertToCabrillo(options, *contests, out, err, in);
+        // Without its header table the output goes unchecked, not unwritten.
+        const std::optional<HeaderValues> header =
+            options.quiet ? std::nullopt : loadHeaderValues(programDir, err);
+        return convertToCabrillo(options, *contests, header ? &*header : nullptr, out, err, in);
     }
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)

@@ -11,7 +11,9 @@ namespace ravenquay {
 // [--adif3] [--modes FILE] [--encoding NAME] [-o FILE] LOG, or with -d DIR LOG... many
 // logs at once. Exit status 0 on success, 1 when a log, the mode table or an
 // output fails (one line on err for each, nothing written for it), 2 on wrong
-// usage.
+// usage. With --check LOG... it converts nothing: each Cabrillo log is checked
+// (CabrilloCheck), its findings and a summary line go to out, and the exit
+// status is 1 when some log has an error or cannot be read.
 class ConvertCommand {
 public:
     enum class ExitStatus { Success = 0, Failure = 1, Usage = 2 };

@@ -35,15 +35,22 @@ std::vector<OptionText> optionTexts() {
                         "exchange in ADIF's own fields (see CONTESTS.txt)")},
         {{QStringLiteral("quiet")},
          {},
-         QStringLiteral("no warnings about what the ADIF 3 output could not place")},
+         QStringLiteral("no warnings about what the ADIF 3 output could not place;\n"
+                        "with --check, the summary lines alone")},
         {{QStringLiteral("cabrillo")},
          {},
          QStringLiteral("the other way: convert ADIF logs (ADI or ADX) into a Cabrillo 3.0\n"
                         "log, the contest's exchange from ADIF's fields (see CONTESTS.txt)")},
+        {{QStringLiteral("check")},
+         {},
+         QStringLiteral("check the Cabrillo logs as a contest's robot would, one line a\n"
+                        "finding and a summary line a log; nothing is written; exit\n"
+                        "status 1 when a log has an error")},
         {{QStringLiteral("contest")},
          QStringLiteral("NAME"),
          QStringLiteral("with --cabrillo: the contest, a Cabrillo name or ADIF Contest_ID;\n"
-                        "by default the records' CONTEST_ID")},
+                        "by default the records' CONTEST_ID; with --check: the contest\n"
+                        "the logs are checked against, whatever their CONTEST line says")},
         {{QStringLiteral("header")},
          QStringLiteral("FILE"),
          QStringLiteral("with --cabrillo: Cabrillo header lines to write (CATEGORY-*, NAME,\n"
@@ -132,6 +139,7 @@ QString ConvertOptions::helpText() {
         "Usage: ravenquay-convert [options] [-o FILE] LOG\n"
         "       ravenquay-convert [options] -d DIR LOG...\n"
         "       ravenquay-convert --cabrillo [options] [-o FILE | -d DIR] LOG...\n"
+        "       ravenquay-convert --check [--contest NAME] [--quiet] LOG...\n"
         "Converts the QSO lines of the Cabrillo log LOG into an ADIF file, or with\n"
         "--cabrillo the records of the ADIF log LOG into a Cabrillo log; LOG \"-\" is\n"
         "standard input.\n"
@@ -173,6 +181,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     o.adif3 = parser.isSet(QStringLiteral("adif3"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
     o.cabrillo = parser.isSet(QStringLiteral("cabrillo"));
+    o.check = parser.isSet(QStringLiteral("check"));
     if (parser.isSet(QStringLiteral("contest")))
         o.contest = parser.value(QStringLiteral("contest"));
     if (parser.isSet(QStringLiteral("header")))
@@ -190,7 +199,15 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
             return result;
         }
     }
-    if (!o.cabrillo) {
+    if (o.check) {
+        for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
+                                 "to", "modes", "o", "d"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                result.error = QStringLiteral("--check cannot be used with %1")
+                                   .arg(spelled(QString::fromLatin1(name)));
+                return result;
+            }
+    } else if (!o.cabrillo) {
         for (const char* name : {"contest", "header", "sent", "from", "to"})
             if (parser.isSet(QString::fromLatin1(name))) {
                 result.error = QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
@@ -221,7 +238,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
         result.error = QStringLiteral("no LOG given");
     else if (o.folder && parser.isSet(QStringLiteral("o")))
         result.error = QStringLiteral("-o and -d cannot be used together");
-    else if (!o.folder && o.logs.size() > 1)
+    else if (!o.folder && !o.check && o.logs.size() > 1)
         result.error = QStringLiteral("several LOGs need -d DIR");
     else if (o.logs.count(QStringLiteral("-")) > 1)
         result.error = QStringLiteral("standard input can be read only once");

@@ -27,8 +27,9 @@ public:
     bool listener = false;
     bool reference = false;
     bool adif3 = false;
-    bool quiet = false;    // no warnings
+    bool quiet = false;    // no warnings; with check, the summary lines alone
     bool cabrillo = false; // ADIF logs to Cabrillo
+    bool check = false;    // Cabrillo logs checked, nothing written
     std::optional<QString> contest;
     std::optional<QString> header;
     QString sent;

@@ -2,10 +2,12 @@
 
 #include "AdifExport.h"
 #include "AtomicFile.h"
+#include "CabrilloCheck.h"
 #include "CabrilloHeaderDialog.h"
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "FileLocations.h"
+#include "HeaderValues.h"
 #include "LineView.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
@@ -230,7 +232,7 @@ void TForm1::createOptionRow(QWidget* client) {
     CheckBox3->setFocusPolicy(Qt::ClickFocus);
     connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
         // The problems of a Cabrillo log have nothing to do with ADIF 3.
-        if (!on && !showingProblems_)
+        if (!on && !showingProblems_ && !showingFindings_)
             clearWarnings();
     });
 
@@ -307,6 +309,12 @@ void TForm1::createMenu() {
     SaveCabrillo1->setEnabled(cabrillo_.has_value());
     connect(SaveCabrillo1, &QAction::triggered, this,
             [this] { runCommand([this] { SaveCabrillo1Click(SaveCabrillo1); }); });
+
+    CheckCabrillo1 = File1->addAction(QStringLiteral("Check Cabrillo"));
+    CheckCabrillo1->setObjectName(QStringLiteral("CheckCabrillo1"));
+    CheckCabrillo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(CheckCabrillo1, &QAction::triggered, this,
+            [this] { runCommand([this] { CheckCabrillo1Click(CheckCabrillo1); }); });
 
     File1->addSeparator();
     CabrilloHeader1 = File1->addAction(QStringLiteral("Cabrillo Header..."));
@@ -455,6 +463,39 @@ void TForm1::convertToCabrillo() {
     }
     MCab->setLines(TextFileReader::decodeLines(result.text()));
     setCabrillo(std::move(result));
+    // The log made is checked, where the check's header table is to be had.
+    if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile()))
+        showFindings(checkLog(contests));
+}
+
+CheckReport TForm1::checkLog(const ContestTable& contests) const {
+    HeaderValues header;
+    header.readFile(FileLocations::forProgram(programFolder_).headerTableFile());
+    return CabrilloCheck(contests, header).check(MCab->lines());
+}
+
+void TForm1::CheckCabrillo1Click(QObject*) {
+    clearWarnings();
+    showFindings(checkLog(loadContests()));
+}
+
+void TForm1::showFindings(const CheckReport& report) {
+    const auto count = [](qint64 n, const char* what) {
+        return QStringLiteral("%1 %2%3")
+            .arg(n)
+            .arg(QLatin1StringView(what))
+            .arg(n == 1 ? QString() : QStringLiteral("s"));
+    };
+    const QString text = report.errors() > 0
+                             ? count(report.errors(), "error") + QStringLiteral(", ") +
+                                   count(report.warnings(), "warning")
+                             : count(report.warnings(), "warning");
+    Label1->setText(QStringLiteral("<a href=\"findings\">%1</a>").arg(text));
+    Label1->setToolTip(QStringLiteral("What a contest's robot would say of the log"));
+    Label1->show();
+    frmWarnings->setFindings(report);
+    showingProblems_ = false;
+    showingFindings_ = true;
 }
 
 CabrilloExport::Result TForm1::exportCabrillo(const ContestTable& contests) const {
@@ -495,6 +536,7 @@ void TForm1::showProblems(const CabrilloExport::Result& result) {
     Label1->show();
     frmWarnings->setProblems(result.problems);
     showingProblems_ = true;
+    showingFindings_ = false;
 }
 
 void TForm1::showWarnings(const ConversionReport& report) {
@@ -510,6 +552,7 @@ void TForm1::showWarnings(const ConversionReport& report) {
     Label1->show();
     frmWarnings->setReport(report);
     showingProblems_ = false;
+    showingFindings_ = false;
 }
 
 void TForm1::clearWarnings() {
@@ -517,6 +560,7 @@ void TForm1::clearWarnings() {
     Label1->clear();
     frmWarnings->clear();
     showingProblems_ = false;
+    showingFindings_ = false;
 }
 
 void TForm1::Label1Click(QObject*) {

@@ -2,6 +2,7 @@
 
 #include "CabrilloExport.h"
 #include "CabrilloHeader.h"
+#include "CheckReport.h"
 #include "ConversionState.h"
 #include "DialogSeam.h"
 #include "FormStorage.h"
@@ -43,6 +44,11 @@ class WarningList;
 // the header the Cabrillo Header window gives; Label2 shows which way. The
 // records that cannot be converted are counted and listed as the warnings are,
 // and lead to their lines in the ADIF pane.
+//
+// Check Cabrillo checks the log in the Cabrillo pane as a contest's robot
+// would (CabrilloCheck); its findings, errors first, are counted and listed as
+// the warnings are and lead to their lines in the log. Converting in the ADIF
+// → Cabrillo direction checks the log it makes.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -68,6 +74,9 @@ public:
     // Asks for an ADIF log and shows it in MAdif, MCab cleared; Converting
     // then makes its Cabrillo log. A file that cannot be read changes nothing.
     void LoadADIF1Click(QObject* Sender);
+    // Checks the log in MCab: Label1 gives the number of errors and warnings,
+    // the list the findings. Throws Failure when a table cannot be read.
+    void CheckCabrillo1Click(QObject* Sender);
     // Shows the Cabrillo Header window; its values, once confirmed, are kept
     // in the settings file and head the next Cabrillo log.
     void CabrilloHeader1Click(QObject* Sender);
@@ -134,6 +143,7 @@ public:
     QAction* LoadADIF1;
     QAction* SaveADIF1;
     QAction* SaveCabrillo1; // enabled while MCab holds a Cabrillo log made here
+    QAction* CheckCabrillo1;
     QAction* CabrilloHeader1;
     QAction* Info1;
     // What the file dialogs remember between openings.
@@ -169,6 +179,10 @@ private:
     void showWarnings(const ConversionReport& report);
     // Hides Label1 and empties and hides the list.
     void clearWarnings();
+    // Label1 and the list for the findings of a check.
+    void showFindings(const CheckReport& report);
+    // The findings of a check of MCab's log against contests.
+    CheckReport checkLog(const ContestTable& contests) const;
 
     // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
     // MCab, or its problems into Label1 and the list. When the log alone
@@ -195,6 +209,7 @@ private:
     std::optional<CabrilloExport::Result> cabrillo_; // the log in MCab that Save Cabrillo writes
     CabrilloHeader header_;
     bool showingProblems_ = false; // Label1 and the list hold problems, not warnings
+    bool showingFindings_ = false; // Label1 and the list hold a check's findings
     QDialog* placeholderInfo_;
     QPointer<QDialog> infoWindow_;
 };

@@ -100,6 +100,24 @@ void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& proble
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
+QString WarningList::rowText(const CheckFinding& finding) {
+    return QStringLiteral("line %1: %2: %3")
+        .arg(finding.line)
+        .arg(finding.error ? QStringLiteral("error") : QStringLiteral("warning"), finding.text);
+}
+
+void WarningList::setFindings(const CheckReport& report) {
+    setWindowTitle(QStringLiteral("Check"));
+    list_->clear();
+    for (const CheckFinding& f : report.findings()) {
+        auto* item = new QListWidgetItem(rowText(f), list_);
+        item->setData(kLineRole, f.line);
+        item->setToolTip(item->text());
+    }
+    if (list_->count() > 0)
+        list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+}
+
 void WarningList::clear() {
     list_->clear();
     hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CabrilloExport.h"
+#include "CheckReport.h"
 #include "ConversionReport.h"
 
 #include <QDialog>
@@ -11,7 +12,8 @@ class QListWidget;
 namespace ravenquay {
 
 // The warnings of the last ADIF 3 conversion, one a row ("line 12: no
-// received call"), or the problems of the last conversion to Cabrillo, in a
+// received call"), the problems of the last conversion to Cabrillo, or the
+// findings of the last log check, in a
 // window beside the main one that does not hold it up. Choosing a row
 // (double-click or Enter) says which line of the log it is about; Ctrl+C and
 // the context menu copy the selected rows.
@@ -26,6 +28,9 @@ public:
     // Shows the records that cannot be converted, titled "Problems", in the
     // order given; a row about no single record is shown, never chosen.
     void setProblems(const std::vector<CabrilloExport::Problem>& problems);
+    // Shows the findings of a log check, titled "Check", errors first, each
+    // leading to its line.
+    void setFindings(const CheckReport& report);
     // Empties the list and hides the window.
     void clear();
 
@@ -37,6 +42,8 @@ public:
     // "line 12: record 3 (K1ABC 20231125 0100): no MODE": the record's
     // message names the record already.
     static QString rowText(const CabrilloExport::Problem& problem);
+    // "line 12: error: no END-OF-LOG line ...".
+    static QString rowText(const CheckFinding& finding);
 
 Q_SIGNALS:
     // line counts from 1, as in the report.

@@ -101,9 +101,9 @@ QStringList parseBands(QStringView column) {
 
 Contest parseRow(QStringView line) {
     const QList<QStringView> columns = line.split(u':');
-    if (columns.size() < 4 || columns.size() > 6)
+    if (columns.size() < 4 || columns.size() > 7)
         throw Failure(QStringLiteral("expected NAMES : CONTEST_ID : SENT : RECEIVED "
-                                     "[: MODES [: BANDS]], found %1 column%2")
+                                     "[: MODES [: BANDS [: PERIOD]]], found %1 column%2")
                           .arg(columns.size())
                           .arg(columns.size() == 1 ? QString() : QStringLiteral("s")));
     Contest contest;
@@ -126,6 +126,8 @@ Contest parseRow(QStringView line) {
         contest.modes = parseModes(columns[4].trimmed());
     if (columns.size() > 5)
         contest.bands = parseBands(columns[5].trimmed());
+    if (columns.size() > 6)
+        contest.period = ContestPeriod::parse(columns[6]);
     return contest;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContestPeriod.h"
 #include "LineList.h"
 #include "TokenKind.h"
 
@@ -35,13 +36,15 @@ struct Contest {
     QStringList modes;
     // The ADIF bands ("20m", "2m", lower case) the contest allows; empty: any.
     QStringList bands;
+    // When the contest runs; empty: not known.
+    ContestPeriod period;
 };
 
 // The contest table, a text file a person can read and edit (CONTESTS.txt).
-// One contest a line, four columns separated by ':', and two more that may be
+// One contest a line, four columns separated by ':', and three more that may be
 // left out:
 //
-//   NAMES : CONTEST_ID : SENT : RECEIVED [: MODES [: BANDS]]
+//   NAMES : CONTEST_ID : SENT : RECEIVED [: MODES [: BANDS [: PERIOD]]]
 //   CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz : CW : 160m 80m 40m 20m 15m 10m
 //   ARRL-10 : ARRL-10 : rst state | rst serial : rst state | rst serial : CW PH : 10m
 //
@@ -49,7 +52,8 @@ struct Contest {
 // value is kept, as for a contest not in the table), each side's alternatives
 // separated by '|', each a list of token kinds (TokenKinds). MODES are Cabrillo
 // mode codes and BANDS ADIF band names, separated by blanks; "*", nothing or a
-// missing column allows any. Blank lines and lines starting with '#' are
+// missing column allows any. PERIOD is when the contest runs (ContestPeriod).
+// Blank lines and lines starting with '#' are
 // comments. Names match without regard to case, with space, '-' and '_' equal;
 // a later row takes a name from an earlier one.
 class ContestTable {

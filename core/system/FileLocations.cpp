@@ -71,7 +71,15 @@ QString FileLocations::settingsFile() const {
 }
 
 QString FileLocations::modeTableFolder() const {
-    const QString name = kModeTableFileName.toString();
+    return tableFolder(kModeTableFileName.toString());
+}
+
+QString FileLocations::headerTableFile() const {
+    const QString name = kHeaderTableFileName.toString();
+    return QDir(tableFolder(name)).filePath(name);
+}
+
+QString FileLocations::tableFolder(const QString& name) const {
     if (rule_ == Rule::BesideProgram)
         return programFolder_;
     // With Rule::PerUser the table beside the program is the installed default.

@@ -57,6 +57,9 @@ public:
     // The folder whose MODE.txt is the table to load; the program folder when
     // no MODE.txt exists anywhere (loading then finds nothing).
     QString modeTableFolder() const;
+    // The header table of the log check (CABRILLO-HEADER.txt), found as the mode
+    // table is; the program folder's when none exists anywhere.
+    QString headerTableFile() const;
 
     // The contest tables to read, in order, each later one adding rows and
     // overriding rows of the same contest: the shipped CONTESTS.txt (beside
@@ -72,11 +75,14 @@ public:
     static constexpr char kSettingsFileName[] = "Ravenquay.ini";
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
+    static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
 private:
     bool installed() const;
+    // The folder whose file of that name a table like the mode table is read from.
+    QString tableFolder(const QString& name) const;
 
     QString programFolder_;
     QString userConfigFolder_;

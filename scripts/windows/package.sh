@@ -21,7 +21,7 @@ folder=$dist/$name
 rm -rf "$folder" "$dist/$name.zip"
 mkdir -p "$folder/platforms" "$folder/styles"
 
-cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MODE.txt" "$build/bin/CONTESTS.txt" "$folder/"
+cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MODE.txt" "$build/bin/CONTESTS.txt" "$build/bin/CABRILLO-HEADER.txt" "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 # The look used when the program's own style cannot be applied.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

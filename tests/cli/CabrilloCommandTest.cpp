@@ -59,7 +59,19 @@ TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
               "QSO:  7009 CW 2023-11-25 0000 DL1ABC        599 14     W1AW          599 05\n"
               "QSO: 14025 CW 2023-11-25 0001 DL1ABC        599 14     JA1ZLO        599 25\n"
               "END-OF-LOG:\n");
-    EXPECT_TRUE(r.err.isEmpty());
+    // What is written is checked: the header wants two more lines, and its
+    // CALLSIGN is not the records' own without a CATEGORY-STATION to say why.
+    EXPECT_EQ(r.err,
+              "ravenquay-convert: -:1: warning: no LOCATION: CQ-WW-CW wants the ARRL/RAC "
+              "section, or DX\n"
+              "ravenquay-convert: -:1: warning: no EMAIL: the sponsor cannot answer about "
+              "the log\n"
+              "ravenquay-convert: -:8: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n"
+              "ravenquay-convert: -:9: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n");
+    r = convert({"--cabrillo", "--quiet", "--contest", "CQ-WW-CW", "--header", header, "--to",
+                 "2023-11-25 00:59", log});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 
     // The ADIF Contest_ID names it as well; the window's date alone is its whole day.
     r = convert(
@@ -136,7 +148,10 @@ TEST(CabrilloCommand, FolderWritesOneLogEach) {
     QDir().mkpath(out);
     Result r = convert({"--cabrillo", "--sent", "14", "-d", out, a, b});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: " + b.toUtf8() + ": ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\nravenquay-convert: " + b.toUtf8() + ": ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: " + QDir(out).filePath("a.log").toUtf8() +
+                                 ":1: warning: no LOCATION"))
+        << r.err.toStdString();
     EXPECT_TRUE(readBytes(QDir(out).filePath("a.log"))
                     .contains("QSO: 14200 PH 2023-10-28 1200 DL1ABC        59  14     W1AW  "
                               "        59  5\r\n"));

@@ -428,3 +428,65 @@ TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
 }
 
 } // namespace
+
+// Check Cabrillo on a log loaded: errors first in the list, each finding
+// leading to its line; after Converting the log made is checked by itself.
+TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogItMakes) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RAVENQUAY_HEADER_TABLE),
+                            programDir.filePath("CABRILLO-HEADER.txt")));
+    const QString faulty = work.filePath("faulty.log");
+    writeBytes(faulty, "START-OF-LOG: 3.0\n"
+                       "CONTEST: CQ-WW-CW\n"
+                       "CALLSIGN: DL1ABC\n"
+                       "LOCATION: DX\n"
+                       "EMAIL: dl1abc@example.org\n"
+                       "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
+                       "QSO: 14025 CW 2023-11-25 0001 DL1ABC 599 14 W1AW 599 5\n"
+                       "QSO: 14025 XX 2023-11-25 0002 DL1ABC 599 14 K1ABC 599 5\n"
+                       "END-OF-LOG:\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    loadCabrillo(faulty);
+    EXPECT_EQ(form->CheckCabrillo1->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    form->CheckCabrillo1->trigger();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"findings\">1 error, 1 warning</a>"));
+    form->Label1Click(form->Label1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+    EXPECT_EQ(form->frmWarnings->windowTitle(), QStringLiteral("Check"));
+    QListWidget* list = form->frmWarnings->list();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(
+        list->item(0)->text(),
+        QStringLiteral("line 8: error: mode 'XX' is no Cabrillo mode (CW, PH, FM, RY or DG)"));
+    EXPECT_EQ(list->item(1)->text(),
+              QStringLiteral("line 7: warning: duplicate of line 6 (W1AW on 20m in CW): keep it, "
+                             "the sponsor scores it"));
+    // Unticking ADIF 3 is no reason for the list to go.
+    form->CheckBox3->setChecked(true);
+    form->CheckBox3->setChecked(false);
+    ASSERT_EQ(list->count(), 2);
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MCab->currentIndex().row(), 6);
+
+    // Converting an ADIF log: the log made lacks LOCATION and EMAIL.
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"findings\">2 warnings</a>"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(),
+              QStringLiteral("line 1: warning: no LOCATION: CQ-WW-CW wants the ARRL/RAC section, "
+                             "or DX"));
+
+    // Without the header table Check Cabrillo says so, and Converting does
+    // not check.
+    ASSERT_TRUE(QFile::remove(programDir.filePath("CABRILLO-HEADER.txt")));
+    form->CheckCabrillo1->trigger();
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().front().contains(QStringLiteral("CABRILLO-HEADER.txt")))
+        << errors().front().toStdString();
+    convert();
+    EXPECT_TRUE(form->Label1->isHidden());
+}

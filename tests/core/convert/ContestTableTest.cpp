@@ -146,10 +146,19 @@ TEST(ContestTable, MalformedLineIsAnErrorNamingFileAndLineAndKeepsTheTable) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"CQ-WW-CW : CQ-WW-CW : rst cqz", "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
-                                          "RECEIVED [: MODES [: BANDS]], found 3 columns"},
-        {"A : A : rst : rst : CW : 20m : x", "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
-                                             "RECEIVED [: MODES [: BANDS]], found 7 columns"},
+        {"CQ-WW-CW : CQ-WW-CW : rst cqz",
+         "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
+         "RECEIVED [: MODES [: BANDS [: PERIOD]]], found 3 columns"},
+        {"A : A : rst : rst : CW : 20m : 24h : x",
+         "u.txt:3: expected NAMES : CONTEST_ID : SENT : "
+         "RECEIVED [: MODES [: BANDS [: PERIOD]]], found 8 columns"},
+        {"A : A : rst : rst : CW : 20m : x",
+         "u.txt:3: period 'x': the length is no hours (48h) or minutes (90min)"},
+        {"A : A : rst : rst : CW : 20m : last full weekend of Novembr, Sat 0000, 48h",
+         "u.txt:3: period 'last full weekend of Novembr, Sat 0000, 48h': no month"},
+        {"A : A : rst : rst : CW : 20m : second Sunday of May, Sun 0900, 2h",
+         "u.txt:3: period 'second Sunday of May, Sun 0900, 2h': only a full weekend's start "
+         "names its day (Fri, Sat, Sun, Mon)"},
         {"A : A : rst : rst : CW SSB : 20m",
          "u.txt:3: 'SSB' is no Cabrillo mode (CW, PH, FM, RY or DG)"},
         {"A : A : rst : rst : CW : 20m 20",

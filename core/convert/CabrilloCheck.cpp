@@ -1,0 +1,995 @@
+#include "CabrilloCheck.h"
+
+#include "AdifBands.h"
+#include "ContestPeriod.h"
+#include "ExchangeShapes.h"
+#include "Frequency.h"
+#include "HugePages.h"
+#include "QsoTokenLayout.h"
+#include "Text.h"
+#include "TextLineReader.h"
+#include "TokenKind.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace ravenquay {
+
+namespace {
+
+using namespace text::literals;
+
+constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
+
+int digits(QStringView s) {
+    int v = 0;
+    for (const QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
+bool allDigits(QStringView s) {
+    return !s.isEmpty() && ExchangeShapes::isWholeNumber(s);
+}
+
+// A day of a QSO line: its year and its Julian day.
+struct Day {
+    int year;
+    qint64 julianDay;
+};
+
+// yyyy-mm-dd of a real day.
+std::optional<Day> dateOf(QStringView s) {
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-' || !allDigits(s.first(4)) ||
+        !allDigits(s.sliced(5, 2)) || !allDigits(s.sliced(8, 2)))
+        return std::nullopt;
+    const int year = digits(s.first(4));
+    const QDate date(year, digits(s.sliced(5, 2)), digits(s.sliced(8, 2)));
+    if (!date.isValid() || year < 1930)
+        return std::nullopt;
+    return Day{year, date.toJulianDay()};
+}
+
+// hhmm of a real time of day, as minutes.
+int timeOf(QStringView s) {
+    if (s.size() != 4 || !allDigits(s))
+        return -1;
+    const int h = digits(s.first(2));
+    const int m = digits(s.sliced(2));
+    return h < 24 && m < 60 ? h * 60 + m : -1;
+}
+
+// The band of the frequency column: a designator's, or kHz digits (a
+// fraction allowed); null for a column that is neither, empty for kHz on
+// no band. The view is of the band table's own text.
+std::optional<QStringView> bandOf(QStringView column) {
+    if (const QStringView band = AdifBands::designatorBand(column); !band.isEmpty())
+        return band;
+    qsizetype dots = 0;
+    for (const QChar c : column) {
+        if (c == u'.')
+            ++dots;
+        else if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+    }
+    if (column.isEmpty() || dots > 1 || column == u".")
+        return std::nullopt;
+    Frequency::Buffer buffer;
+    return AdifBands::bandOf(Frequency::megahertz(column, buffer));
+}
+
+// The index of a Cabrillo mode code in kModeCodes (letters in either case), -1 for none.
+int modeIndex(QStringView mode) {
+    for (size_t i = 0; i < kModeCodes.size(); ++i)
+        if (mode.size() == 2 && (mode[0].unicode() & ~0x20) == kModeCodes[i][0].unicode() &&
+            (mode[1].unicode() & ~0x20) == kModeCodes[i][1].unicode())
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Calls and exchange values as numbers, so that a million QSOs are compared
+// without a string each: a text of up to 12 characters of 0-9, A-Z (either
+// case), '/' and '-' packs into 64 bits, 39 symbols a character; any other
+// text gets a number above those, kept with its text.
+class Packer {
+public:
+    quint64 code(QStringView text) {
+        if (!text.isEmpty() && text.size() <= kMaxPacked) {
+            quint64 value = 0;
+            bool packs = true;
+            for (const QChar c : text) {
+                const int digit = symbolOf(c.unicode());
+                if (digit == 0) {
+                    packs = false;
+                    break;
+                }
+                value = value * kBase + static_cast<quint64>(digit);
+            }
+            if (packs)
+                return value;
+        }
+        const QString upper = text.toString().toUpper();
+        const auto it = others_.constFind(upper);
+        if (it != others_.constEnd())
+            return *it;
+        const quint64 id = kLimit + texts_.size();
+        others_.insert(upper, id);
+        texts_.push_back(upper);
+        return id;
+    }
+
+    QString text(quint64 code) const {
+        if (code >= kLimit)
+            return texts_[static_cast<size_t>(code - kLimit)];
+        QString out;
+        while (code > 0) {
+            out.prepend(QChar(kSymbols[code % kBase - 1]));
+            code /= kBase;
+        }
+        return out;
+    }
+
+private:
+    static constexpr qsizetype kMaxPacked = 12;
+    static constexpr quint64 kBase = 39;
+    // 39^12: every packed text lies below.
+    static constexpr quint64 kLimit = 12381557655576425121ULL;
+    static constexpr char16_t kSymbols[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/-";
+
+    static int symbolOf(char16_t u) {
+        if (u >= u'0' && u <= u'9')
+            return u - u'0' + 1;
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - u'a' + u'A');
+        if (u >= u'A' && u <= u'Z')
+            return u - u'A' + 11;
+        if (u == u'/')
+            return 37;
+        if (u == u'-')
+            return 38;
+        return 0;
+    }
+
+    QHash<QString, quint64> others_;
+    std::vector<QString> texts_;
+};
+
+// A token kind in words, for the findings.
+QString kindWords(TokenKind kind) {
+    switch (kind) {
+    case TokenKind::Report:
+        return QStringLiteral("report");
+    case TokenKind::CqZone:
+        return QStringLiteral("zone");
+    case TokenKind::ItuZone:
+        return QStringLiteral("ITU zone");
+    case TokenKind::Section:
+        return QStringLiteral("section");
+    case TokenKind::Precedence:
+        return QStringLiteral("precedence");
+    case TokenKind::Locator:
+        return QStringLiteral("locator");
+    case TokenKind::Iota:
+        return QStringLiteral("IOTA reference");
+    case TokenKind::Dok:
+        return QStringLiteral("DOK");
+    default:
+        return TokenKinds::name(kind).toString();
+    }
+}
+
+// Why token is no value of kind, in the words of the ADIF 3 warnings.
+QString valueProblem(const ExchangeToken& kind, QStringView token) {
+    switch (kind.kind) {
+    case TokenKind::CqZone:
+        return QStringLiteral("zone %1 is not 1-40").arg(token);
+    case TokenKind::ItuZone:
+        return QStringLiteral("ITU zone %1 is not 1-90").arg(token);
+    case TokenKind::State:
+        return QStringLiteral("'%1' is no state or province").arg(token);
+    case TokenKind::Section:
+        return QStringLiteral("'%1' is no section").arg(token);
+    case TokenKind::Age:
+        return QStringLiteral("'%1' is no age").arg(token);
+    default:
+        return QStringLiteral("'%1' is no %2").arg(token, kindWords(kind.kind));
+    }
+}
+
+// The kinds a station keeps through a contest: a change on the sent side,
+// or two values for one station on the received side, is likely a fault.
+bool sentStays(TokenKind kind) {
+    switch (kind) {
+    case TokenKind::CqZone:
+    case TokenKind::ItuZone:
+    case TokenKind::State:
+    case TokenKind::Section:
+    case TokenKind::Class:
+    case TokenKind::Name:
+        return true;
+    default:
+        return false;
+    }
+}
+bool receivedStays(TokenKind kind) {
+    return sentStays(kind) || kind == TokenKind::Check || kind == TokenKind::Dok ||
+           kind == TokenKind::Age || kind == TokenKind::District || kind == TokenKind::Precedence;
+}
+
+// The first alternative of side whose tokens have the shapes of its kinds.
+const ExchangeTemplate* shapedAlternative(const std::vector<ExchangeTemplate>& side,
+                                          std::span<const QStringView> tokens) {
+    for (const ExchangeTemplate& exchange : side) {
+        if (exchange.size() != tokens.size())
+            continue;
+        bool all = true;
+        for (size_t i = 0; i < tokens.size() && all; ++i)
+            all = TokenKinds::hasShape(exchange[i].kind, tokens[i]);
+        if (all)
+            return &exchange;
+    }
+    return nullptr;
+}
+
+// The alternative of side the tokens fit, values and all; else the first
+// whose shapes they have, whose values are then at fault; else null.
+const ExchangeTemplate* fittingAlternative(const std::vector<ExchangeTemplate>& side,
+                                           std::span<const QStringView> tokens) {
+    for (const ExchangeTemplate& exchange : side) {
+        if (exchange.size() != tokens.size())
+            continue;
+        bool all = true;
+        for (size_t i = 0; i < tokens.size() && all; ++i)
+            all = ContestTable::fits(exchange[i], tokens[i]);
+        if (all)
+            return &exchange;
+    }
+    return shapedAlternative(side, tokens);
+}
+
+// Whether contest is one of those whose logs need a LOCATION line.
+bool needsLocation(QStringView name) {
+    const QString key = ContestTable::key(name);
+    return key == u"IARU-HF" || key.startsWith(u"ARRL-") ||
+           (key.startsWith(u"CQ-") && key != u"CQ-M");
+}
+
+// The CATEGORY-* lines a Cabrillo 2.0 CATEGORY word stands for.
+QStringList category3(QStringView word, const HeaderValues& header) {
+    const QString w = word.toString().toUpper();
+    static const struct {
+        const char16_t* word;
+        const char16_t* lines;
+    } kOperatorWords[] = {
+        {u"SINGLE-OP-ASSISTED", u"CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-ASSISTED: ASSISTED"},
+        {u"SINGLE-OP-PORTABLE", u"CATEGORY-OPERATOR: SINGLE-OP|CATEGORY-STATION: PORTABLE"},
+        {u"MULTI-ONE", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-TRANSMITTER: ONE"},
+        {u"MULTI-TWO", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-TRANSMITTER: TWO"},
+        {u"MULTI-MULTI", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-TRANSMITTER: UNLIMITED"},
+        {u"MULTI-LIMITED", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-TRANSMITTER: LIMITED"},
+        {u"MULTI-UNLIMITED", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-TRANSMITTER: UNLIMITED"},
+        {u"SCHOOL-CLUB", u"CATEGORY-OPERATOR: MULTI-OP|CATEGORY-STATION: SCHOOL"},
+        {u"ROVER", u"CATEGORY-STATION: ROVER"},
+        {u"SWL", u"CATEGORY-TRANSMITTER: SWL"},
+    };
+    for (const auto& o : kOperatorWords)
+        if (w == QStringView(o.word))
+            return QString::fromUtf16(o.lines).split(u'|');
+    // A word of one of the 3.0 lists.
+    for (const QStringView tag :
+         {u"CATEGORY-OPERATOR"_sv, u"CATEGORY-BAND"_sv, u"CATEGORY-POWER"_sv, u"CATEGORY-MODE"_sv,
+          u"CATEGORY-ASSISTED"_sv}) {
+        const HeaderTag* row = header.find(tag);
+        if (row && row->unlisted != HeaderTag::Unlisted::Any && row->lists(w))
+            return {QStringLiteral("%1: %2").arg(tag, w)};
+    }
+    if (w == u"PH")
+        return {QStringLiteral("CATEGORY-MODE: SSB")};
+    if (w == u"RY")
+        return {QStringLiteral("CATEGORY-MODE: RTTY")};
+    return {};
+}
+
+// What the header says, gathered before the QSO lines are checked.
+struct Header {
+    qint64 start = 0; // START-OF-LOG's line; 0: none
+    qint64 end = 0;   // the last END-OF-LOG's line
+    QString callsign;
+    QString contest;
+    bool hasContest = false;
+    QString operatorCategory;
+    QString stationCategory;
+    bool hasLocation = false;
+    bool hasEmail = false;
+    bool hasOperators = false;
+    bool hasTransmitter = false;
+};
+
+class Run {
+public:
+    // Hands every line of the log to visit, in order; called once a pass.
+    using Pass = std::function<void(const std::function<void(QStringView)>& visit)>;
+
+    Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest)
+        : contests_(contests), headerValues_(header), pass_(std::move(pass)),
+          wanted_(contest.toString()) {}
+
+    // The first pass over the log: its header.
+    void scan() {
+        scanHeader();
+        checkHeader();
+    }
+
+    // The second: the QSO lines; then the findings.
+    CheckReport run() {
+        contacts_.reserve(static_cast<size_t>(lineCount_));
+        if (contest_)
+            exchanges_.reserve(static_cast<size_t>(lineCount_));
+        qint64 number = 0;
+        pass_([&](QStringView line) {
+            ++number;
+            const QStringView tag = text::tagOf(line);
+            if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || number > header_.start))
+                checkQso(line, number);
+        });
+        reportDuplicates();
+        reportTwoExchanges();
+        if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
+            report_.add(CheckRule::NothingInPeriod, firstQso_, [this] {
+                const ContestPeriod::Window w = period_->nearest(firstMinute_);
+                return QStringLiteral("no QSO inside the period of %1 (in that year %2): the "
+                                      "wrong year or the wrong CONTEST?")
+                    .arg(contestName_, ContestPeriod::describe(w));
+            });
+        return std::move(report_);
+    }
+
+private:
+    struct Seen {
+        QString value;
+        qint64 line = 0;
+    };
+
+    void scanHeader() {
+        Header& h = header_;
+        qint64 before = 0;
+        qint64 firstBefore = 0;
+        lineCount_ = 0;
+        pass_([&](QStringView line) {
+            const qint64 number = ++lineCount_;
+            const QStringView tag = text::tagOf(line);
+            if (h.start == 0) {
+                if (tag.compare(u"START-OF-LOG", Qt::CaseInsensitive) == 0) {
+                    h.start = number;
+                    if (text::valueOf(line) == u"2.0")
+                        report_.add(CheckRule::Cabrillo2, number,
+                                    QStringLiteral("START-OF-LOG: 2.0 is Cabrillo 2.0, which "
+                                                   "robots are leaving: write START-OF-LOG: 3.0 "
+                                                   "(and CATEGORY-* lines for CATEGORY)"));
+                } else if (!text::trim(line).isEmpty()) {
+                    if (before++ == 0)
+                        firstBefore = number;
+                }
+                return;
+            }
+            if (text::equals(tag, u"QSO"_sv) || text::equals(tag, u"X-QSO"_sv))
+                return;
+            if (tag.compare(u"END-OF-LOG", Qt::CaseInsensitive) == 0) {
+                h.end = number;
+                return;
+            }
+            if (text::trim(line).isEmpty())
+                return;
+            headerLine(line, tag, number);
+        });
+        if (h.start == 0) {
+            report_.add(CheckRule::NoStartOfLog, 1,
+                        QStringLiteral("no START-OF-LOG line: this is no Cabrillo log"));
+        } else if (before > 0) {
+            report_.add(CheckRule::LinesBeforeStart, firstBefore, [before] {
+                return QStringLiteral("%1 line%2 before START-OF-LOG: the robot drops %3")
+                    .arg(before)
+                    .arg(before == 1 ? QString() : QStringLiteral("s"))
+                    .arg(before == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+            });
+        }
+    }
+
+    void headerLine(QStringView line, QStringView tag, qint64 number) {
+        Header& h = header_;
+        const QStringView value = text::valueOf(line);
+        const QString upperTag = tag.toString().toUpper();
+        if (tag.isNull()) {
+            report_.add(CheckRule::UnknownTag, number, [line] {
+                return QStringLiteral("'%1' is no TAG: value line: the robot drops it")
+                    .arg(line.left(40));
+            });
+            return;
+        }
+        if (upperTag.startsWith(u"X-"))
+            return;
+        if (upperTag == u"CATEGORY") {
+            QStringList lines;
+            for (const QStringView word : value.split(u' ', Qt::SkipEmptyParts))
+                lines += category3(word, headerValues_);
+            report_.add(CheckRule::Cabrillo2, number, [&lines] {
+                return lines.isEmpty()
+                           ? QStringLiteral("CATEGORY is a Cabrillo 2.0 line: write CATEGORY-* "
+                                            "lines instead")
+                           : QStringLiteral("CATEGORY is a Cabrillo 2.0 line: write %1 instead")
+                                 .arg(lines.join(QStringLiteral(", ")));
+            });
+            return;
+        }
+        if (upperTag == u"ARRL-SECTION") {
+            h.hasLocation = true;
+            report_.add(CheckRule::Cabrillo2, number, [value] {
+                return QStringLiteral(
+                           "ARRL-SECTION is a Cabrillo 2.0 line: write LOCATION: %1 instead")
+                    .arg(value);
+            });
+            return;
+        }
+        const HeaderTag* row = headerValues_.find(upperTag);
+        if (!row) {
+            report_.add(CheckRule::UnknownTag, number, [&upperTag] {
+                return QStringLiteral("%1 is no Cabrillo 3.0 tag: the robot may drop the line")
+                    .arg(upperTag);
+            });
+            return;
+        }
+        int& count = tagLines_[upperTag];
+        ++count;
+        if (row->maxLines > 0 && count == row->maxLines + 1)
+            report_.add(CheckRule::TooManyLines, number, [row] {
+                return QStringLiteral("more than %1 %2 lines: the robot may drop the rest")
+                    .arg(row->maxLines)
+                    .arg(row->tag);
+            });
+        if (row->maxLength > 0 && line.size() > row->maxLength)
+            report_.add(CheckRule::LineTooLong, number, [row, line] {
+                return QStringLiteral("%1 line of %2 characters, longer than %3")
+                    .arg(row->tag)
+                    .arg(line.size())
+                    .arg(row->maxLength);
+            });
+        if (!value.isEmpty() && !row->lists(value)) {
+            const bool error = row->unlisted == HeaderTag::Unlisted::Error;
+            report_.add(error ? CheckRule::UnlistedValue : CheckRule::UnlistedValueWarning, number,
+                        [row, value] {
+                            return QStringLiteral("%1: '%2' is not one of %3")
+                                .arg(row->tag, value, row->values.join(u' '));
+                        });
+        }
+        if (upperTag == u"CALLSIGN") {
+            h.callsign = value.toString().toUpper();
+            callsignLine_ = number;
+        } else if (upperTag == u"CONTEST") {
+            h.contest = value.toString();
+            h.hasContest = true;
+        } else if (upperTag == u"CATEGORY-OPERATOR") {
+            h.operatorCategory = value.toString().toUpper();
+        } else if (upperTag == u"CATEGORY-STATION") {
+            h.stationCategory = value.toString().toUpper();
+        } else if (upperTag == u"CATEGORY-TRANSMITTER") {
+            h.hasTransmitter = true;
+        } else if (upperTag == u"LOCATION") {
+            h.hasLocation = h.hasLocation || !value.isEmpty();
+        } else if (upperTag == u"EMAIL") {
+            h.hasEmail = h.hasEmail || !value.isEmpty();
+        } else if (upperTag == u"OPERATORS") {
+            h.hasOperators = h.hasOperators || !value.isEmpty();
+        } else if (upperTag == u"CLAIMED-SCORE") {
+            if (!value.isEmpty() && !ExchangeShapes::isWholeNumber(value))
+                report_.add(CheckRule::BadClaimedScore, number, [value] {
+                    return QStringLiteral("CLAIMED-SCORE '%1' is no whole number (no commas, "
+                                          "decimals or words)")
+                        .arg(value);
+                });
+        }
+    }
+
+    void checkHeader() {
+        const Header& h = header_;
+        if (h.start == 0)
+            return;
+        const qint64 at = h.start;
+        if (h.callsign.isEmpty())
+            report_.add(CheckRule::NoCallsign, callsignLine_ ? callsignLine_ : at,
+                        QStringLiteral("no CALLSIGN: the robot refuses a log without its call"));
+        else if (!ExchangeShapes::isCall(h.callsign))
+            report_.add(CheckRule::BadCallsign, callsignLine_, [&h] {
+                return QStringLiteral("CALLSIGN '%1' is no call sign").arg(h.callsign);
+            });
+        if (h.end == 0)
+            report_.add(CheckRule::NoEndOfLog, lineCount_,
+                        QStringLiteral("no END-OF-LOG line: the log looks cut short"));
+
+        contestName_ = wanted_.isEmpty() ? h.contest.trimmed() : wanted_;
+        if (wanted_.isEmpty() && contestName_.isEmpty()) {
+            report_.add(CheckRule::NoContest, at,
+                        QStringLiteral("no CONTEST: the robot cannot tell which contest the log "
+                                       "is for"));
+        } else {
+            contest_ = contests_.find(contestName_);
+            if (!contest_) {
+                report_.add(CheckRule::UnknownContest, at, [this] {
+                    const QStringList near =
+                        CabrilloCheck::nearestContests(contests_, contestName_);
+                    return QStringLiteral("CONTEST '%1' is not in the contest table%2: its QSO "
+                                          "lines are checked without its exchange and period")
+                        .arg(contestName_, near.isEmpty()
+                                               ? QString()
+                                               : QStringLiteral(" (nearest: %1)")
+                                                     .arg(near.join(QStringLiteral(", "))));
+                });
+            } else if (ContestTable::key(contestName_) !=
+                       ContestTable::key(contest_->names.front())) {
+                report_.add(CheckRule::OtherContestName, at, [this] {
+                    return QStringLiteral("CONTEST '%1' is known as %2: write CONTEST: %2")
+                        .arg(contestName_, contest_->names.front());
+                });
+            }
+        }
+        if (contest_) {
+            if (!contest_->period.isEmpty())
+                period_ = &contest_->period;
+            if (!contest_->modes.isEmpty()) {
+                allowedModes_ = 0;
+                for (const QString& m : contest_->modes)
+                    if (const int index = modeIndex(m); index >= 0)
+                        allowedModes_ |= 1u << index;
+            }
+            for (const ExchangeTemplate& sent : contest_->sent)
+                for (const ExchangeTemplate& received : contest_->received)
+                    counts_.push_back({static_cast<qsizetype>(sent.size()),
+                                       static_cast<qsizetype>(received.size())});
+        }
+        const QString cabrilloName = contest_ ? contest_->names.front() : contestName_;
+        if (!h.hasLocation && !cabrilloName.isEmpty() && needsLocation(cabrilloName))
+            report_.add(CheckRule::NoLocation, at, [&cabrilloName] {
+                return QStringLiteral("no LOCATION: %1 wants the ARRL/RAC section, or DX")
+                    .arg(cabrilloName);
+            });
+        const bool multi = h.operatorCategory == u"MULTI-OP";
+        if (multi && !h.hasTransmitter)
+            report_.add(CheckRule::NoTransmitter, at,
+                        QStringLiteral("no CATEGORY-TRANSMITTER for a MULTI-OP entry"));
+        if (multi && !h.hasOperators)
+            report_.add(CheckRule::NoOperators, at,
+                        QStringLiteral("MULTI-OP without OPERATORS: name the operators"));
+        if (!h.hasEmail)
+            report_.add(CheckRule::NoEmail, at,
+                        QStringLiteral("no EMAIL: the sponsor cannot answer about the log"));
+        multiOp_ = multi;
+        ownIsCall_ = ExchangeShapes::isCall(h.callsign);
+        movingStation_ = h.stationCategory.startsWith(u"ROVER") || h.stationCategory == u"MOBILE" ||
+                         h.stationCategory == u"PORTABLE" || h.stationCategory == u"EXPEDITION" ||
+                         h.stationCategory == u"DISTRIBUTED";
+    }
+
+    void checkQso(QStringView line, qint64 number) {
+        ++report_.qsos;
+        if (contest_)
+            layout_.lay(line, false, counts_);
+        else
+            layout_.lay(line, false);
+
+        const QStringView freq = layout_.frequency();
+        const QStringView mode = layout_.mode();
+        if (freq.isEmpty()) {
+            report_.add(CheckRule::QsoShape, number, QStringLiteral("a QSO line without fields"));
+            return;
+        }
+        const std::optional<QStringView> band = bandOf(freq);
+        const int bandIndex = band ? indexOfBand(*band) : -1;
+        if (!band)
+            report_.add(CheckRule::QsoFrequency, number, [freq] {
+                return QStringLiteral("frequency '%1' is neither kHz nor a band designator")
+                    .arg(freq);
+            });
+        else if (contest_ && !band->isEmpty() && !bandAllowed_[static_cast<size_t>(bandIndex)])
+            report_.add(CheckRule::BandNotAllowed, number, [this, band] {
+                return QStringLiteral("%1 is not held on %2").arg(contestName_, *band);
+            });
+
+        const int modeAt = modeIndex(mode);
+        if (modeAt < 0)
+            report_.add(CheckRule::QsoMode, number, [mode] {
+                return QStringLiteral("mode '%1' is no Cabrillo mode (CW, PH, FM, RY or DG)")
+                    .arg(mode);
+            });
+        else if (contest_ && (allowedModes_ & (1u << modeAt)) == 0)
+            report_.add(CheckRule::ModeNotAllowed, number, [this, mode] {
+                return QStringLiteral("%1 is not held in mode %2").arg(contestName_, mode);
+            });
+
+        const std::optional<Day> date = dateOf(layout_.date());
+        const int time = timeOf(layout_.time());
+        if (!date)
+            report_.add(CheckRule::QsoDate, number, [this] {
+                return QStringLiteral("'%1' is no real date (yyyy-mm-dd)").arg(layout_.date());
+            });
+        if (time < 0)
+            report_.add(CheckRule::QsoTime, number, [this] {
+                return QStringLiteral("'%1' is no real time (hhmm)").arg(layout_.time());
+            });
+        if (date && time >= 0)
+            checkWhen(ContestPeriod::minuteOfJulianDay(date->julianDay, time), date->year, number);
+
+        checkSentCall(number);
+        const QStringView call = layout_.receivedCall();
+        if (call.isEmpty()) {
+            report_.add(CheckRule::QsoShape, number, QStringLiteral("no received call"));
+            return;
+        }
+        const quint64 callCode = calls_.code(call);
+        if (band && modeAt >= 0)
+            contacts_.push_back({callCode, static_cast<quint32>(bandIndex * 8 + modeAt),
+                                 static_cast<qint32>(number)});
+        if (contest_)
+            checkExchanges(callCode, bandIndex, number);
+    }
+
+    // The index of band among those seen, a new one added.
+    int indexOfBand(QStringView band) {
+        for (size_t i = 0; i < bands_.size(); ++i)
+            if (bands_[i] == band)
+                return static_cast<int>(i);
+        bands_.push_back(band);
+        bandAllowed_.push_back(!contest_ || contest_->bands.isEmpty() ||
+                               contest_->bands.contains(band));
+        return static_cast<int>(bands_.size()) - 1;
+    }
+
+    void checkWhen(qint64 minute, int year, qint64 number) {
+        if (firstQso_ == 0) {
+            firstQso_ = number;
+            firstMinute_ = minute;
+        }
+        if (lastMinute_ >= 0 && minute < lastMinute_)
+            report_.add(CheckRule::OutOfOrder, number, [this, minute] {
+                return QStringLiteral("QSO at %1 after line %2's at %3: QSO lines go in time "
+                                      "order")
+                    .arg(clock(minute))
+                    .arg(lastLine_)
+                    .arg(clock(lastMinute_));
+            });
+        if (minute >= lastMinute_) {
+            lastMinute_ = minute;
+            lastLine_ = number;
+        }
+        if (!period_)
+            return;
+        if (period_->hasDays()) {
+            if (year != windowsYear_) {
+                windowsYear_ = year;
+                windows_ = period_->windowsOf(year);
+                const std::vector<ContestPeriod::Window> before = period_->windowsOf(year - 1);
+                windows_.insert(windows_.end(), before.begin(), before.end());
+            }
+            const bool inside = std::any_of(windows_.begin(), windows_.end(),
+                                            [minute](const auto& w) {
+                                                return minute >= w.start && minute < w.end;
+                                            }) ||
+                                period_->inWeeklySession(minute);
+            if (inside) {
+                ++inPeriod_;
+            } else {
+                report_.add(CheckRule::OutOfPeriod, number, [this, minute] {
+                    return QStringLiteral("QSO at %1 outside the period of %2 (%3): the sponsor "
+                                          "removes it")
+                        .arg(clock(minute), contestName_,
+                             ContestPeriod::describe(period_->nearest(minute)));
+                });
+            }
+        } else if (period_->lengthMinutes() > 0 &&
+                   minute - firstMinute_ >= period_->lengthMinutes()) {
+            report_.add(CheckRule::LongerThanContest, number, [this, minute] {
+                return QStringLiteral("QSO at %1, %2 h after the first (line %3): %4 lasts %5")
+                    .arg(clock(minute))
+                    .arg((minute - firstMinute_) / 60)
+                    .arg(firstQso_)
+                    .arg(contestName_, hours(period_->lengthMinutes()));
+            });
+        }
+    }
+
+    static QString hours(qint64 minutes) {
+        return minutes % 60 == 0 ? QStringLiteral("%1 h").arg(minutes / 60)
+                                 : QStringLiteral("%1 min").arg(minutes);
+    }
+
+    static QString clock(qint64 minute) {
+        const ContestPeriod::Window w{minute, minute + 1};
+        QString text = ContestPeriod::describe(w);
+        return text.left(text.indexOf(QStringLiteral(" to ")));
+    }
+
+    void checkSentCall(qint64 number) {
+        const QStringView sent = layout_.sentCall();
+        const QString& own = header_.callsign;
+        // A CALLSIGN that is no call sign has its own error.
+        if (!ownIsCall_ || sent.isEmpty() || sent == own ||
+            sent.compare(own, Qt::CaseInsensitive) == 0)
+            return;
+        if (movingStation_) {
+            // A rover or a portable station signs its call with a portable part.
+            for (const QStringView part : sent.split(u'/'))
+                for (const QStringView ownPart : QStringView(own).split(u'/'))
+                    if (part.size() > 2 && part.compare(ownPart, Qt::CaseInsensitive) == 0)
+                        return;
+        }
+        report_.add(CheckRule::SentCall, number, [sent, &own] {
+            return QStringLiteral("sent call %1 is not CALLSIGN %2").arg(sent, own);
+        });
+    }
+
+    // The duplicates, once every QSO is in: the same call, band and mode as
+    // an earlier line.
+    void reportDuplicates() {
+        std::sort(contacts_.begin(), contacts_.end(), [](const Contact& a, const Contact& b) {
+            return a.call != b.call           ? a.call < b.call
+                   : a.bandMode != b.bandMode ? a.bandMode < b.bandMode
+                                              : a.line < b.line;
+        });
+        struct Dupe {
+            qint32 line;
+            qint32 first;
+            quint64 call;
+            quint32 bandMode;
+        };
+        std::vector<Dupe> dupes;
+        for (size_t i = 1; i < contacts_.size(); ++i) {
+            const Contact& c = contacts_[i];
+            size_t first = i - 1;
+            if (contacts_[first].call != c.call || contacts_[first].bandMode != c.bandMode)
+                continue;
+            while (first > 0 && contacts_[first - 1].call == c.call &&
+                   contacts_[first - 1].bandMode == c.bandMode)
+                --first;
+            dupes.push_back({c.line, contacts_[first].line, c.call, c.bandMode});
+        }
+        std::sort(dupes.begin(), dupes.end(),
+                  [](const Dupe& a, const Dupe& b) { return a.line < b.line; });
+        for (const Dupe& d : dupes)
+            report_.add(CheckRule::Duplicate, d.line, [this, &d] {
+                return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
+                                      "sponsor scores it")
+                    .arg(d.first)
+                    .arg(calls_.text(d.call), bands_[d.bandMode / 8], kModeCodes[d.bandMode % 8]);
+            });
+    }
+
+    // The stations logged with two values of a kind they keep, once every
+    // QSO is in.
+    void reportTwoExchanges() {
+        std::sort(exchanges_.begin(), exchanges_.end(), [](const Received& a, const Received& b) {
+            return a.call != b.call   ? a.call < b.call
+                   : a.kind != b.kind ? a.kind < b.kind
+                                      : a.line < b.line;
+        });
+        struct Two {
+            qint32 line;
+            qint32 first;
+            const Received* here;
+            const Received* there;
+        };
+        std::vector<Two> twos;
+        size_t group = 0;
+        for (size_t i = 1; i < exchanges_.size(); ++i) {
+            const Received& r = exchanges_[i];
+            if (exchanges_[group].call != r.call || exchanges_[group].kind != r.kind) {
+                group = i;
+                continue;
+            }
+            if (r.value != exchanges_[group].value)
+                twos.push_back({r.line, exchanges_[group].line, &r, &exchanges_[group]});
+        }
+        std::sort(twos.begin(), twos.end(),
+                  [](const Two& a, const Two& b) { return a.line < b.line; });
+        for (const Two& t : twos)
+            report_.add(CheckRule::TwoExchanges, t.line, [this, &t] {
+                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+                    .arg(calls_.text(t.here->call), kindWords(static_cast<TokenKind>(t.here->kind)),
+                         values_.text(t.here->value), values_.text(t.there->value))
+                    .arg(t.first);
+            });
+    }
+
+    void checkExchanges(quint64 callCode, int band, qint64 number) {
+        const std::span<const QStringView> sent = layout_.sentExchange();
+        const std::span<const QStringView> received = layout_.receivedExchange();
+        const ExchangeTemplate* sentShape = fittingAlternative(contest_->sent, sent);
+        const ExchangeTemplate* receivedShape = fittingAlternative(contest_->received, received);
+        if (!sentShape || !receivedShape) {
+            const bool sentSide = !sentShape;
+            report_.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
+                const ContestTable::Fit fit = ContestTable::fit(
+                    sentSide ? contest_->sent : contest_->received, sentSide ? sent : received);
+                return QStringLiteral("the %1 exchange does not fit %2: %3")
+                    .arg(sentSide ? QStringLiteral("sent") : QStringLiteral("received"),
+                         contestName_, fit.problem);
+            });
+            return;
+        }
+        // The values, each side against its shaped alternative.
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const ExchangeToken& kind = (*sentShape)[i];
+            if (!ContestTable::fits(kind, sent[i])) {
+                report_.add(CheckRule::SentValue, number, [&kind, &sent, i] {
+                    return QStringLiteral("sent %1: the robot refuses the exchange")
+                        .arg(valueProblem(kind, sent[i]));
+                });
+                continue;
+            }
+            if (kind.kind == TokenKind::Serial) {
+                checkSerial(TokenKinds::number(sent[i]), band, number);
+            } else if (sentStays(kind.kind)) {
+                Seen& seen = sentValues_[static_cast<size_t>(kind.kind)];
+                if (seen.line == 0) {
+                    seen = {sent[i].toString().toUpper(), number};
+                } else if (sent[i].compare(seen.value, Qt::CaseInsensitive) != 0) {
+                    report_.add(CheckRule::SentChanges, number, [&kind, &seen, &sent, i] {
+                        return QStringLiteral("the sent %1 changes from %2 (line %3) to %4")
+                            .arg(kindWords(kind.kind), seen.value)
+                            .arg(seen.line)
+                            .arg(sent[i]);
+                    });
+                }
+            }
+        }
+        for (size_t i = 0; i < received.size(); ++i) {
+            const ExchangeToken& kind = (*receivedShape)[i];
+            if (!ContestTable::fits(kind, received[i])) {
+                report_.add(CheckRule::ReceivedValue, number, [&kind, &received, i] {
+                    return QStringLiteral("received %1: the robot scores the QSO as busted")
+                        .arg(valueProblem(kind, received[i]));
+                });
+                continue;
+            }
+            if (receivedStays(kind.kind))
+                exchanges_.push_back({callCode, values_.code(received[i]),
+                                      static_cast<quint32>(kind.kind),
+                                      static_cast<qint32>(number)});
+        }
+    }
+
+    void checkSerial(int serial, int band, qint64 number) {
+        // A multi-operator entry counts its serials a transmitter and a band at a time.
+        Serial* last = &serial_;
+        if (multiOp_) {
+            const QString key = layout_.transmitter().toString() + u' ' + QString::number(band);
+            last = &serials_[key];
+        }
+        if (last->line > 0 && serial <= last->value) {
+            const Serial seen = *last;
+            report_.add(CheckRule::SerialNotIncreasing, number, [serial, seen] {
+                return QStringLiteral("sent serial %1 does not increase on line %2's %3")
+                    .arg(serial)
+                    .arg(seen.line)
+                    .arg(seen.value);
+            });
+        }
+        *last = {serial, number};
+    }
+
+    const ContestTable& contests_;
+    const HeaderValues& headerValues_;
+    Pass pass_;
+    qint64 lineCount_ = 0;
+    QString wanted_;
+    CheckReport report_;
+    Header header_;
+    qint64 callsignLine_ = 0;
+    QHash<QString, int> tagLines_;
+    QString contestName_;
+    const Contest* contest_ = nullptr;
+    const ContestPeriod* period_ = nullptr;
+    std::vector<QsoTokenLayout::SideCounts> counts_;
+    QsoTokenLayout layout_;
+    bool multiOp_ = false;
+    bool ownIsCall_ = false;
+    bool movingStation_ = false;
+    qint64 firstQso_ = 0;
+    qint64 firstMinute_ = 0;
+    qint64 lastMinute_ = -1;
+    qint64 lastLine_ = 0;
+    qint64 inPeriod_ = 0;
+    int windowsYear_ = 0;
+    std::vector<ContestPeriod::Window> windows_;
+    // The bands seen, and whether the contest allows each.
+    std::vector<QStringView> bands_;
+    std::vector<bool> bandAllowed_;
+    unsigned allowedModes_ = 0x1F;
+    struct Contact {
+        quint64 call;
+        quint32 bandMode; // band index * 8 + mode index
+        qint32 line;
+    };
+    std::vector<Contact, HugePages::Allocator<Contact>> contacts_;
+    struct Received {
+        quint64 call;
+        quint64 value;
+        quint32 kind;
+        qint32 line;
+    };
+    std::vector<Received, HugePages::Allocator<Received>> exchanges_;
+    Packer calls_;
+    Packer values_;
+    std::array<Seen, 32> sentValues_{};
+    struct Serial {
+        int value = 0;
+        qint64 line = 0;
+    };
+    Serial serial_;
+    QHash<QString, Serial> serials_;
+};
+
+} // namespace
+
+CabrilloCheck::CabrilloCheck(const ContestTable& contests, const HeaderValues& header)
+    : contests_(contests), header_(header) {}
+
+CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) const {
+    Run run(
+        contests_, header_,
+        [&lines](const std::function<void(QStringView)>& visit) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                visit(lines.at(i));
+        },
+        contest);
+    run.scan();
+    return run.run();
+}
+
+CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) const {
+    Run run(
+        contests_, header_,
+        [bytes](const std::function<void(QStringView)>& visit) {
+            TextLineReader reader(bytes);
+            QStringView line;
+            while (reader.next(line))
+                visit(line);
+        },
+        contest);
+    run.scan();
+    return run.run();
+}
+
+CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,
+                                 QStringView contest) const {
+    TextEncoding encoding = markless.value_or(TextEncoding());
+    bool malformed = false;
+    const auto pass = [&log, &encoding, &malformed](const std::function<void(QStringView)>& visit) {
+        const std::unique_ptr<TextLineReader> reader = log.lines(encoding);
+        QStringView line;
+        while (reader->next(line))
+            visit(line);
+        malformed = reader->malformed();
+    };
+    std::optional<Run> run;
+    run.emplace(contests_, header_, pass, contest);
+    run->scan();
+    // A log that is not the UTF-8 it was read as was written in a legacy code
+    // page: read from the start in that one.
+    if (malformed && !markless) {
+        encoding = log.guessLegacy();
+        run.emplace(contests_, header_, pass, contest);
+        run->scan();
+    }
+    return run->run();
+}
+
+QStringList CabrilloCheck::nearestContests(const ContestTable&, QStringView) {
+    return {};
+}
+
+} // namespace ravenquay

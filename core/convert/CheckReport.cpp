@@ -1,0 +1,108 @@
+#include "CheckReport.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ravenquay {
+
+namespace {
+
+QString plural(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1StringView(n == 1 ? one : many));
+}
+
+} // namespace
+
+bool CheckReport::isError(CheckRule rule) noexcept {
+    return (rule >= CheckRule::NoStartOfLog && rule <= CheckRule::NoEndOfLog) ||
+           (rule >= CheckRule::QsoShape && rule <= CheckRule::NothingInPeriod);
+}
+
+QString CheckReport::summary(CheckRule rule) {
+    switch (rule) {
+    case CheckRule::UnlistedValue:
+    case CheckRule::UnlistedValueWarning:
+        return QStringLiteral("header values Cabrillo does not list");
+    case CheckRule::LinesBeforeStart:
+        return QStringLiteral("lines before START-OF-LOG");
+    case CheckRule::UnknownTag:
+        return QStringLiteral("tags Cabrillo does not know");
+    case CheckRule::Cabrillo2:
+        return QStringLiteral("Cabrillo 2.0 lines");
+    case CheckRule::TooManyLines:
+        return QStringLiteral("lines more than the tag may have");
+    case CheckRule::LineTooLong:
+        return QStringLiteral("header lines too long");
+    case CheckRule::QsoShape:
+        return QStringLiteral("QSO lines without the template's shape");
+    case CheckRule::SentValue:
+        return QStringLiteral("sent exchanges with a value their kind does not have");
+    case CheckRule::QsoMode:
+        return QStringLiteral("mode codes Cabrillo does not have");
+    case CheckRule::QsoDate:
+        return QStringLiteral("dates that are no real ones");
+    case CheckRule::QsoTime:
+        return QStringLiteral("times that are no real ones");
+    case CheckRule::QsoFrequency:
+        return QStringLiteral("frequency columns neither kHz nor a band designator");
+    case CheckRule::OutOfPeriod:
+        return QStringLiteral("QSOs outside the contest period");
+    case CheckRule::ReceivedValue:
+        return QStringLiteral("received values their kind does not have");
+    case CheckRule::ModeNotAllowed:
+        return QStringLiteral("QSOs in a mode the contest does not allow");
+    case CheckRule::BandNotAllowed:
+        return QStringLiteral("QSOs on a band the contest does not allow");
+    case CheckRule::OutOfOrder:
+        return QStringLiteral("QSO lines out of time order");
+    case CheckRule::Duplicate:
+        return QStringLiteral("duplicates");
+    case CheckRule::SentCall:
+        return QStringLiteral("sent calls other than CALLSIGN");
+    case CheckRule::SentChanges:
+        return QStringLiteral("sent exchanges that change");
+    case CheckRule::SerialNotIncreasing:
+        return QStringLiteral("serials that do not increase");
+    case CheckRule::TwoExchanges:
+        return QStringLiteral("stations logged with two different exchanges");
+    default:
+        return QStringLiteral("findings of this kind");
+    }
+}
+
+std::vector<CheckFinding> CheckReport::findingsInLineOrder() const {
+    std::vector<CheckFinding> all = kept_;
+    for (int r = 0; r < kCheckRules; ++r) {
+        const Tally& t = tallies_[static_cast<size_t>(r)];
+        if (t.count <= kShown)
+            continue;
+        const qint64 more = t.count - kShown;
+        QStringList lines;
+        for (qint64 i = 0; i < std::min<qint64>(more, kLinesNamed); ++i)
+            lines.append(QString::number(t.later[static_cast<size_t>(i)]));
+        const QString text = QStringLiteral("%1 more: %2 (lines %3%4)")
+                                 .arg(more)
+                                 .arg(summary(static_cast<CheckRule>(r)))
+                                 .arg(lines.join(QStringLiteral(", ")))
+                                 .arg(more > kLinesNamed ? QStringLiteral(" ...") : QString());
+        all.push_back({t.later[0], isError(static_cast<CheckRule>(r)), text});
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+    return all;
+}
+
+std::vector<CheckFinding> CheckReport::findings() const {
+    std::vector<CheckFinding> all = findingsInLineOrder();
+    std::stable_partition(all.begin(), all.end(), [](const CheckFinding& f) { return f.error; });
+    return all;
+}
+
+QString CheckReport::summaryLine(const QString& log) const {
+    return QStringLiteral("%1: %2, %3, %4")
+        .arg(log, plural(errors_, "error", "errors"), plural(warnings_, "warning", "warnings"),
+             plural(qsos, "QSO", "QSOs"));
+}
+
+} // namespace ravenquay

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace ravenquay {
+
+// What a log check can find, each of one severity: an error (the robot refuses
+// the log) or a warning (the log is taken, its QSOs may be lost).
+enum class CheckRule {
+    // Header errors.
+    NoStartOfLog,
+    NoCallsign,
+    BadCallsign,
+    NoContest,
+    UnlistedValue,
+    BadClaimedScore,
+    NoEndOfLog,
+    // Header warnings.
+    UnlistedValueWarning,
+    LinesBeforeStart,
+    NoLocation,
+    NoTransmitter,
+    UnknownTag,
+    UnknownContest,
+    OtherContestName,
+    Cabrillo2,
+    NoEmail,
+    NoOperators,
+    TooManyLines,
+    LineTooLong,
+    // QSO line errors.
+    QsoShape,
+    SentValue,
+    QsoMode,
+    QsoDate,
+    QsoTime,
+    QsoFrequency,
+    NothingInPeriod,
+    // QSO line warnings.
+    OutOfPeriod,
+    LongerThanContest,
+    ReceivedValue,
+    ModeNotAllowed,
+    BandNotAllowed,
+    OutOfOrder,
+    Duplicate,
+    SentCall,
+    SentChanges,
+    SerialNotIncreasing,
+    TwoExchanges,
+};
+inline constexpr int kCheckRules = static_cast<int>(CheckRule::TwoExchanges) + 1;
+
+// One finding, at a line of the log (from 1).
+struct CheckFinding {
+    qint64 line = 0;
+    bool error = false;
+    QString text;
+};
+
+// The findings of a log check. Findings of one rule on many lines are summed
+// up: the first kShown are kept with their text, the rest counted, and one
+// more finding at the first of those says how many and on which lines they
+// start, as the conversion's warnings do.
+class CheckReport {
+public:
+    static constexpr int kShown = 3;
+    static constexpr int kLinesNamed = 5;
+
+    static bool isError(CheckRule rule) noexcept;
+    // What the findings of rule are about, for the sum: "QSOs outside the
+    // contest period".
+    static QString summary(CheckRule rule);
+
+    // Adds a finding of rule at line; text() makes its text, called only when
+    // the finding is kept.
+    template <typename Text> void add(CheckRule rule, qint64 line, const Text& text) {
+        Tally& t = tallies_[static_cast<size_t>(rule)];
+        ++t.count;
+        if (t.count <= kShown)
+            kept_.push_back({line, isError(rule), text()});
+        else if (t.count - kShown <= kLinesNamed)
+            t.later[static_cast<size_t>(t.count - kShown - 1)] = line;
+        ++(isError(rule) ? errors_ : warnings_);
+    }
+    // The same with the text at hand.
+    void add(CheckRule rule, qint64 line, QString text) {
+        add(rule, line, [&text] { return std::move(text); });
+    }
+
+    // Every finding kept and the sums, errors first, each kind in line order.
+    std::vector<CheckFinding> findings() const;
+    // The same in line order alone.
+    std::vector<CheckFinding> findingsInLineOrder() const;
+
+    qint64 errors() const noexcept { return errors_; }
+    qint64 warnings() const noexcept { return warnings_; }
+    qint64 count(CheckRule rule) const noexcept {
+        return tallies_[static_cast<size_t>(rule)].count;
+    }
+    qint64 qsos = 0;
+
+    // "LOG: 2 errors, 5 warnings, 1234 QSOs".
+    QString summaryLine(const QString& log) const;
+
+private:
+    struct Tally {
+        qint64 count = 0;
+        std::array<qint64, kLinesNamed> later{};
+    };
+    std::vector<CheckFinding> kept_;
+    std::array<Tally, kCheckRules> tallies_{};
+    qint64 errors_ = 0;
+    qint64 warnings_ = 0;
+};
+
+} // namespace ravenquay

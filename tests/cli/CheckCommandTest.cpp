@@ -1,0 +1,135 @@
+// Cabrillo logs checked through the real converter, as a script runs it.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testsupport::writeBytes;
+
+namespace {
+
+using Result = testsupport::ProcessResult;
+
+Result convert(const QStringList& arguments, const QByteArray& input = {}) {
+    Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), arguments, input);
+    r.out.replace("\r\n", "\n");
+    return r;
+}
+
+QString fixture(const char* name) {
+    return QDir(QStringLiteral(RAVENQUAY_FIXTURES)).filePath(QString::fromUtf8(name));
+}
+
+// CQ WW CW 2024 ran on the 23rd and 24th of November.
+const QByteArray kClean = "START-OF-LOG: 3.0\r\n"
+                          "CONTEST: CQ-WW-CW\r\n"
+                          "CALLSIGN: DL1ABC\r\n"
+                          "LOCATION: DX\r\n"
+                          "CATEGORY-OPERATOR: SINGLE-OP\r\n"
+                          "EMAIL: dl1abc@example.org\r\n"
+                          "QSO: 14025 CW 2024-11-23 0001 DL1ABC 599 14 K1ABC 599 5\r\n"
+                          "QSO:  7012 CW 2024-11-23 0100 DL1ABC 599 14 JA1ZLO 599 25\r\n"
+                          "END-OF-LOG:\r\n";
+
+// Cut short, with a QSO after the contest and a busted zone.
+const QByteArray kFaulty = "START-OF-LOG: 3.0\n"
+                           "CONTEST: CQ-WW-CW\n"
+                           "CALLSIGN: DL1ABC\n"
+                           "LOCATION: DX\n"
+                           "EMAIL: dl1abc@example.org\n"
+                           "QSO: 14025 CW 2024-11-23 0001 DL1ABC 599 14 K1ABC 599 5\n"
+                           "QSO: 14025 CW 2024-11-25 0100 DL1ABC 599 14 JA1ZLO 599 41\n";
+
+} // namespace
+
+TEST(CheckCommand, FindingsSummaryLinesAndExitStatus) {
+    QTemporaryDir dir;
+    const QString clean = dir.filePath("clean.log");
+    const QString faulty = dir.filePath("faulty.log");
+    writeBytes(clean, kClean);
+    writeBytes(faulty, kFaulty);
+
+    Result r = convert({"--check", clean});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, (clean + ": 0 errors, 0 warnings, 2 QSOs\n").toUtf8());
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    r = convert({"--check", clean, faulty});
+    EXPECT_EQ(r.status, 1);
+    const QByteArray f = faulty.toUtf8();
+    const QByteArray at7 = "ravenquay-convert: " + f + ":7: ";
+    EXPECT_EQ(r.out, (clean + ": 0 errors, 0 warnings, 2 QSOs\n").toUtf8() + at7 +
+                         "error: no END-OF-LOG line: the log looks cut short\n" + at7 +
+                         "warning: QSO at 2024-11-25 0100 outside the period of CQ-WW-CW "
+                         "(2024-11-23 0000 to 2024-11-24 2359 UTC): the sponsor removes it\n" +
+                         at7 +
+                         "warning: received zone 41 is not 1-40: the robot scores the QSO as "
+                         "busted\n" +
+                         f + ": 1 error, 2 warnings, 2 QSOs\n");
+
+    r = convert({"--check", "--quiet", faulty, clean});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, (faulty + ": 1 error, 2 warnings, 2 QSOs\n" + clean +
+                      ": 0 errors, 0 warnings, 2 QSOs\n")
+                         .toUtf8());
+
+    // Standard input; the contest named wins over the log's.
+    r = convert({"--check", "--quiet", "--contest", "CQ-WPX-CW", "-"}, kClean);
+    EXPECT_EQ(r.status, 1);
+    // Out of its period, and the zones read as serials that do not increase.
+    EXPECT_EQ(r.out, "-: 1 error, 3 warnings, 2 QSOs\n");
+
+    // A log that cannot be read is an error of its own; the others go on.
+    r = convert({"--check", "--quiet", dir.filePath("none.log"), clean});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: " + dir.filePath("none.log").toUtf8()))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, (clean + ": 0 errors, 0 warnings, 2 QSOs\n").toUtf8());
+}
+
+TEST(CheckCommand, UsageErrors) {
+    const QStringList cases[] = {
+        {"--check"},
+        {"--check", "--cabrillo", "a.log"},
+        {"--check", "--adif3", "a.log"},
+        {"--check", "-o", "out.adi", "a.log"},
+        {"--check", "--header", "h.txt", "a.log"},
+    };
+    for (const QStringList& arguments : cases) {
+        const Result r = convert(arguments);
+        EXPECT_EQ(r.status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// The repository's own logs give the findings they have: hand-made, they are
+// dated weeks before their contest or name none the table knows, and say
+// nothing of LOCATION or EMAIL; none is cut short or has a shape a robot refuses.
+TEST(CheckCommand, RepositorysLogs) {
+    const struct {
+        QString log;
+        const char* summary;
+    } logs[] = {
+        {fixture("worked-normal.cbr"), "1 error, 3 warnings, 1 QSO"},
+        {QStringLiteral(RAVENQUAY_SAMPLE), "1 error, 6 warnings, 3 QSOs"},
+        // OK-OM DX: its serials (001) fit the serial alternative, not the district one.
+        {fixture("legacy-cp1250.cbr"), "0 errors, 2 warnings, 2 QSOs"},
+        {fixture("legacy-cp1251.cbr"), "0 errors, 2 warnings, 2 QSOs"},
+        {fixture("legacy-cp1252.cbr"), "0 errors, 4 warnings, 2 QSOs"},
+    };
+    for (const auto& l : logs) {
+        const Result r = convert({"--check", l.log});
+        EXPECT_EQ(r.out.split('\n').at(r.out.count('\n') - 1), l.log.toUtf8() + ": " + l.summary)
+            << r.out.toStdString();
+        // Their one error: the QSOs are weeks before CQ WW CW of their year.
+        for (const QByteArray& line : r.out.split('\n')) {
+            if (line.contains(": error: ")) {
+                EXPECT_TRUE(line.contains("error: no QSO inside the period of CQ-WW-CW"))
+                    << line.toStdString();
+            }
+        }
+    }
+}
