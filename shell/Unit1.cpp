@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -391,6 +392,9 @@ void TForm1::LoadAdifLog(const QString& path) {
 
 void TForm1::setDirection(Direction direction) {
     direction_ = direction;
+    // The listener layout, the reference and ADIF 3 are of the Cabrillo -> ADIF direction.
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        box->setEnabled(direction == Direction::CabrilloToAdif);
     Label2->setText(direction == Direction::CabrilloToAdif
                         ? QStringLiteral("Cabrillo \u2192 ADIF")
                         : QStringLiteral("ADIF \u2192 Cabrillo"));
@@ -454,6 +458,7 @@ void TForm1::convertToCabrillo() {
         return;
     }
     MCab->setLines(TextFileReader::decodeLines(result.text()));
+    showProblems(result);
     setCabrillo(std::move(result));
 }
 
@@ -487,13 +492,33 @@ void TForm1::CabrilloHeader1Click(QObject*) {
 }
 
 void TForm1::showProblems(const CabrilloExport::Result& result) {
+    if (result.problems.empty()) {
+        // A log made: what it was written despite, if anything.
+        if (result.warnings.empty())
+            return;
+        const qsizetype count = static_cast<qsizetype>(
+            std::count_if(result.warnings.begin(), result.warnings.end(),
+                          [](const CabrilloExport::Problem& w) { return w.record > 0; }));
+        const qsizetype shown = count > 0 ? count : 1;
+        Label1->setText(QStringLiteral("<a href=\"warnings\">%1 warning%2</a>")
+                            .arg(shown)
+                            .arg(shown == 1 ? QString() : QStringLiteral("s")));
+        Label1->setToolTip(QStringLiteral("What the Cabrillo log was written despite"));
+        Label1->show();
+        frmWarnings->setProblems(result.warnings, QStringLiteral("Warnings"));
+        showingProblems_ = true;
+        return;
+    }
     const qsizetype count = result.unconvertible;
     Label1->setText(QStringLiteral("<a href=\"problems\">%1 problem%2</a>")
                         .arg(count)
                         .arg(count == 1 ? QString() : QStringLiteral("s")));
     Label1->setToolTip(QStringLiteral("The records that cannot be converted"));
     Label1->show();
-    frmWarnings->setProblems(result.problems);
+    // The warnings of the records that could be written follow.
+    std::vector<CabrilloExport::Problem> all = result.problems;
+    all.insert(all.end(), result.warnings.begin(), result.warnings.end());
+    frmWarnings->setProblems(all);
     showingProblems_ = true;
 }
 

@@ -85,8 +85,9 @@ void WarningList::setReport(const ConversionReport& report) {
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
-void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems) {
-    setWindowTitle(QStringLiteral("Problems"));
+void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems,
+                              const QString& title) {
+    setWindowTitle(title);
     list_->clear();
     for (const CabrilloExport::Problem& p : problems) {
         auto* item = new QListWidgetItem(rowText(p), list_);

@@ -23,9 +23,11 @@ public:
     // Shows the report's kept warnings in line order, and a last row for
     // those counted but not kept.
     void setReport(const ConversionReport& report);
-    // Shows the records that cannot be converted, titled "Problems", in the
-    // order given; a row about no single record is shown, never chosen.
-    void setProblems(const std::vector<CabrilloExport::Problem>& problems);
+    // Shows the records that cannot be converted (or those written despite
+    // something), titled title, in the order given; a row about no single
+    // record is shown, never chosen.
+    void setProblems(const std::vector<CabrilloExport::Problem>& problems,
+                     const QString& title = QStringLiteral("Problems"));
     // Empties the list and hides the window.
     void clear();
 

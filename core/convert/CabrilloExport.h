@@ -74,6 +74,10 @@ public:
     class Result {
     public:
         std::vector<Problem> problems;
+        // What the log was written despite: a contest the table does not know
+        // (record 0), then each record written as logged, in record order,
+        // the first kMaxProblems by name and then how many more.
+        std::vector<Problem> warnings;
         QString contest;  // the contest's Cabrillo name, once chosen
         QString callsign; // the CALLSIGN line's value, once known
         qsizetype qsos = 0;
@@ -110,6 +114,13 @@ public:
     // margin longer for the record that crosses its end (AdifReader::Windows);
     // the result is the same.
     void setWindows(qsizetype window, qsizetype margin);
+
+    // The same problem of many records said once: problems (or warnings)
+    // whose message after "record N (...): " is the same become one,
+    // "312 records: TEXT (record 3 (...), record 7 (...), record 9 (...) ...)",
+    // placed at the first; the others stay as they are. In the order of their
+    // first record.
+    static std::vector<Problem> summarised(const std::vector<Problem>& problems, int examples = 3);
 
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,

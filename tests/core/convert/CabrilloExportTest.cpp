@@ -126,6 +126,32 @@ TEST(CabrilloExport, CallsAreAsciiWithoutBlanks) {
               "record 1 (W1 AW 20231125 1200): the call 'W1 AW' holds a blank");
 }
 
+// A contest the table does not know gives a log from the records as logged,
+// with one warning for the log; spellings of one contest are one contest.
+TEST(CabrilloExport, AContestOutsideTheTableAndSpellingsOfOne) {
+    const QByteArray outside = record("W1AW", "1200", "W2ABC", "NYQP") +
+                               record("K1AB", "1201", "W2ABC", "nyqp") +
+                               record("K1AC", "1202", "W2ABC", "");
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(outside);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    EXPECT_EQ(r.contest, "NYQP");
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings.front().record, 0);
+    EXPECT_TRUE(r.warnings.front().message.startsWith("contest 'NYQP' is not in the contest "
+                                                      "table"));
+    EXPECT_EQ(qsoLines(r.text()),
+              QStringList({"QSO: 14025 CW 2023-11-25 1200 W2ABC         599 W1AW          599",
+                           "QSO: 14025 CW 2023-11-25 1201 W2ABC         599 K1AB          599"}));
+
+    const QByteArray spellings = record("W1AW", "1200", "DL1ABC", "CQ-WW-CW") +
+                                 record("K1AB", "1201", "DL1ABC", "CQ WW DX CW 2023") +
+                                 record("K1AC", "1202", "DL1ABC", "cqww-cw");
+    const CabrilloExport::Result ww = CabrilloExport(table(), {}).fromBytes(spellings);
+    ASSERT_TRUE(ww.problems.empty()) << ww.problems.front().message.toStdString();
+    EXPECT_EQ(ww.contest, "CQ-WW-CW");
+    EXPECT_EQ(qsoLines(ww.text()).size(), 3);
+}
+
 TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     QByteArray adif;
     for (int i = 0; i < 1500; ++i)
@@ -151,9 +177,10 @@ TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
 // Everything a result says, for comparing two.
 std::string described(const CabrilloExport::Result& r) {
     std::string s = r.text().toStdString();
-    for (const CabrilloExport::Problem& p : r.problems)
-        s += std::to_string(p.record) + ":" + std::to_string(p.line) + ":" +
-             p.message.toStdString() + "\n";
+    for (const auto* list : {&r.problems, &r.warnings})
+        for (const CabrilloExport::Problem& p : *list)
+            s += std::to_string(p.record) + ":" + std::to_string(p.line) + ":" +
+                 p.message.toStdString() + "\n";
     return s + r.contest.toStdString() + " " + r.callsign.toStdString() + " " +
            std::to_string(r.qsos) + " " + std::to_string(r.unconvertible);
 }
@@ -166,6 +193,8 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
     QByteArray ordered;
     QByteArray failing;
     QByteArray mixed;
+    QByteArray asLogged;
+    QByteArray outside;
     for (int i = 0; i < 40; ++i) {
         const QByteArray time = QByteArray::number(1200 + (i * 37) % 59).rightJustified(4, '0');
         const QByteArray call = "K" + QByteArray::number(i) + "AB";
@@ -174,13 +203,22 @@ TEST(CabrilloExport, InPiecesTheSameLog) {
         failing += i % 7 == 5 ? "<CALL:4>W1AW<QSO_DATE:8>20231125<MODE:2>CW<EOR>\n"
                               : record(call, time, "DL1ABC");
         mixed += record(call, time, "DL1ABC", i % 3 == 0 ? "CQ-WPX-CW" : "");
+        // Records written as logged, with warnings, in every piece; a
+        // contest outside the table named in several spellings.
+        asLogged += i % 4 == 1 ? QByteArray("<CALL:4>W1AW<QSO_DATE:8>20231125<TIME_ON:4>") + time +
+                                     "<FREQ:6>14.025<MODE:2>CW<RST_SENT:3>599<MY_CQ_ZONE:2>14"
+                                     "<SRX_STRING:6>599 41<STATION_CALLSIGN:6>DL1ABC<EOR>\n"
+                               : record(call, time, "DL1ABC");
+        outside += record(call, time, "DL1ABC", i % 2 ? "NYQP" : "nyqp");
     }
     CabrilloExport::Settings wpx;
     wpx.contest = QStringLiteral("CQ-WPX-CW");
     for (const auto& [adif, settings] :
          {std::pair{ordered, CabrilloExport::Settings{}},
           std::pair{failing, CabrilloExport::Settings{}},
-          std::pair{mixed, CabrilloExport::Settings{}}, std::pair{mixed, wpx}}) {
+          std::pair{mixed, CabrilloExport::Settings{}}, std::pair{mixed, wpx},
+          std::pair{asLogged, CabrilloExport::Settings{}},
+          std::pair{outside, CabrilloExport::Settings{}}}) {
         CabrilloExport whole(table(), settings);
         whole.setPieces(1, 1, 1);
         const std::string expected = described(whole.fromBytes(adif));
