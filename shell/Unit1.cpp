@@ -80,6 +80,10 @@ QString logProblemText(const CabrilloExport::Problem& problem, const QString& wh
     case Cause::NoCallsign:
         return QStringLiteral("No record has STATION_CALLSIGN or OPERATOR: give the callsign%1")
             .arg(where);
+    case Cause::NoRecordOfContest:
+        return QStringLiteral("No record is of the contest chosen%1; the records name %2")
+            .arg(where.isEmpty() ? QStringLiteral(" here") : where,
+                 problem.contests.join(QStringLiteral(", ")));
     case Cause::Record:
     case Cause::Log:
         break;
@@ -103,7 +107,7 @@ const CabrilloExport::Problem* logProblem(const CabrilloExport::Result& result) 
 bool headerSettles(const CabrilloExport::Problem& problem) {
     using Cause = CabrilloExport::Cause;
     return problem.cause == Cause::NoContest || problem.cause == Cause::SeveralContests ||
-           problem.cause == Cause::NoCallsign;
+           problem.cause == Cause::NoCallsign || problem.cause == Cause::NoRecordOfContest;
 }
 
 // Stands in for the Info window until the program sets the real one.

@@ -209,9 +209,20 @@ public:
             }
         }
         listWarnings(result, chosen, warnings);
-        if (problems == 0 && lines == 0)
-            return fail(QStringLiteral("no record of %1 to convert").arg(result.contest),
-                        Cause::Log);
+        if (problems == 0 && lines == 0) {
+            // The contest asked for is none the records name: say which they name.
+            QStringList others;
+            for (size_t g = 1; g < groups_.size(); ++g)
+                if (groups_[g].records > 0 && groups_[g].contest != wanted_)
+                    others.append(
+                        QStringLiteral("%1 (%2)").arg(groups_[g].spelling).arg(groups_[g].records));
+            if (!wanted_ || others.isEmpty())
+                return fail(QStringLiteral("no record of %1 to convert").arg(result.contest),
+                            Cause::Log);
+            return fail(QStringLiteral("no record of %1 to convert: the records name %2")
+                            .arg(result.contest, others.join(QStringLiteral(", "))),
+                        Cause::NoRecordOfContest, others);
+        }
         result.callsign = logCall(chosen);
         if (result.callsign.isEmpty() && problems == 0)
             return fail(QStringLiteral("no STATION_CALLSIGN or OPERATOR: give CALLSIGN in "

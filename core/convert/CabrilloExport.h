@@ -48,11 +48,12 @@ public:
     // What a problem is about, so that a caller can say in its own words what
     // would settle it; the messages speak to the command line.
     enum class Cause {
-        Record,          // records that cannot be converted
-        Log,             // the log cannot be read, or its contest is unknown or has no records
-        NoContest,       // no record names its contest and none was given
-        SeveralContests, // the records name several contests and none was given
-        NoCallsign,      // neither the records nor the settings give the station's call
+        Record,            // records that cannot be converted
+        Log,               // the log cannot be read, or its contest is unknown or has no records
+        NoContest,         // no record names its contest and none was given
+        SeveralContests,   // the records name several contests and none was given
+        NoCallsign,        // neither the records nor the settings give the station's call
+        NoRecordOfContest, // the records name contests, none of them the one asked for
     };
 
     struct Problem {
@@ -60,8 +61,8 @@ public:
         qsizetype record = 0; // counted from 1; 0 for the log as a whole
         qint64 line = 0;      // the record's first line in the file
         Cause cause = Cause::Log;
-        // For SeveralContests: each contest named, with its number of records,
-        // "CQ-WW-CW (3)".
+        // For SeveralContests and NoRecordOfContest: each contest named, with
+        // its number of records, "CQ-WW-CW (3)".
         QStringList contests{};
 
         // Whether the command line must say more (--contest).

@@ -398,6 +398,32 @@ TEST_F(AdifToCabrilloTest, WarningsOfAWrittenLogAreListed) {
     EXPECT_EQ(form->MAdif->currentIndex().row(), 3);
 }
 
+// A contest remembered in the header window that no record names: the
+// window opens saying so, and choosing the records' contest settles it.
+TEST_F(AdifToCabrilloTest, ARememberedContestNoRecordNamesPointsAtTheHeader) {
+    answerHeader([](CabrilloHeaderDialog& d) {
+        d.ComboContest->setCurrentText(QStringLiteral("CQ-WPX-CW"));
+    });
+    form->CabrilloHeader1->trigger();
+    loadAdif(log());
+    answerHeader({});
+    convert();
+    EXPECT_EQ(form->frmCabrilloHeader->LabelNote->text(),
+              QStringLiteral("No record is of the contest chosen here; the records name "
+                             "CQ-WW-CW (2)"));
+    EXPECT_EQ(errors(), QStringList{QStringLiteral(
+                            "No record is of the contest chosen in File > Cabrillo Header; the "
+                            "records name CQ-WW-CW (2)")});
+    EXPECT_TRUE(form->MCab->lines().isEmpty());
+
+    answerHeader([](CabrilloHeaderDialog& d) {
+        d.ComboContest->setCurrentText(QStringLiteral("CQ-WW-CW"));
+    });
+    convert();
+    ASSERT_EQ(cabrillo().size(), 7);
+    EXPECT_EQ(cabrillo()[1], QStringLiteral("CONTEST: CQ-WW-CW"));
+}
+
 // Records that cannot be converted: counted beside Converting, listed with
 // their lines in the ADIF log, and no Cabrillo log.
 TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
