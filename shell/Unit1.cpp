@@ -339,9 +339,13 @@ void TForm1::runCommand(const std::function<void()>& command) {
 
 void TForm1::FormCreate(QObject*) {
     const FileLocations locations = FileLocations::forProgram(programFolder_);
-    FormStorage1.setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
-    FormStorage1.setFailureHandler(
-        [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
+    // The warnings list and the header window keep their places as this one does.
+    for (FormStorage* storage :
+         {&FormStorage1, &frmWarnings->FormStorage1, &frmCabrilloHeader->FormStorage1}) {
+        storage->setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
+        storage->setFailureHandler(
+            [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
+    }
     header_ = CabrilloHeader::load(locations.settingsFile());
     modelist = std::make_unique<ModeTable>();
     modelist->LoadModeTable(locations.modeTableFolder());

@@ -18,8 +18,8 @@ constexpr int kLineRole = Qt::UserRole;
 } // namespace
 
 WarningList::WarningList(QWidget* parent)
-    : QDialog(parent), list_(new QListWidget(this)),
-      copyAction_(new QAction(QStringLiteral("Copy"), this)) {
+    : QDialog(parent), FormStorage1(*this, QStringLiteral("TfrmWarnings")),
+      list_(new QListWidget(this)), copyAction_(new QAction(QStringLiteral("Copy"), this)) {
     setObjectName(QStringLiteral("frmWarnings"));
     setWindowTitle(QStringLiteral("Warnings"));
     // The main window's font, as its own controls have it.

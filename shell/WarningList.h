@@ -2,6 +2,7 @@
 
 #include "CabrilloExport.h"
 #include "ConversionReport.h"
+#include "FormStorage.h"
 
 #include <QDialog>
 
@@ -39,6 +40,9 @@ public:
     // "line 12: record 3 (K1ABC 20231125 0100): no MODE": the record's
     // message names the record already.
     static QString rowText(const CabrilloExport::Problem& problem);
+
+    // Where the window was, kept in the settings file as the Info window's.
+    FormStorage FormStorage1;
 
 Q_SIGNALS:
     // line counts from 1, as in the report.

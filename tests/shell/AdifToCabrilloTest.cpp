@@ -396,6 +396,12 @@ TEST_F(AdifToCabrilloTest, WarningsOfAWrittenLogAreListed) {
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(form->MAdif->currentIndex().row(), 3);
+
+    // The list keeps its place in the settings file, as the Info window does.
+    form->Label1Click(form->Label1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+    form->frmWarnings->close();
+    EXPECT_TRUE(readBytes(ini()).contains("[TfrmWarnings]")) << readBytes(ini()).toStdString();
 }
 
 // A contest remembered in the header window that no record names: the
