@@ -787,8 +787,9 @@ CabrilloConversion::Result CabrilloConversion::run(const AdifLog& log,
                     {record.number(), QStringLiteral("record %1 (%2): %3")
                                           .arg(record.number())
                                           .arg(named_, warnings_.join(u"; "))});
-        } else
+        } else {
             result.problems.push_back({record.number(), problem});
+        }
     }
     std::stable_sort(result.lines.begin(), result.lines.end(),
                      [](const Line& a, const Line& b) { return a.when < b.when; });
