@@ -469,10 +469,11 @@ void Adif3Conversion::putContestExchanges() {
         contest_->sentPlaces.empty() ? QStringView() : CallPlace::of(layout_.sentCall());
     const QStringView receivedPlace =
         contest_->receivedPlaces.empty() ? QStringView() : CallPlace::of(layout_.receivedCall());
+    const ContestCodes* codes = contest_->codes.get();
     const ContestTable::Fit sentFit =
-        ContestTable::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace);
-    const ContestTable::Fit receivedFit =
-        ContestTable::fit(contest_->received, received, contest_->receivedPlaces, receivedPlace);
+        ContestTable::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace, codes);
+    const ContestTable::Fit receivedFit = ContestTable::fit(
+        contest_->received, received, contest_->receivedPlaces, receivedPlace, codes);
     // Without a received call the sides are unknown: that warning says enough.
     if (!layout_.receivedCall().isEmpty()) {
         if (sentFit.alternative < 0)
@@ -529,12 +530,14 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
             putNumber(tagFor(mine, u"MY_ITU_ZONE"_sv, u"ITUZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::State:
-            if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
-            break;
         case TokenKind::Section:
-            if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv), t);
+            // A code of the table's goes in as ADIF's value, or not at all.
+            if (const QString v = ContestTable::adifValue(kinds[i].kind, t, contest_->codes.get());
+                !isDx(t) && !v.isEmpty())
+                putUpper(kinds[i].kind == TokenKind::State
+                             ? tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv)
+                             : tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv),
+                         v);
             break;
         case TokenKind::District:
             if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),

@@ -451,7 +451,8 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
         split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
               given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
-            const ContestTable::Fit whole = ContestTable::fit(side, given, places, place);
+            const ContestTable::Fit whole =
+                ContestTable::fit(side, given, places, place, contest_.codes.get());
             if (whole.alternative >= 0) {
                 std::copy(given.begin(), given.end(), out.tokens.begin());
                 return take(side[static_cast<size_t>(whole.alternative)]);
@@ -472,7 +473,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
                 if (t.isEmpty() && next < given.size())
                     t = given[next++];
                 out.tokens[i] = t;
-                fits = !t.isEmpty() && ContestTable::fits(kinds[i], t);
+                fits = !t.isEmpty() && ContestTable::fits(kinds[i], t, contest_.codes.get());
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
                     firstProblem = t.isEmpty() ? QStringLiteral("no %1").arg(kind)

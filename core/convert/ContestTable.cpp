@@ -255,19 +255,55 @@ QStringList ContestTable::wordsOf(QStringView name) {
     return words;
 }
 
+QString ContestTable::codeKey(TokenKind kind, QStringView code) {
+    return TokenKinds::name(kind).toString() + u':' + code.trimmed().toString().toUpper();
+}
+
+namespace {
+
+// "= state PQ QC": the key and ADIF's value (empty for "-").
+std::pair<QString, QString> parseCode(QStringView line) {
+    const QList<QStringView> words = line.sliced(1).split(u' ', Qt::SkipEmptyParts);
+    if (words.size() != 3)
+        throw Failure(QStringLiteral("expected = KIND CODE ADIF, found %1 word%2 after '='")
+                          .arg(words.size())
+                          .arg(words.size() == 1 ? QString() : QStringLiteral("s")));
+    const std::optional<TokenKind> kind = TokenKinds::fromName(words[0]);
+    if (!kind || (*kind != TokenKind::State && *kind != TokenKind::Section))
+        throw Failure(QStringLiteral("'%1' is no kind of code (state or sect)").arg(words[0]));
+    const bool valid = *kind == TokenKind::State ? AdifValues::isUsStateOrCanadianProvince(words[2])
+                                                 : AdifValues::isArrlSection(words[2]);
+    if (words[2] != u"-" && !valid)
+        throw Failure(QStringLiteral("'%1' is no ADIF %2 (write - for none)")
+                          .arg(words[2], words[0].toString().toLower()));
+    return {ContestTable::codeKey(*kind, words[1]),
+            words[2] == u"-" ? QString() : words[2].toString().toUpper()};
+}
+
+} // namespace
+
 void ContestTable::read(const LineList& lines, const QString& fileName) {
     std::vector<std::shared_ptr<const Contest>> rows;
+    std::vector<std::pair<QString, QString>> codes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = text::trim(lines.at(i));
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         try {
-            rows.push_back(std::make_shared<const Contest>(parseRow(line)));
+            if (line.startsWith(u'=')) {
+                codes.push_back(parseCode(line));
+                continue;
+            }
+            Contest contest = parseRow(line);
+            contest.codes = codes_;
+            rows.push_back(std::make_shared<const Contest>(std::move(contest)));
         } catch (const Failure& failure) {
             throw Failure(
                 QStringLiteral("%1:%2: %3").arg(fileName).arg(i + 1).arg(failure.message()));
         }
     }
+    for (auto& [key, adif] : codes)
+        codes_->insert(key, adif);
     for (std::shared_ptr<const Contest>& row : rows) {
         rows_.push_back(std::move(row));
         for (const QString& name : rows_.back()->names)
@@ -363,7 +399,16 @@ std::vector<const Contest*> ContestTable::contests() const {
     return all;
 }
 
-bool ContestTable::fits(const ExchangeToken& kind, QStringView token) {
+bool ContestTable::fits(const ExchangeToken& kind, QStringView token, const ContestCodes* codes) {
+    if (fitsAdif(kind, token))
+        return true;
+    // A code the table adds, asked for only of what ADIF does not take.
+    return codes && !codes->isEmpty() &&
+           (kind.kind == TokenKind::State || kind.kind == TokenKind::Section) &&
+           codes->contains(codeKey(kind.kind, token));
+}
+
+bool ContestTable::fitsAdif(const ExchangeToken& kind, QStringView token) {
     if (!TokenKinds::hasShape(kind.kind, token))
         return false;
     switch (kind.kind) {
@@ -434,9 +479,18 @@ bool ContestTable::someFor(const std::vector<QStringList>& places, QStringView p
     return false;
 }
 
+QString ContestTable::adifValue(TokenKind kind, QStringView token, const ContestCodes* codes) {
+    const bool valid = kind == TokenKind::State ? AdifValues::isUsStateOrCanadianProvince(token)
+                                                : AdifValues::isArrlSection(token);
+    if (valid || !codes)
+        return token.toString();
+    return codes->value(codeKey(kind, token), token.toString());
+}
+
 ContestTable::Fit ContestTable::fit(const std::vector<ExchangeTemplate>& side,
                                     std::span<const QStringView> tokens,
-                                    const std::vector<QStringList>& places, QStringView place) {
+                                    const std::vector<QStringList>& places, QStringView place,
+                                    const ContestCodes* codes) {
     const ExchangeTemplate* sameCount = nullptr;
     int firstFit = -1;
     for (size_t a = 0; a < side.size(); ++a) {
@@ -445,7 +499,7 @@ ContestTable::Fit ContestTable::fit(const std::vector<ExchangeTemplate>& side,
             continue;
         bool all = true;
         for (size_t i = 0; i < tokens.size() && all; ++i)
-            all = fits(exchange[i], tokens[i]);
+            all = fits(exchange[i], tokens[i], codes);
         if (all) {
             // The station's own alternative where the tokens fit several.
             if (isFor(places, a, place))
@@ -461,7 +515,7 @@ ContestTable::Fit ContestTable::fit(const std::vector<ExchangeTemplate>& side,
         return {firstFit, {}};
     if (sameCount) {
         for (size_t i = 0; i < tokens.size(); ++i)
-            if (!fits((*sameCount)[i], tokens[i]))
+            if (!fits((*sameCount)[i], tokens[i], codes))
                 return {-1, QStringLiteral("'%1' is no %2")
                                 .arg(tokens[i], TokenKinds::name((*sameCount)[i].kind))};
     }

@@ -23,6 +23,11 @@ struct ExchangeToken {
 };
 using ExchangeTemplate = std::vector<ExchangeToken>;
 
+// Codes contests use that ADIF spells otherwise or lists not at all (PQ for
+// Quebec, NWT for the Northwest Territories), by codeKey(): ADIF's value, or
+// empty where ADIF has none.
+using ContestCodes = QHash<QString, QString>;
+
 // A contest as the table gives it: the Cabrillo CONTEST names it goes by,
 // its ADIF Contest_ID (empty where ADIF has none), and for each side the exchanges a
 // station may send, the first that fits a QSO line's tokens being the one.
@@ -36,6 +41,8 @@ struct Contest {
     // empty: any station. Empty vectors: no alternative is tagged.
     std::vector<QStringList> sentPlaces;
     std::vector<QStringList> receivedPlaces;
+    // The table's codes beside ADIF's (every row shares them); null: none.
+    std::shared_ptr<const ContestCodes> codes;
     // The Cabrillo mode codes (CW, PH, FM, RY, DG) the contest allows; empty: any.
     QStringList modes;
     // The ADIF bands ("20m", "2m", lower case) the contest allows; empty: any.
@@ -58,6 +65,8 @@ struct Contest {
 // "[W/VE] rst state | [DX] rst power": W, KL, KH, KP, VE, XE and NA as
 // CallPlace names them, DX for a station of none of the places the side's other
 // alternatives name.
+// A line "= KIND CODE ADIF" (KIND state or sect) makes CODE one of the kind's
+// values, written as ADIF's ADIF ("-": none, the code fills no field).
 // NAMES separated by ',', CONTEST_ID "-" where ADIF has none (the log's CONTEST
 // value is kept, as for a contest not in the table), each side's alternatives
 // separated by '|', each a list of token kinds (TokenKinds). MODES are Cabrillo
@@ -115,8 +124,10 @@ public:
     };
     // With places and the station's place (CallPlace::of), an alternative for
     // that place wins where the tokens fit several.
+    // With codes, the table's codes count as values of their kinds.
     static Fit fit(const std::vector<ExchangeTemplate>& side, std::span<const QStringView> tokens,
-                   const std::vector<QStringList>& places = {}, QStringView place = {});
+                   const std::vector<QStringList>& places = {}, QStringView place = {},
+                   const ContestCodes* codes = nullptr);
     // Whether alternative of a side is for a station of place (empty: not
     // known, every alternative is).
     static bool isFor(const std::vector<QStringList>& places, size_t alternative,
@@ -126,17 +137,26 @@ public:
     static bool someFor(const std::vector<QStringList>& places, QStringView place) noexcept;
     // Whether token is a value of kind that ADIF takes (or, for DX, a state
     // or section the contest allows).
-    static bool fits(const ExchangeToken& kind, QStringView token);
+    static bool fits(const ExchangeToken& kind, QStringView token,
+                     const ContestCodes* codes = nullptr);
+    // The ADIF value of a state or section token that fits: the token, or
+    // the value the table's codes give it (empty for none).
+    static QString adifValue(TokenKind kind, QStringView token, const ContestCodes* codes);
+    // "state:PQ": how the codes are keyed.
+    static QString codeKey(TokenKind kind, QStringView code);
     // "rst cqz", as the table writes it.
     static QString describe(const ExchangeTemplate& exchange);
 
 private:
     const Contest* findKey(const QString& key) const;
+    // fits() by ADIF's lists alone.
+    static bool fitsAdif(const ExchangeToken& kind, QStringView token);
     // The name's words, upper case, without its years and the word CONTEST.
     static QStringList wordsOf(QStringView name);
 
     std::vector<std::shared_ptr<const Contest>> rows_;
     QHash<QString, qsizetype> byName_;
+    std::shared_ptr<ContestCodes> codes_ = std::make_shared<ContestCodes>();
 };
 
 } // namespace ravenquay

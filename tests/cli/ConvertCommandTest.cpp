@@ -359,6 +359,17 @@ TEST(ConvertCommand, Adif3ContestNamesAndPlaces) {
     };
     EXPECT_FALSE(recordOf("XE2ABC").contains("<STATE:")) << recordOf("XE2ABC").toStdString();
     EXPECT_TRUE(recordOf("VE7ABC").contains("<STATE:2>BC")) << recordOf("VE7ABC").toStdString();
+
+    // An older province code fills ADIF's value; the string keeps it as logged.
+    testsupport::writeBytes(log, "START-OF-LOG: 3.0\r\nCONTEST: RAC-CANADA-DAY\r\n"
+                                 "CALLSIGN: VE3ABC\r\n"
+                                 "QSO: 7040 CW 2023-07-01 1800 VE3ABC 599 ON VE2ABC 599 PQ\r\n"
+                                 "END-OF-LOG:\r\n");
+    r = convert({"--adif3", "-o", out, log});
+    EXPECT_EQ(r.err, "");
+    const QByteArray quebec = readBytes(out);
+    EXPECT_TRUE(quebec.contains("<STATE:2>QC")) << quebec.toStdString();
+    EXPECT_TRUE(quebec.contains("<SRX_STRING:6>599 PQ")) << quebec.toStdString();
 }
 
 #if !defined(Q_OS_WIN) // a Windows program reads only the table beside it

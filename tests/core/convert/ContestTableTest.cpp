@@ -104,6 +104,51 @@ TEST(ContestTable, NearestNamesOfAnUnknownName) {
                              "CONTESTS.txt"));
 }
 
+// Codes contests use beside ADIF's: they fit their kind, and give ADIF's
+// value where ADIF has one; a code line that does not parse names its line.
+TEST(ContestTable, CodesBesideAdifs) {
+    const ContestTable table = shipped();
+    const Contest* day = table.find(u"CANADA-DAY");
+    ASSERT_NE(day, nullptr);
+    const QStringView pq[] = {u"59", u"PQ"};
+    const QStringView xx[] = {u"59", u"XX"};
+    EXPECT_EQ(ContestTable::fit(day->received, pq, {}, {}, day->codes.get()).alternative, 0);
+    EXPECT_EQ(ContestTable::fit(day->received, pq).alternative, -1);
+    EXPECT_EQ(ContestTable::fit(day->received, xx, {}, {}, day->codes.get()).alternative, -1);
+    const struct {
+        TokenKind kind;
+        const char16_t* token;
+        const char* adif;
+    } values[] = {
+        {TokenKind::State, u"PQ", "QC"},     {TokenKind::State, u"lb", "NL"},
+        {TokenKind::State, u"CT", "CT"},     {TokenKind::Section, u"YUK", "NT"},
+        {TokenKind::Section, u"NWT", "NWT"},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(ContestTable::adifValue(v.kind, v.token, day->codes.get()).toStdString(), v.adif)
+            << QString::fromUtf16(v.token).toStdString();
+
+    // A code ADIF has no value for fits, and fills no field.
+    ContestTable own;
+    own.read(lines({"= sect OLD -", "A : - : rst sect : rst sect"}), QStringLiteral("own"));
+    const QStringView old[] = {u"599", u"OLD"};
+    const Contest* a = own.find(u"A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ContestTable::fit(a->sent, old, {}, {}, a->codes.get()).alternative, 0);
+    EXPECT_TRUE(ContestTable::adifValue(TokenKind::Section, u"OLD", a->codes.get()).isEmpty());
+
+    ContestTable bad;
+    for (const char* line : {"= state PQ", "= zone PQ QC", "= state PQ XX"}) {
+        try {
+            bad.read(lines({"# codes", line}), QStringLiteral("CONTESTS.txt"));
+            ADD_FAILURE() << line;
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("CONTESTS.txt:2: ")))
+                << failure.message().toStdString();
+        }
+    }
+}
+
 TEST(ContestTable, AlternativesAreChosenByTheTokensShape) {
     const ContestTable table = shipped();
     const Contest* dx = table.find(u"ARRL-DX-CW");
