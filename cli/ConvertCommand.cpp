@@ -241,10 +241,14 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         } else {
             result = cabrillo.fromFile(name);
         }
-        for (const CabrilloExport::Problem& p : result.problems) {
+        // The same problem of many records once, with the first few.
+        for (const CabrilloExport::Problem& p : CabrilloExport::summarised(result.problems)) {
             problems.push_back({name, p.message});
             usage = usage || p.usage();
         }
+        if (!options.quiet)
+            for (const CabrilloExport::Problem& w : CabrilloExport::summarised(result.warnings))
+                fail(err, name, QStringLiteral("warning: ") + w.message);
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
             try {

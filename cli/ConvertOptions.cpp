@@ -35,7 +35,8 @@ std::vector<OptionText> optionTexts() {
                         "exchange in ADIF's own fields (see CONTESTS.txt)")},
         {{QStringLiteral("quiet")},
          {},
-         QStringLiteral("no warnings about what the ADIF 3 output could not place;\n"
+         QStringLiteral("no warnings about what the ADIF 3 output could not place,\n"
+                        "or about what a Cabrillo log was written despite;\n"
                         "with --check, the summary lines alone")},
         {{QStringLiteral("cabrillo")},
          {},

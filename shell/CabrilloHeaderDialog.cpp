@@ -44,7 +44,8 @@ QLineEdit* makeEdit(const QString& objectName, const QString& placeholder, QWidg
 } // namespace
 
 CabrilloHeaderDialog::CabrilloHeaderDialog(DialogSeam& dialogs, QWidget* parent)
-    : QDialog(parent), LabelNote(new QLabel(this)), ComboContest(new QComboBox(this)),
+    : QDialog(parent), FormStorage1(*this, QStringLiteral("TfrmCabrilloHeader")),
+      LabelNote(new QLabel(this)), ComboContest(new QComboBox(this)),
       EditCallsign(makeEdit(QStringLiteral("EditCallsign"),
                             QStringLiteral("STATION_CALLSIGN of the records"), this)),
       EditSent(makeEdit(QStringLiteral("EditSent"),

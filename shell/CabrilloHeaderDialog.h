@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CabrilloHeader.h"
+#include "FormStorage.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
 
     static constexpr QStringView kFromRecords = u"(from the records)";
 
+    // Where the window was, kept in the settings file as the Info window's.
+    FormStorage FormStorage1;
     QLabel* LabelNote;
     QComboBox* ComboContest;
     std::array<QComboBox*, CabrilloHeader::kCategoryCount> ComboCategory; // by Category

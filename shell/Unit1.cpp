@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -81,6 +82,10 @@ QString logProblemText(const CabrilloExport::Problem& problem, const QString& wh
     case Cause::NoCallsign:
         return QStringLiteral("No record has STATION_CALLSIGN or OPERATOR: give the callsign%1")
             .arg(where);
+    case Cause::NoRecordOfContest:
+        return QStringLiteral("No record is of the contest chosen%1; the records name %2")
+            .arg(where.isEmpty() ? QStringLiteral(" here") : where,
+                 problem.contests.join(QStringLiteral(", ")));
     case Cause::Record:
     case Cause::Log:
         break;
@@ -104,7 +109,7 @@ const CabrilloExport::Problem* logProblem(const CabrilloExport::Result& result) 
 bool headerSettles(const CabrilloExport::Problem& problem) {
     using Cause = CabrilloExport::Cause;
     return problem.cause == Cause::NoContest || problem.cause == Cause::SeveralContests ||
-           problem.cause == Cause::NoCallsign;
+           problem.cause == Cause::NoCallsign || problem.cause == Cause::NoRecordOfContest;
 }
 
 // Stands in for the Info window until the program sets the real one.
@@ -342,9 +347,13 @@ void TForm1::runCommand(const std::function<void()>& command) {
 
 void TForm1::FormCreate(QObject*) {
     const FileLocations locations = FileLocations::forProgram(programFolder_);
-    FormStorage1.setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
-    FormStorage1.setFailureHandler(
-        [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
+    // The warnings list and the header window keep their places as this one does.
+    for (FormStorage* storage :
+         {&FormStorage1, &frmWarnings->FormStorage1, &frmCabrilloHeader->FormStorage1}) {
+        storage->setIniFileName(locations.settingsFile(), FormStorage::Folder::MadeAtFirstWrite);
+        storage->setFailureHandler(
+            [this](const Failure& failure) { ErrorBox::show(dialogs_, this, failure.message()); });
+    }
     header_ = CabrilloHeader::load(locations.settingsFile());
     modelist = std::make_unique<ModeTable>();
     modelist->LoadModeTable(locations.modeTableFolder());
@@ -399,6 +408,9 @@ void TForm1::LoadAdifLog(const QString& path) {
 
 void TForm1::setDirection(Direction direction) {
     direction_ = direction;
+    // The listener layout, the reference and ADIF 3 are of the Cabrillo -> ADIF direction.
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        box->setEnabled(direction == Direction::CabrilloToAdif);
     Label2->setText(direction == Direction::CabrilloToAdif
                         ? QStringLiteral("Cabrillo \u2192 ADIF")
                         : QStringLiteral("ADIF \u2192 Cabrillo"));
@@ -462,6 +474,7 @@ void TForm1::convertToCabrillo() {
         return;
     }
     MCab->setLines(TextFileReader::decodeLines(result.text()));
+    showProblems(result);
     setCabrillo(std::move(result));
     // The log made is checked, where the check's header table is to be had.
     if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile()))
@@ -528,13 +541,33 @@ void TForm1::CabrilloHeader1Click(QObject*) {
 }
 
 void TForm1::showProblems(const CabrilloExport::Result& result) {
+    if (result.problems.empty()) {
+        // A log made: what it was written despite, if anything.
+        if (result.warnings.empty())
+            return;
+        const qsizetype count = static_cast<qsizetype>(
+            std::count_if(result.warnings.begin(), result.warnings.end(),
+                          [](const CabrilloExport::Problem& w) { return w.record > 0; }));
+        const qsizetype shown = count > 0 ? count : 1;
+        Label1->setText(QStringLiteral("<a href=\"warnings\">%1 warning%2</a>")
+                            .arg(shown)
+                            .arg(shown == 1 ? QString() : QStringLiteral("s")));
+        Label1->setToolTip(QStringLiteral("What the Cabrillo log was written despite"));
+        Label1->show();
+        frmWarnings->setProblems(result.warnings, QStringLiteral("Warnings"));
+        showingProblems_ = true;
+        return;
+    }
     const qsizetype count = result.unconvertible;
     Label1->setText(QStringLiteral("<a href=\"problems\">%1 problem%2</a>")
                         .arg(count)
                         .arg(count == 1 ? QString() : QStringLiteral("s")));
     Label1->setToolTip(QStringLiteral("The records that cannot be converted"));
     Label1->show();
-    frmWarnings->setProblems(result.problems);
+    // The warnings of the records that could be written follow.
+    std::vector<CabrilloExport::Problem> all = result.problems;
+    all.insert(all.end(), result.warnings.begin(), result.warnings.end());
+    frmWarnings->setProblems(all);
     showingProblems_ = true;
     showingFindings_ = false;
 }

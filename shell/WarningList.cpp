@@ -18,8 +18,8 @@ constexpr int kLineRole = Qt::UserRole;
 } // namespace
 
 WarningList::WarningList(QWidget* parent)
-    : QDialog(parent), list_(new QListWidget(this)),
-      copyAction_(new QAction(QStringLiteral("Copy"), this)) {
+    : QDialog(parent), FormStorage1(*this, QStringLiteral("TfrmWarnings")),
+      list_(new QListWidget(this)), copyAction_(new QAction(QStringLiteral("Copy"), this)) {
     setObjectName(QStringLiteral("frmWarnings"));
     setWindowTitle(QStringLiteral("Warnings"));
     // The main window's font, as its own controls have it.
@@ -85,8 +85,9 @@ void WarningList::setReport(const ConversionReport& report) {
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
-void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems) {
-    setWindowTitle(QStringLiteral("Problems"));
+void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems,
+                              const QString& title) {
+    setWindowTitle(title);
     list_->clear();
     for (const CabrilloExport::Problem& p : problems) {
         auto* item = new QListWidgetItem(rowText(p), list_);

@@ -3,6 +3,7 @@
 #include "CabrilloExport.h"
 #include "CheckReport.h"
 #include "ConversionReport.h"
+#include "FormStorage.h"
 
 #include <QDialog>
 
@@ -25,9 +26,11 @@ public:
     // Shows the report's kept warnings in line order, and a last row for
     // those counted but not kept.
     void setReport(const ConversionReport& report);
-    // Shows the records that cannot be converted, titled "Problems", in the
-    // order given; a row about no single record is shown, never chosen.
-    void setProblems(const std::vector<CabrilloExport::Problem>& problems);
+    // Shows the records that cannot be converted (or those written despite
+    // something), titled title, in the order given; a row about no single
+    // record is shown, never chosen.
+    void setProblems(const std::vector<CabrilloExport::Problem>& problems,
+                     const QString& title = QStringLiteral("Problems"));
     // Shows the findings of a log check, titled "Check", errors first, each
     // leading to its line.
     void setFindings(const CheckReport& report);
@@ -44,6 +47,9 @@ public:
     static QString rowText(const CabrilloExport::Problem& problem);
     // "line 12: error: no END-OF-LOG line ...".
     static QString rowText(const CheckFinding& finding);
+
+    // Where the window was, kept in the settings file as the Info window's.
+    FormStorage FormStorage1;
 
 Q_SIGNALS:
     // line counts from 1, as in the report.

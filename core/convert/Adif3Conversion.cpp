@@ -3,6 +3,7 @@
 #include "AdifBands.h"
 #include "AdifModes.h"
 #include "AdifValues.h"
+#include "CallPlace.h"
 #include "ExchangeShapes.h"
 #include "Failure.h"
 #include "ModeTable.h"
@@ -106,6 +107,9 @@ Adif3Conversion::Adif3Conversion(const ConversionState& state, const ModeTable& 
     listenerFields_ = fixedFields({{u"STATION_CALLSIGN"_sv, ascii(state_.call)},
                                    {u"CONTEST_ID"_sv, contestId},
                                    {u"SWL"_sv, u"Y"_sv}});
+    if (!contest_ && !state_.contestname.trimmed().isEmpty() && report_)
+        notInTable_ = contests.notInTable(state_.contestname,
+                                          u"the exchange stays in SRX_STRING/STX_STRING"_sv);
     if (contest_)
         for (const ExchangeTemplate& sent : contest_->sent)
             for (const ExchangeTemplate& received : contest_->received)
@@ -296,6 +300,10 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
     const bool xQso = text::equals(tag, u"X-QSO"_sv);
     if (!xQso && !text::equals(tag, u"QSO"_sv))
         return;
+    if (!notInTable_.isEmpty()) {
+        report_->warnOnce(lineNumber_, std::move(notInTable_));
+        notInTable_.clear();
+    }
     if (contest_)
         layout_.lay(line, options_.reference, counts_);
     else
@@ -456,8 +464,16 @@ void Adif3Conversion::putUpper(QStringView tag, QStringView value) {
 void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> sent = layout_.sentExchange();
     std::span<const QStringView> received = layout_.receivedExchange();
-    const ContestTable::Fit sentFit = ContestTable::fit(contest_->sent, sent);
-    const ContestTable::Fit receivedFit = ContestTable::fit(contest_->received, received);
+    // Where the tokens fit several alternatives, the one for where the station is.
+    const QStringView sentPlace =
+        contest_->sentPlaces.empty() ? QStringView() : CallPlace::of(layout_.sentCall());
+    const QStringView receivedPlace =
+        contest_->receivedPlaces.empty() ? QStringView() : CallPlace::of(layout_.receivedCall());
+    const ContestCodes* codes = contest_->codes.get();
+    const ContestTable::Fit sentFit =
+        ContestTable::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace, codes);
+    const ContestTable::Fit receivedFit = ContestTable::fit(
+        contest_->received, received, contest_->receivedPlaces, receivedPlace, codes);
     // Without a received call the sides are unknown: that warning says enough.
     if (!layout_.receivedCall().isEmpty()) {
         if (sentFit.alternative < 0)
@@ -514,12 +530,14 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
             putNumber(tagFor(mine, u"MY_ITU_ZONE"_sv, u"ITUZ"_sv), TokenKinds::number(t));
             break;
         case TokenKind::State:
-            if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv), t);
-            break;
         case TokenKind::Section:
-            if (!isDx(t))
-                putUpper(tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv), t);
+            // A code of the table's goes in as ADIF's value, or not at all.
+            if (const QString v = ContestTable::adifValue(kinds[i].kind, t, contest_->codes.get());
+                !isDx(t) && !v.isEmpty())
+                putUpper(kinds[i].kind == TokenKind::State
+                             ? tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv)
+                             : tagFor(mine, u"MY_ARRL_SECT"_sv, u"ARRL_SECT"_sv),
+                         v);
             break;
         case TokenKind::District:
             if (std::any_of(kinds[i].entities.begin(), kinds[i].entities.end(),

@@ -105,6 +105,8 @@ private:
     QDateTime created_;
     const Contest* contest_ = nullptr;
     ConversionReport* report_ = nullptr;
+    // For a contest the table does not know: what is said once, at its first QSO line.
+    QString notInTable_;
     qint64 lineNumber_ = 0;
     std::vector<QsoTokenLayout::SideCounts> counts_;
     bool myNameWritten_ = false;

@@ -255,10 +255,11 @@ const ExchangeTemplate* fittingAlternative(const std::vector<ExchangeTemplate>& 
 }
 
 // Whether contest is one of those whose logs need a LOCATION line.
+// name: the table's Cabrillo name, or the log's own for a contest outside it.
 bool needsLocation(QStringView name) {
-    const QString key = ContestTable::key(name);
-    return key == u"IARU-HF" || key.startsWith(u"ARRL-") ||
-           (key.startsWith(u"CQ-") && key != u"CQ-M");
+    QString n = name.trimmed().toString().toUpper();
+    n.replace(u' ', u'-').replace(u'_', u'-');
+    return n == u"IARU-HF" || n.startsWith(u"ARRL-") || (n.startsWith(u"CQ-") && n != u"CQ-M");
 }
 
 // The CATEGORY-* lines a Cabrillo 2.0 CATEGORY word stands for.
@@ -521,8 +522,7 @@ private:
             contest_ = contests_.find(contestName_);
             if (!contest_) {
                 report_.add(CheckRule::UnknownContest, at, [this] {
-                    const QStringList near =
-                        CabrilloCheck::nearestContests(contests_, contestName_);
+                    const QStringList near = contests_.nearestNames(contestName_);
                     return QStringLiteral("CONTEST '%1' is not in the contest table%2: its QSO "
                                           "lines are checked without its exchange and period")
                         .arg(contestName_, near.isEmpty()
@@ -986,10 +986,6 @@ CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextE
         run->scan();
     }
     return run->run();
-}
-
-QStringList CabrilloCheck::nearestContests(const ContestTable&, QStringView) {
-    return {};
 }
 
 } // namespace ravenquay

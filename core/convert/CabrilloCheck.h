@@ -41,10 +41,6 @@ public:
     CheckReport check(const LogSource& log, const std::optional<TextEncoding>& markless,
                       QStringView contest = {}) const;
 
-    // The table's names nearest to an unknown contest name, for the finding
-    // that names them; none where the table cannot tell.
-    static QStringList nearestContests(const ContestTable& contests, QStringView name);
-
 private:
     const ContestTable& contests_;
     const HeaderValues& header_;

@@ -1,6 +1,7 @@
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
+#include "CallPlace.h"
 #include "QsoLineWriter.h"
 #include "RavenquayFields.h"
 #include "Text.h"
@@ -433,9 +434,11 @@ QStringView CabrilloConversion::typedValue(TokenKind kind, Record record, bool m
     return {};
 }
 
-bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
-                              std::span<const QStringView> candidates, Side& out,
-                              QString& problem) {
+bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
+                              const std::vector<QStringList>& places, QStringView place,
+                              Record record, bool mine, std::span<const QStringView> candidates,
+                              Side& out, QString& problem) {
+    const bool byPlace = ContestTable::someFor(places, place);
     const auto take = [&out](const ExchangeTemplate& kinds) {
         out.kinds.clear();
         for (const ExchangeToken& k : kinds)
@@ -448,7 +451,8 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
         split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
               given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
-            const ContestTable::Fit whole = ContestTable::fit(side, given);
+            const ContestTable::Fit whole =
+                ContestTable::fit(side, given, places, place, contest_.codes.get());
             if (whole.alternative >= 0) {
                 std::copy(given.begin(), given.end(), out.tokens.begin());
                 return take(side[static_cast<size_t>(whole.alternative)]);
@@ -457,8 +461,10 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
                 firstProblem = whole.problem;
         }
         // The typed fields, the given tokens filling what they leave open.
-        for (const ExchangeTemplate& kinds : side) {
-            if (kinds.size() > static_cast<size_t>(kMaxTokens))
+        for (size_t a = 0; a < side.size(); ++a) {
+            const ExchangeTemplate& kinds = side[a];
+            if (kinds.size() > static_cast<size_t>(kMaxTokens) ||
+                (byPlace && !ContestTable::isFor(places, a, place)))
                 continue;
             qsizetype next = 0;
             bool fits = true;
@@ -467,7 +473,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
                 if (t.isEmpty() && next < given.size())
                     t = given[next++];
                 out.tokens[i] = t;
-                fits = !t.isEmpty() && ContestTable::fits(kinds[i], t);
+                fits = !t.isEmpty() && ContestTable::fits(kinds[i], t, contest_.codes.get());
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
                     firstProblem = t.isEmpty() ? QStringLiteral("no %1").arg(kind)
@@ -481,6 +487,86 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side, Record 
     problem = QStringLiteral("the %1 exchange does not fit %2: %3")
                   .arg(mine ? u"sent" : u"received", contest_.names.front(), firstProblem);
     return false;
+}
+
+bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
+                                  const std::vector<QStringList>& places, QStringView place,
+                                  Record record, bool mine, Side& out, QString& problem) {
+    const bool byPlace = ContestTable::someFor(places, place);
+    const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
+    Tokens tokens;
+    split(ascii(value(mine ? Field::StxString : Field::SrxString), out.given, keep), tokens);
+    if (!tokens.isEmpty()) {
+        const QStringView report =
+            ascii(value(mine ? Field::RstSent : Field::RstRcvd), out.typed[0], keep);
+        if (!report.isEmpty() && tokens.front() != report)
+            tokens.insert(tokens.cbegin(), report);
+    } else if (side.empty()) {
+        for (const auto& [i, f] : {std::pair{0, mine ? Field::RstSent : Field::RstRcvd},
+                                   std::pair{1, mine ? Field::Stx : Field::Srx}}) {
+            const QStringView t = ascii(value(f), out.typed[static_cast<size_t>(i)], keep);
+            if (!t.isEmpty())
+                tokens.push_back(t);
+        }
+    } else {
+        // The alternative whose typed fields hold the most.
+        const ExchangeTemplate* most = nullptr;
+        qsizetype held = 0;
+        for (size_t a = 0; a < side.size(); ++a) {
+            const ExchangeTemplate& kinds = side[a];
+            if (byPlace && !ContestTable::isFor(places, a, place))
+                continue;
+            qsizetype n = 0;
+            QString scratch;
+            for (const ExchangeToken& k : kinds)
+                n += typedValue(k.kind, record, mine, scratch).isEmpty() ? 0 : 1;
+            if (n > held) {
+                held = n;
+                most = &kinds;
+            }
+        }
+        if (most && most->size() <= static_cast<size_t>(kMaxTokens)) {
+            for (size_t i = 0; i < most->size(); ++i) {
+                const QStringView t = typedValue((*most)[i].kind, record, mine, out.typed[i]);
+                if (!t.isEmpty())
+                    tokens.push_back(t);
+            }
+        }
+    }
+    if (tokens.isEmpty() && mine && !sent_.isEmpty())
+        split(ascii(sent_, out.given, keep), tokens);
+    if (tokens.isEmpty()) {
+        problem = mine ? QStringLiteral("no sent exchange: give it with --sent (the Cabrillo "
+                                        "Header window's Sent)")
+                       : QStringLiteral("no received exchange");
+        return false;
+    }
+    if (tokens.size() > kMaxTokens) {
+        problem = QStringLiteral("the %1 exchange has more than %2 tokens")
+                      .arg(mine ? u"sent" : u"received")
+                      .arg(kMaxTokens);
+        return false;
+    }
+    std::copy(tokens.begin(), tokens.end(), out.tokens.begin());
+    // The columns of an alternative of that length, else a report's and text's.
+    out.kinds.clear();
+    for (const ExchangeTemplate& kinds : side) {
+        if (kinds.size() == static_cast<size_t>(tokens.size())) {
+            for (const ExchangeToken& k : kinds)
+                out.kinds.push_back(k.kind);
+            return true;
+        }
+    }
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        out.kinds.push_back(i == 0 && TokenKinds::hasShape(TokenKind::Report, tokens[i])
+                                ? TokenKind::Report
+                                : TokenKind::Text);
+    return true;
+}
+
+QString CabrilloConversion::named() const {
+    return named_;
 }
 
 bool CabrilloConversion::allowedBand(Record record, QString& problem) const {
@@ -502,9 +588,9 @@ namespace {
 
 // The fields a sent exchange is made of.
 constexpr Field kSentFields[] = {
-    Field::StxString, Field::RstSent,      Field::Stx,        Field::MyCqZone,
-    Field::MyItuZone, Field::MyState,      Field::MyArrlSect, Field::MyName,
-    Field::TxPwr,     Field::MyGridsquare, Field::MyIota,
+    Field::StxString, Field::RstSent,         Field::Stx,      Field::MyCqZone, Field::MyItuZone,
+    Field::MyState,   Field::MyArrlSect,      Field::MyName,   Field::TxPwr,    Field::MyGridsquare,
+    Field::MyIota,    Field::StationCallsign, Field::Operator,
 };
 
 } // namespace
@@ -547,13 +633,14 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     QStringList problems;
     QString why;
+    warnings_.clear();
 
     const QStringView frequency =
         frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
     if (frequency.isEmpty())
         problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
     else if (!allowedBand(record, why))
-        problems.append(why);
+        warnings_.append(why);
 
     // The mode: MODE's letters; without MODE, the letters this program kept
     // beside the record, else the contest's only mode.
@@ -569,8 +656,8 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     if (mode.isEmpty())
         problems.append(QStringLiteral("no MODE"));
     else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode))
-        problems.append(QStringLiteral("mode %1 is not one of %2 (%3)")
-                            .arg(mode, contest_.names.front(), contest_.modes.join(u' ')));
+        warnings_.append(QStringLiteral("mode %1 is not one of %2 (%3)")
+                             .arg(mode, contest_.names.front(), contest_.modes.join(u' ')));
 
     // Records of a log mostly share their date and sent call with the record
     // before: what was made of them then stands.
@@ -592,6 +679,7 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         usedGivenCall_ = sentCall_.isEmpty();
         if (usedGivenCall_)
             sentCall_ = call_;
+        sentPlace_ = contest_.sentPlaces.empty() ? QStringView() : CallPlace::of(sentCall_);
     }
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
@@ -616,16 +704,35 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         made.kept = false;
         const QStringView sentCandidates[] = {value(Field::StxString), sent_};
         const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
-        if (fill(contest_.sent, record, true, sentFrom, made.side, why)) {
+        made.warning.clear();
+        bool fits =
+            !contest_.outsideTable() && fill(contest_.sent, contest_.sentPlaces, sentPlace_, record,
+                                             true, sentFrom, made.side, made.warning);
+        if (!fits) {
+            QString nothing;
+            fits = asLogged(contest_.sent, contest_.sentPlaces, sentPlace_, record, true, made.side,
+                            nothing);
+            if (!fits)
+                problems.append(nothing);
+        }
+        if (fits) {
             made.keep(record);
             lastSent_ = other;
-        } else {
-            problems.append(why);
         }
     }
+    if (!sentExchanges_[lastSent_].warning.isEmpty())
+        warnings_.append(sentExchanges_[lastSent_].warning);
     const QStringView receivedCandidates[] = {value(Field::SrxString)};
-    if (!fill(contest_.received, record, false, receivedCandidates, receivedSide_, why))
-        problems.append(why);
+    const QStringView receivedPlace =
+        contest_.receivedPlaces.empty() ? QStringView() : CallPlace::of(receivedCall);
+    if (contest_.outsideTable() || !fill(contest_.received, contest_.receivedPlaces, receivedPlace,
+                                         record, false, receivedCandidates, receivedSide_, why)) {
+        if (!contest_.outsideTable())
+            warnings_.append(why);
+        if (!asLogged(contest_.received, contest_.receivedPlaces, receivedPlace, record, false,
+                      receivedSide_, why))
+            problems.append(why);
+    }
 
     if (!problems.isEmpty()) {
         problem = QStringLiteral("record %1 (%2): %3")
@@ -635,6 +742,8 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
                            problems.join(u"; "));
         return false;
     }
+    if (!warnings_.isEmpty())
+        named_ = recordNamed(receivedCall, trim(value(Field::QsoDate)), trim(value(Field::TimeOn)));
     const QStringView transmitter = trim(value(Field::Transmitter));
     // Every member set: clearing the whole first costs more than the rest.
     CabrilloQso& qso = qso_;
@@ -672,10 +781,16 @@ CabrilloConversion::Result CabrilloConversion::run(const AdifLog& log,
     for (qsizetype i = 0; i < n; ++i) {
         const AdifRecord record = log.record(indexes.empty() ? i : indexes[static_cast<size_t>(i)]);
         line.truncate(0);
-        if (convert(valuesOf(record), record.number(), line, problem))
+        if (convert(valuesOf(record), record.number(), line, problem)) {
             result.lines.push_back({line, when_, record.number()});
-        else
+            if (!warnings_.isEmpty())
+                result.warnings.push_back(
+                    {record.number(), QStringLiteral("record %1 (%2): %3")
+                                          .arg(record.number())
+                                          .arg(named_, warnings_.join(u"; "))});
+        } else {
             result.problems.push_back({record.number(), problem});
+        }
     }
     std::stable_sort(result.lines.begin(), result.lines.end(),
                      [](const Line& a, const Line& b) { return a.when < b.when; });

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
 
@@ -24,9 +25,12 @@ namespace ravenquay {
 // fit one of the contest's alternatives: the record's STX_STRING/SRX_STRING as
 // written, the template's tokens from the typed fields (RST_SENT, STX, MY_CQ_ZONE
 // ..., RST_RCVD, SRX, CQZ ...) with the string's tokens filling the gaps, then
-// for the sent side the same two with the --sent text. Nothing is invented: a
-// record that fits no template, or whose mode or band the contest does not
-// allow, gets a problem in place of a line.
+// for the sent side the same two with the --sent text. A side that fits none
+// is written as logged (asLogged) with a warning, as is a record of a mode or
+// band the contest does not allow; a contest outside the table takes both
+// sides as logged. Nothing is invented: a record without a call, a real date
+// and time, a frequency or band, a mode, or anything at all for a side's
+// exchange gets a problem in place of a line.
 class CabrilloConversion {
 public:
     // The fields a line is made of; fieldNames() gives their ADIF names.
@@ -92,6 +96,7 @@ public:
     struct Result {
         std::vector<Line> lines; // in time order, equal times in log order
         std::vector<Problem> problems;
+        std::vector<Problem> warnings; // of records written, as problems are named
     };
 
     // sent: the exchange sent in every QSO, or empty; call: the sent call of
@@ -105,6 +110,11 @@ public:
     // then the values for QsoLineWriter, valid until the next record.
     bool prepare(Record record, qsizetype number, QString& problem);
     const CabrilloQso& qso() const noexcept { return qso_; }
+    // What the last record's line was written despite ("the received exchange
+    // does not fit ARRL-SS-CW: '6' is no check"), and how it is named
+    // ("W1AW 20231125 0100"), once prepare() gave a line.
+    const QStringList& warnings() const noexcept { return warnings_; }
+    QString named() const;
     // The date and time of the last line convert() made, as timeKey() has them.
     qint64 when() const noexcept { return when_; }
     // Whether that line's sent call is the one given to the constructor, and
@@ -145,8 +155,18 @@ private:
         std::vector<TokenKind> kinds;
     };
 
-    bool fill(const std::vector<ExchangeTemplate>& side, Record record, bool mine,
-              std::span<const QStringView> candidates, Side& out, QString& problem);
+    // For a row whose alternatives depend on where a station is, only those
+    // for place (CallPlace::of the side's call) are made from typed fields.
+    bool fill(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
+              QStringView place, Record record, bool mine, std::span<const QStringView> candidates,
+              Side& out, QString& problem);
+    // A side as logged: STX_STRING/SRX_STRING's tokens, upper case, after the
+    // report when the string does not start with it; else the typed fields of
+    // the alternative they fill most (for a contest outside the table, the
+    // report and STX/SRX); else, sent, the --sent text. False with problem set
+    // when there is nothing.
+    bool asLogged(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
+                  QStringView place, Record record, bool mine, Side& out, QString& problem);
     // How long a value made of a record's must last.
     enum class Keep { ForThisRecord, ForLaterRecords };
     QStringView typedValue(TokenKind kind, Record record, bool mine, QString& out);
@@ -163,6 +183,7 @@ private:
     AsciiTransliterator transliterator_;
     FrequencyRoom frequencyRoom_;
     QString date_, sentCall_, receivedCall_, mode_;
+    QStringView sentPlace_; // CallPlace::of(sentCall_), for a row with places
     // A value as the last record had it, to tell whether the next has the same.
     class LastValue {
     public:
@@ -189,8 +210,9 @@ private:
     // whose exchange does not fit leaves them as they were.
     struct SentExchange {
         Side side;
+        QString warning; // for one written as logged
         QString fields;
-        std::array<qsizetype, 11> lengths{};
+        std::array<qsizetype, 13> lengths{};
         bool kept = false;
         bool madeOf(Record record) const noexcept;
         void keep(Record record);
@@ -198,6 +220,8 @@ private:
     std::array<SentExchange, 2> sentExchanges_;
     size_t lastSent_ = 0; // the one the last line used
     CabrilloQso qso_;
+    QStringList warnings_;
+    QString named_;
 };
 
 } // namespace ravenquay

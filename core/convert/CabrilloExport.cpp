@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -78,6 +79,14 @@ public:
             }
             return;
         }
+        if (!conversion.warnings().isEmpty()) {
+            ++group.warnings;
+            if (group.warningsListed < kMaxProblems) {
+                ++group.warningsListed;
+                warnings_.push_back(
+                    {number, lineOf(), conversion.named(), conversion.warnings().join(u"; "), g});
+            }
+        }
         if (!conversion.usedGivenCall() && group.call.isEmpty()) {
             group.call = conversion.sentCall().toString();
             group.callRecord = number;
@@ -112,19 +121,38 @@ public:
             return fail(choice.message(), Cause::Log);
         }
         result.contest = choice.contest()->names.front();
+        if (choice.contest()->outsideTable())
+            result.warnings.push_back(
+                {contests_.notInTable(result.contest, u"each side is written from "
+                                                      u"STX_STRING/SRX_STRING as logged"),
+                 0, 0, Cause::Log});
         std::vector<char> chosen(groups_.size(), 0);
         qsizetype problems = 0;
         qsizetype lines = 0;
+        qsizetype warnings = 0;
         for (size_t g = 0; g < groups_.size(); ++g) {
             chosen[g] = groups_[g].converts(wanted_) && choice.takes(groups_[g].contest, g == 0);
             if (chosen[g]) {
                 problems += groups_[g].problems;
                 lines += groups_[g].lines;
+                warnings += groups_[g].warnings;
             }
         }
-        if (problems == 0 && lines == 0)
-            return fail(QStringLiteral("no record of %1 to convert").arg(result.contest),
-                        Cause::Log);
+        listWarnings(result, chosen, warnings);
+        if (problems == 0 && lines == 0) {
+            // The contest asked for is none the records name: say which they name.
+            QStringList others;
+            for (size_t g = 1; g < groups_.size(); ++g)
+                if (groups_[g].records > 0 && groups_[g].contest != wanted_)
+                    others.append(
+                        QStringLiteral("%1 (%2)").arg(groups_[g].spelling).arg(groups_[g].records));
+            if (!wanted_ || others.isEmpty())
+                return fail(QStringLiteral("no record of %1 to convert").arg(result.contest),
+                            Cause::Log);
+            return fail(QStringLiteral("no record of %1 to convert: the records name %2")
+                            .arg(result.contest, others.join(QStringLiteral(", "))),
+                        Cause::NoRecordOfContest, others);
+        }
         result.callsign = logCall(chosen);
         if (result.callsign.isEmpty() && problems == 0)
             return fail(QStringLiteral("no STATION_CALLSIGN or OPERATOR: give CALLSIGN in "
@@ -154,6 +182,8 @@ private:
         qsizetype problems = 0;
         qsizetype listed = 0; // the problems named
         qsizetype lines = 0;
+        qsizetype warnings = 0; // records written as logged
+        qsizetype warningsListed = 0;
 
         // Whether its records are converted as they come: those of a contest
         // of the table, the one asked for when one was.
@@ -163,6 +193,13 @@ private:
     };
     struct GroupProblem {
         Problem problem;
+        qsizetype group;
+    };
+    struct Warning {
+        qsizetype number;
+        qint64 line;
+        QString named;
+        QString text;
         qsizetype group;
     };
 
@@ -195,7 +232,7 @@ private:
         if (found == byKey_.constEnd()) {
             Group group;
             group.spelling = spelling;
-            group.contest = ContestChoice::named(contests_, spelling);
+            group.contest = contestNamed(key, spelling);
             groups_.push_back(std::move(group));
             found = byKey_.insert(key, static_cast<qsizetype>(groups_.size() - 1));
         }
@@ -214,6 +251,36 @@ private:
         }
         lastConversion_ = c.get();
         return *c;
+    }
+
+    // The table's contest of a CONTEST_ID, else the one asked for when it is
+    // outside the table and of the same key, else one outside the table.
+    const Contest* contestNamed(const QString& key, const QString& spelling) {
+        if (const Contest* c = ContestChoice::named(contests_, spelling))
+            return c;
+        if (wanted_ && wanted_->outsideTable() && ContestTable::key(wanted_->names.front()) == key)
+            return wanted_;
+        return &outside_.emplace_back(ContestTable::outside(spelling));
+    }
+
+    void listWarnings(Result& result, const std::vector<char>& chosen, qsizetype count) const {
+        std::vector<const Warning*> listed;
+        for (const Warning& w : warnings_)
+            if (chosen[static_cast<size_t>(w.group)])
+                listed.push_back(&w);
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Warning* a, const Warning* b) { return a->number < b->number; });
+        if (listed.size() > static_cast<size_t>(kMaxProblems))
+            listed.resize(static_cast<size_t>(kMaxProblems));
+        for (const Warning* w : listed)
+            result.warnings.push_back(
+                {QStringLiteral("record %1 (%2): %3").arg(w->number).arg(w->named, w->text),
+                 w->number, w->line, Cause::Record});
+        const auto shown = static_cast<qsizetype>(listed.size());
+        if (count > shown)
+            result.warnings.push_back(
+                {QStringLiteral("%1 more records written with warnings").arg(count - shown), 0, 0,
+                 Cause::Record});
     }
 
     // The station: the settings' call, else the first chosen record's own.
@@ -275,6 +342,9 @@ private:
     QString problem_;
     QsoLineStore lines_;
     std::vector<GroupProblem> problems_;
+    std::vector<Warning> warnings_;
+    // The contests outside the table its records name; a deque keeps them in place.
+    std::deque<Contest> outside_;
 };
 
 bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
@@ -306,11 +376,14 @@ CabrilloExport::Result CabrilloExport::run(const Read& read, qsizetype bytes) co
         return result;
     };
     const Contest* wanted = nullptr;
+    // A contest asked for that the table does not know: its sides as logged.
+    Contest outsideWanted;
     if (!settings_.contest.trimmed().isEmpty()) {
         wanted = ContestChoice::named(contests_, settings_.contest.trimmed());
-        if (!wanted)
-            return failed(QStringLiteral("contest %1 is not in the contest table")
-                              .arg(settings_.contest.trimmed()));
+        if (!wanted) {
+            outsideWanted = ContestTable::outside(settings_.contest);
+            wanted = &outsideWanted;
+        }
     }
     class Feed final : public AdifRecordStream::Consumer {
     public:
@@ -347,6 +420,54 @@ CabrilloExport::Result CabrilloExport::fromFile(const QString& path) const {
     return run(
         [&](AdifRecordStream& stream) { AdifReader::streamFile(path, stream, settings_.markless); },
         static_cast<qsizetype>(QFileInfo(path).size()));
+}
+
+std::vector<CabrilloExport::Problem>
+CabrilloExport::summarised(const std::vector<Problem>& problems, int examples) {
+    // "record 12 (W1AW 20231125 0001): TEXT": TEXT, and the record as named.
+    const auto split = [](const QString& message) -> std::pair<QString, QString> {
+        if (!message.startsWith(u"record "))
+            return {};
+        const qsizetype end = message.indexOf(u"): ");
+        if (end < 0)
+            return {};
+        return {message.sliced(end + 3), message.first(end + 1)};
+    };
+    struct Same {
+        size_t first; // in out
+        qsizetype count = 0;
+        QString text;
+        QStringList named;
+    };
+    std::vector<Problem> out;
+    std::vector<Same> same;
+    QHash<QString, size_t> byText;
+    for (const Problem& p : problems) {
+        const auto [text, named] = split(p.message);
+        if (text.isEmpty()) {
+            out.push_back(p);
+            continue;
+        }
+        const auto found = byText.constFind(text);
+        if (found == byText.constEnd()) {
+            byText.insert(text, same.size());
+            same.push_back({out.size(), 1, text, {named}});
+            out.push_back(p);
+            continue;
+        }
+        Same& s = same[*found];
+        ++s.count;
+        if (s.named.size() < examples)
+            s.named.append(named);
+    }
+    for (const Same& s : same)
+        if (s.count > 1)
+            out[s.first].message =
+                QStringLiteral("%1 records: %2 (%3%4)")
+                    .arg(s.count)
+                    .arg(s.text, s.named.join(u", "),
+                         s.count > s.named.size() ? QStringLiteral(" ...") : QString());
+    return out;
 }
 
 void CabrilloExport::readHeader(const LineList& lines, Settings& settings) {

@@ -48,11 +48,12 @@ public:
     // What a problem is about, so that a caller can say in its own words what
     // would settle it; the messages speak to the command line.
     enum class Cause {
-        Record,          // records that cannot be converted
-        Log,             // the log cannot be read, or its contest is unknown or has no records
-        NoContest,       // no record names its contest and none was given
-        SeveralContests, // the records name several contests and none was given
-        NoCallsign,      // neither the records nor the settings give the station's call
+        Record,            // records that cannot be converted
+        Log,               // the log cannot be read, or its contest is unknown or has no records
+        NoContest,         // no record names its contest and none was given
+        SeveralContests,   // the records name several contests and none was given
+        NoCallsign,        // neither the records nor the settings give the station's call
+        NoRecordOfContest, // the records name contests, none of them the one asked for
     };
 
     struct Problem {
@@ -60,8 +61,8 @@ public:
         qsizetype record = 0; // counted from 1; 0 for the log as a whole
         qint64 line = 0;      // the record's first line in the file
         Cause cause = Cause::Log;
-        // For SeveralContests: each contest named, with its number of records,
-        // "CQ-WW-CW (3)".
+        // For SeveralContests and NoRecordOfContest: each contest named, with
+        // its number of records, "CQ-WW-CW (3)".
         QStringList contests{};
 
         // Whether the command line must say more (--contest).
@@ -74,6 +75,10 @@ public:
     class Result {
     public:
         std::vector<Problem> problems;
+        // What the log was written despite: a contest the table does not know
+        // (record 0), then each record written as logged, in record order,
+        // the first kMaxProblems by name and then how many more.
+        std::vector<Problem> warnings;
         QString contest;  // the contest's Cabrillo name, once chosen
         QString callsign; // the CALLSIGN line's value, once known
         qsizetype qsos = 0;
@@ -101,6 +106,13 @@ public:
     // Never throws: a log that cannot be read is a problem of the log.
     Result fromBytes(QByteArrayView adif) const;
     Result fromFile(const QString& path) const;
+
+    // The same problem of many records said once: problems (or warnings)
+    // whose message after "record N (...): " is the same become one,
+    // "312 records: TEXT (record 3 (...), record 7 (...), record 9 (...) ...)",
+    // placed at the first; the others stay as they are. In the order of their
+    // first record.
+    static std::vector<Problem> summarised(const std::vector<Problem>& problems, int examples = 3);
 
     // Takes a Cabrillo header's lines into settings: CALLSIGN and CONTEST
     // (as contest and contestLine) where settings has none yet, the other lines but START-OF-LOG,

@@ -13,22 +13,33 @@ ContestChoice::ContestChoice(const Contest* wanted, std::span<const Named> named
         message_ = QStringLiteral("no record names its contest: give --contest");
         return;
     }
-    if (named.size() > 1) {
-        std::map<QString, const Named*> byKey;
-        for (const Named& n : named)
-            byKey.emplace(ContestTable::key(n.spelling), &n);
+    // Spellings of one row of the table (CQ-WW-CW, CQ-WW-CW-2024) are one contest.
+    std::map<QString, Named> byKey;
+    std::map<const Contest*, QString> keyOf;
+    for (const Named& n : named) {
+        QString key = ContestTable::key(n.spelling);
+        if (n.contest) {
+            const auto [at, isNew] = keyOf.emplace(n.contest, key);
+            if (!isNew)
+                key = at->second;
+        }
+        const auto [at, isNew] = byKey.emplace(key, n);
+        if (!isNew)
+            at->second.records += n.records;
+    }
+    if (byKey.size() > 1) {
         for (const auto& [key, n] : byKey)
-            contests_.append(QStringLiteral("%1 (%2)").arg(n->spelling).arg(n->records));
+            contests_.append(QStringLiteral("%1 (%2)").arg(n.spelling).arg(n.records));
         outcome_ = Outcome::SeveralContests;
         message_ = QStringLiteral("the log holds several contests, choose one with --contest: %1")
                        .arg(contests_.join(QStringLiteral(", ")));
         return;
     }
-    contest_ = named.front().contest;
+    const Named& only = byKey.begin()->second;
+    contest_ = only.contest;
     if (!contest_) {
         outcome_ = Outcome::Unknown;
-        message_ =
-            QStringLiteral("contest %1 is not in the contest table").arg(named.front().spelling);
+        message_ = QStringLiteral("contest %1 is not in the contest table").arg(only.spelling);
     }
 }
 

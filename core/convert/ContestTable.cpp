@@ -2,6 +2,8 @@
 
 #include "AdifBands.h"
 #include "AdifValues.h"
+#include "AsciiTransliterator.h"
+#include "CallPlace.h"
 #include "Failure.h"
 #include "Text.h"
 #include "TextFileReader.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace ravenquay {
 
@@ -50,16 +54,47 @@ ExchangeToken parseToken(QStringView word) {
     return token;
 }
 
-std::vector<ExchangeTemplate> parseSide(QStringView column, QStringView side) {
+// The places an alternative may be tagged with.
+constexpr std::array<QStringView, 8> kPlaces{u"W", u"KL", u"KH", u"KP", u"VE", u"XE", u"NA", u"DX"};
+
+// "[W/VE]": the places, in capitals.
+QStringList parsePlaces(QStringView word) {
+    if (!word.endsWith(u']'))
+        throw Failure(QStringLiteral("'%1' lacks its closing ']'").arg(word));
+    QStringList places;
+    for (const QStringView p : word.sliced(1, word.size() - 2).split(u'/')) {
+        const QString place = p.trimmed().toString().toUpper();
+        if (std::find(kPlaces.begin(), kPlaces.end(), place) == kPlaces.end())
+            throw Failure(QStringLiteral("'%1' is no place (W, KL, KH, KP, VE, XE, NA or DX)")
+                              .arg(p.trimmed()));
+        places.append(place);
+    }
+    return places;
+}
+
+std::vector<ExchangeTemplate> parseSide(QStringView column, QStringView side,
+                                        std::vector<QStringList>& places) {
     std::vector<ExchangeTemplate> alternatives;
+    std::vector<QStringList> tags;
+    bool tagged = false;
     for (const QStringView alternative : column.split(u'|')) {
         ExchangeTemplate exchange;
-        for (const QStringView word : alternative.split(u' ', Qt::SkipEmptyParts))
+        QStringList placesOf;
+        for (const QStringView word : alternative.split(u' ', Qt::SkipEmptyParts)) {
+            if (word.startsWith(u'[') && exchange.empty() && placesOf.isEmpty()) {
+                placesOf = parsePlaces(word.trimmed());
+                tagged = true;
+                continue;
+            }
             exchange.push_back(parseToken(word.trimmed()));
+        }
+        tags.push_back(placesOf);
         if (exchange.empty())
             throw Failure(QStringLiteral("the %1 exchange has an empty alternative").arg(side));
         alternatives.push_back(std::move(exchange));
     }
+    if (tagged)
+        places = std::move(tags);
     return alternatives;
 }
 
@@ -120,8 +155,8 @@ Contest parseRow(QStringView line) {
             throw Failure(QStringLiteral("the CONTEST_ID '%1' is not printable ASCII").arg(id));
     if (id != u"-")
         contest.adifId = id.toString();
-    contest.sent = parseSide(columns[2].trimmed(), u"sent");
-    contest.received = parseSide(columns[3].trimmed(), u"received");
+    contest.sent = parseSide(columns[2].trimmed(), u"sent", contest.sentPlaces);
+    contest.received = parseSide(columns[3].trimmed(), u"received", contest.receivedPlaces);
     if (columns.size() > 4)
         contest.modes = parseModes(columns[4].trimmed());
     if (columns.size() > 5)
@@ -133,27 +168,144 @@ Contest parseRow(QStringView line) {
 
 } // namespace
 
+namespace {
+
+constexpr bool isSeparator(QChar c) noexcept {
+    return c == u' ' || c == u'\t' || c == u'-' || c == u'_' || c == u'/' || c == u'.';
+}
+
+constexpr bool isDigit(QChar c) noexcept {
+    return c >= u'0' && c <= u'9';
+}
+
+// 1900-2099 in four digits.
+bool isYear(QStringView word) noexcept {
+    return word.size() == 4 && std::all_of(word.begin(), word.end(), isDigit) &&
+           (word.startsWith(u"19") || word.startsWith(u"20"));
+}
+
+// Edits (insert, delete, change, swap of neighbours) between a and b.
+int distance(QStringView a, QStringView b) {
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    std::vector<int> before(static_cast<size_t>(m + 1));
+    std::vector<int> last(static_cast<size_t>(m + 1));
+    std::vector<int> row(static_cast<size_t>(m + 1));
+    for (qsizetype j = 0; j <= m; ++j)
+        last[static_cast<size_t>(j)] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= n; ++i) {
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= m; ++j) {
+            const auto at = static_cast<size_t>(j);
+            const int change = a[i - 1] == b[j - 1] ? 0 : 1;
+            int best = std::min({last[at] + 1, row[at - 1] + 1, last[at - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, before[at - 2] + 1);
+            row[at] = best;
+        }
+        std::swap(before, last);
+        std::swap(last, row);
+    }
+    return last[static_cast<size_t>(m)];
+}
+
+} // namespace
+
 QString ContestTable::key(QStringView name) {
-    QString k = name.trimmed().toString().toUpper();
-    for (QChar& c : k)
-        if (c == u' ' || c == u'_' || c == u'\t')
-            c = u'-';
+    QString k;
+    k.reserve(name.size());
+    for (const QChar c : name)
+        if (!isSeparator(c))
+            k.append(c.toUpper());
     return k;
 }
 
+Contest ContestTable::outside(QStringView name) {
+    Contest contest;
+    const QString trimmed = name.trimmed().toString();
+    contest.names.append((AsciiTransliterator::isPrintableAscii(trimmed)
+                              ? trimmed
+                              : AsciiTransliterator().toAscii(trimmed).trimmed())
+                             .toUpper());
+    return contest;
+}
+
+QStringView ContestTable::regionOrModeWords() noexcept {
+    return u"DX NA SA EU AS AF OC W VE CW SSB PH RTTY RY DIGI DIGITAL DG FM MIXED MIX";
+}
+
+QStringList ContestTable::wordsOf(QStringView name) {
+    QStringList words;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        while (i < name.size() && isSeparator(name[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < name.size() && !isSeparator(name[i]))
+            ++i;
+        if (i == start)
+            continue;
+        QString word = name.sliced(start, i - start).toString().toUpper();
+        if (isYear(word) || word == u"CONTEST")
+            continue;
+        // A year written onto the name: CQWPX2023.
+        if (word.size() > 4 && isYear(QStringView(word).last(4)) &&
+            word[word.size() - 5].isLetter())
+            word.chop(4);
+        words.append(word);
+    }
+    return words;
+}
+
+QString ContestTable::codeKey(TokenKind kind, QStringView code) {
+    return TokenKinds::name(kind).toString() + u':' + code.trimmed().toString().toUpper();
+}
+
+namespace {
+
+// "= state PQ QC": the key and ADIF's value (empty for "-").
+std::pair<QString, QString> parseCode(QStringView line) {
+    const QList<QStringView> words = line.sliced(1).split(u' ', Qt::SkipEmptyParts);
+    if (words.size() != 3)
+        throw Failure(QStringLiteral("expected = KIND CODE ADIF, found %1 word%2 after '='")
+                          .arg(words.size())
+                          .arg(words.size() == 1 ? QString() : QStringLiteral("s")));
+    const std::optional<TokenKind> kind = TokenKinds::fromName(words[0]);
+    if (!kind || (*kind != TokenKind::State && *kind != TokenKind::Section))
+        throw Failure(QStringLiteral("'%1' is no kind of code (state or sect)").arg(words[0]));
+    const bool valid = *kind == TokenKind::State ? AdifValues::isUsStateOrCanadianProvince(words[2])
+                                                 : AdifValues::isArrlSection(words[2]);
+    if (words[2] != u"-" && !valid)
+        throw Failure(QStringLiteral("'%1' is no ADIF %2 (write - for none)")
+                          .arg(words[2], words[0].toString().toLower()));
+    return {ContestTable::codeKey(*kind, words[1]),
+            words[2] == u"-" ? QString() : words[2].toString().toUpper()};
+}
+
+} // namespace
+
 void ContestTable::read(const LineList& lines, const QString& fileName) {
     std::vector<std::shared_ptr<const Contest>> rows;
+    std::vector<std::pair<QString, QString>> codes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = text::trim(lines.at(i));
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         try {
-            rows.push_back(std::make_shared<const Contest>(parseRow(line)));
+            if (line.startsWith(u'=')) {
+                codes.push_back(parseCode(line));
+                continue;
+            }
+            Contest contest = parseRow(line);
+            contest.codes = codes_;
+            rows.push_back(std::make_shared<const Contest>(std::move(contest)));
         } catch (const Failure& failure) {
             throw Failure(
                 QStringLiteral("%1:%2: %3").arg(fileName).arg(i + 1).arg(failure.message()));
         }
     }
+    for (auto& [key, adif] : codes)
+        codes_->insert(key, adif);
     for (std::shared_ptr<const Contest>& row : rows) {
         rows_.push_back(std::move(row));
         for (const QString& name : rows_.back()->names)
@@ -172,9 +324,69 @@ ContestTable ContestTable::load(const QStringList& files) {
     return table;
 }
 
-const Contest* ContestTable::find(QStringView name) const {
-    const auto it = byName_.constFind(key(name));
+const Contest* ContestTable::findKey(const QString& key) const {
+    const auto it = byName_.constFind(key);
     return it == byName_.constEnd() ? nullptr : rows_[static_cast<size_t>(*it)].get();
+}
+
+const Contest* ContestTable::find(QStringView name) const {
+    if (const Contest* c = findKey(key(name)))
+        return c;
+    QStringList words = wordsOf(name);
+    if (words.isEmpty())
+        return nullptr;
+    if (const Contest* c = findKey(words.join(QString())))
+        return c;
+    const QList<QStringView> suffixes = regionOrModeWords().split(u' ');
+    while (words.size() > 1 && suffixes.contains(QStringView(words.back()))) {
+        words.removeLast();
+        if (const Contest* c = findKey(words.join(QString())))
+            return c;
+    }
+    return nullptr;
+}
+
+QStringList ContestTable::nearestNames(QStringView name, int max) const {
+    const QString wanted = wordsOf(name).join(QString());
+    if (wanted.isEmpty() || max <= 0)
+        return {};
+    // The nearest name of each row, its distance and the row.
+    std::vector<std::pair<int, qsizetype>> close;
+    std::vector<int> best(rows_.size(), -1);
+    for (auto it = byName_.constBegin(); it != byName_.constEnd(); ++it) {
+        const QString& k = it.key();
+        const qsizetype shorter = std::min(k.size(), wanted.size());
+        int d = distance(wanted, k);
+        // One beginning the other (CQWW, CQWWCW) is close, however long the rest.
+        if (shorter >= 2 && (k.startsWith(wanted) || wanted.startsWith(k)))
+            d = std::min(d, 1);
+        if (d > std::max<qsizetype>(1, shorter / 3))
+            continue;
+        int& b = best[static_cast<size_t>(*it)];
+        if (b < 0 || d < b)
+            b = d;
+    }
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (best[r] >= 0)
+            close.emplace_back(best[r], static_cast<qsizetype>(r));
+    std::sort(close.begin(), close.end());
+    QStringList names;
+    for (const auto& [d, r] : close) {
+        if (names.size() >= max)
+            break;
+        names.append(rows_[static_cast<size_t>(r)]->names.front());
+    }
+    return names;
+}
+
+QString ContestTable::notInTable(QStringView name, QStringView then) const {
+    const QStringList nearest = nearestNames(name);
+    return QStringLiteral("contest '%1' is not in the contest table%2; %3; add the name to "
+                          "CONTESTS.txt")
+        .arg(name.trimmed(),
+             nearest.isEmpty() ? QString()
+                               : QStringLiteral(" (nearest: %1)").arg(nearest.join(u", ")),
+             then);
 }
 
 std::vector<const Contest*> ContestTable::contests() const {
@@ -189,7 +401,16 @@ std::vector<const Contest*> ContestTable::contests() const {
     return all;
 }
 
-bool ContestTable::fits(const ExchangeToken& kind, QStringView token) {
+bool ContestTable::fits(const ExchangeToken& kind, QStringView token, const ContestCodes* codes) {
+    if (fitsAdif(kind, token))
+        return true;
+    // A code the table adds, asked for only of what ADIF does not take.
+    return codes && !codes->isEmpty() &&
+           (kind.kind == TokenKind::State || kind.kind == TokenKind::Section) &&
+           codes->contains(codeKey(kind.kind, token));
+}
+
+bool ContestTable::fitsAdif(const ExchangeToken& kind, QStringView token) {
     if (!TokenKinds::hasShape(kind.kind, token))
         return false;
     switch (kind.kind) {
@@ -231,24 +452,72 @@ QString ContestTable::describe(const ExchangeTemplate& exchange) {
     return words;
 }
 
+bool ContestTable::isFor(const std::vector<QStringList>& places, size_t alternative,
+                         QStringView place) noexcept {
+    if (place.isEmpty() || alternative >= places.size() || places[alternative].isEmpty())
+        return true;
+    for (const QString& tag : places[alternative]) {
+        if (tag == u"DX") {
+            // A station of none of the places the other alternatives name.
+            bool named = false;
+            for (const QStringList& other : places)
+                for (const QString& t : other)
+                    named = named || (t != u"DX" && CallPlace::within(place, t));
+            if (!named)
+                return true;
+        } else if (CallPlace::within(place, tag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ContestTable::someFor(const std::vector<QStringList>& places, QStringView place) noexcept {
+    if (place.isEmpty())
+        return false;
+    for (size_t a = 0; a < places.size(); ++a)
+        if (!places[a].isEmpty() && isFor(places, a, place))
+            return true;
+    return false;
+}
+
+QString ContestTable::adifValue(TokenKind kind, QStringView token, const ContestCodes* codes) {
+    const bool valid = kind == TokenKind::State ? AdifValues::isUsStateOrCanadianProvince(token)
+                                                : AdifValues::isArrlSection(token);
+    if (valid || !codes)
+        return token.toString();
+    return codes->value(codeKey(kind, token), token.toString());
+}
+
 ContestTable::Fit ContestTable::fit(const std::vector<ExchangeTemplate>& side,
-                                    std::span<const QStringView> tokens) {
+                                    std::span<const QStringView> tokens,
+                                    const std::vector<QStringList>& places, QStringView place,
+                                    const ContestCodes* codes) {
     const ExchangeTemplate* sameCount = nullptr;
+    int firstFit = -1;
     for (size_t a = 0; a < side.size(); ++a) {
         const ExchangeTemplate& exchange = side[a];
         if (exchange.size() != tokens.size())
             continue;
         bool all = true;
         for (size_t i = 0; i < tokens.size() && all; ++i)
-            all = fits(exchange[i], tokens[i]);
-        if (all)
-            return {static_cast<int>(a), {}};
+            all = fits(exchange[i], tokens[i], codes);
+        if (all) {
+            // The station's own alternative where the tokens fit several.
+            if (isFor(places, a, place))
+                return {static_cast<int>(a), {}};
+            if (firstFit < 0)
+                firstFit = static_cast<int>(a);
+            continue;
+        }
         if (!sameCount)
             sameCount = &exchange;
     }
+    if (firstFit >= 0)
+        return {firstFit, {}};
     if (sameCount) {
         for (size_t i = 0; i < tokens.size(); ++i)
-            if (!fits((*sameCount)[i], tokens[i]))
+            if (!fits((*sameCount)[i], tokens[i], codes))
                 return {-1, QStringLiteral("'%1' is no %2")
                                 .arg(tokens[i], TokenKinds::name((*sameCount)[i].kind))};
     }

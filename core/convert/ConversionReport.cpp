@@ -21,10 +21,21 @@ void ConversionReport::unmappedMode(qint64 line, QStringView code) {
     modes_.push_back({code.toString(), 1, line});
 }
 
+void ConversionReport::warnOnce(qint64 line, QString text) {
+    const auto it = std::find_if(once_.begin(), once_.end(),
+                                 [&text](const ConversionWarning& w) { return w.text == text; });
+    if (it == once_.end())
+        once_.push_back({line, std::move(text)});
+    else
+        it->line = std::min(it->line, line);
+}
+
 void ConversionReport::append(const ConversionReport& later, qint64 linesBefore) {
     for (const ConversionWarning& w : later.kept_)
         warn(linesBefore + w.line, w.text);
     dropped_ += later.dropped_;
+    for (const ConversionWarning& w : later.once_)
+        warnOnce(linesBefore + w.line, w.text);
     for (const Mode& m : later.modes_) {
         const auto it = std::find_if(modes_.begin(), modes_.end(),
                                      [&m](const Mode& own) { return own.code == m.code; });
@@ -37,6 +48,7 @@ void ConversionReport::append(const ConversionReport& later, qint64 linesBefore)
 
 std::vector<ConversionWarning> ConversionReport::warnings() const {
     std::vector<ConversionWarning> all = kept_;
+    all.insert(all.end(), once_.begin(), once_.end());
     for (const Mode& m : modes_)
         all.push_back(
             {m.first,

@@ -22,6 +22,9 @@ public:
 
     void warn(qint64 line, QString text);
     void unmappedMode(qint64 line, QStringView code);
+    // A warning about the log as a whole (its contest), given at the line where
+    // it first mattered: the same text is kept once, at its first line.
+    void warnOnce(qint64 line, QString text);
     // Takes the warnings of a later part of the log whose line 1 is line
     // linesBefore + 1 of the whole.
     void append(const ConversionReport& later, qint64 linesBefore);
@@ -30,7 +33,8 @@ public:
     std::vector<ConversionWarning> warnings() const;
     // Every warning, kept or not.
     qint64 count() const noexcept {
-        return static_cast<qint64>(kept_.size()) + dropped_ + static_cast<qint64>(modes_.size());
+        return static_cast<qint64>(kept_.size()) + dropped_ + static_cast<qint64>(modes_.size()) +
+               static_cast<qint64>(once_.size());
     }
     // Warnings counted but not kept.
     qint64 dropped() const noexcept { return dropped_; }
@@ -45,6 +49,7 @@ private:
     std::vector<ConversionWarning> kept_;
     qint64 dropped_ = 0;
     std::vector<Mode> modes_;
+    std::vector<ConversionWarning> once_;
 };
 
 } // namespace ravenquay

@@ -106,34 +106,90 @@ TEST(CabrilloCommand, UsageErrors) {
         EXPECT_TRUE(r.out.contains(option)) << option;
 }
 
-// Every record that cannot fill the template is named; nothing is written,
-// a good file stays as it was.
-TEST(CabrilloCommand, RecordsThatCannotFillTheTemplateWriteNothing) {
+// A record that does not fit the template is written as logged with a
+// warning; one without what a QSO line needs is named and nothing is written,
+// a good file staying as it was. The same problem of many records is said once.
+TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
     QTemporaryDir dir;
     const QString out = dir.filePath("good.log");
     writeBytes(out, "good old file");
-    const QByteArray log =
+    const QByteArray fitting =
         "<CALL:4>W1AW<QSO_DATE:8>20230527<TIME_ON:4>1200<FREQ:6>14.025<MODE:2>CW"
         "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
         "<CALL:5>K1ABC<QSO_DATE:8>20230527<TIME_ON:4>1201<FREQ:6>14.026<MODE:2>CW"
         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
         "<CALL:5>K2ABC<QSO_DATE:8>20230527<TIME_ON:4>1202<FREQ:6>14.027<MODE:3>SSB"
         "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<STATION_CALLSIGN:6>DL1ABC<EOR>";
-    Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, log);
+    const QByteArray noCall = "<QSO_DATE:8>20230527<TIME_ON:4>1203<FREQ:6>14.028<MODE:2>CW"
+                              "<RST_SENT:3>599<STX:1>4<STATION_CALLSIGN:6>DL1ABC<EOR>";
+    const QByteArray warnings =
+        "ravenquay-convert: -: warning: record 1 (W1AW 20230527 1200): the sent exchange does "
+        "not fit CQ-WPX-CW: no serial\n"
+        "ravenquay-convert: -: warning: record 3 (K2ABC 20230527 1202): mode PH is not one of "
+        "CQ-WPX-CW (CW); the received exchange does not fit CQ-WPX-CW: no serial\n";
+    Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, fitting + noCall);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ravenquay-convert: -: record 1 (W1AW 20230527 1200): the sent exchange "
-                     "does not fit CQ-WPX-CW: no serial\n"
-                     "ravenquay-convert: -: record 3 (K2ABC 20230527 1202): mode PH is not one "
-                     "of CQ-WPX-CW (CW); the received exchange does not fit CQ-WPX-CW: no "
-                     "serial\n");
+    EXPECT_EQ(r.err, warnings + "ravenquay-convert: -: record 4 (? 20230527 1203): no CALL; no "
+                                "received exchange\n");
     EXPECT_EQ(readBytes(out), "good old file");
 
-    r = convert({"--cabrillo", "--contest", "NO-SUCH-TEST", "-o", out, "-"}, log);
+    r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, fitting);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    // Then what the log check finds in what was written: the robot's view of
+    // the same records.
+    const QByteArray checked = "ravenquay-convert: " + out.toUtf8() + ":";
+    EXPECT_EQ(r.err, warnings + checked +
+                         "1: warning: no LOCATION: CQ-WPX-CW wants the ARRL/RAC section, or DX\n" +
+                         checked +
+                         "1: warning: no EMAIL: the sponsor cannot answer about the log\n" +
+                         checked +
+                         "5: error: the sent exchange does not fit CQ-WPX-CW: 1 token, wanted rst "
+                         "serial\n" +
+                         checked + "7: warning: CQ-WPX-CW is not held in mode PH\n" + checked +
+                         "7: error: the received exchange does not fit CQ-WPX-CW: 1 token, wanted "
+                         "rst serial\n");
+    const QByteArray log = readBytes(out);
+    EXPECT_TRUE(
+        log.contains("QSO: 14025 CW 2023-05-27 1200 DL1ABC        599 W1AW          599 12\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        "QSO: 14027 PH 2023-05-27 1202 DL1ABC        599 3      K2ABC         599\r\n"))
+        << log.toStdString();
+    r = convert({"--cabrillo", "--quiet", "--contest", "CQ-WPX-CW", "-o", out, "-"}, fitting);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    // A contest outside the table: written from the records as logged.
+    r = convert({"--cabrillo", "--contest", "No-Such-Test", "-o", out, "-"}, fitting);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "ravenquay-convert: -: warning: contest 'NO-SUCH-TEST' is not in the "
+                     "contest table; each side is written from STX_STRING/SRX_STRING as logged; "
+                     "add the name to CONTESTS.txt\n" +
+                         checked +
+                         "1: warning: CONTEST 'NO-SUCH-TEST' is not in the contest table: its QSO "
+                         "lines are checked without its exchange and period\n" +
+                         checked +
+                         "1: warning: no EMAIL: the sponsor cannot answer about the log\n");
+    EXPECT_TRUE(readBytes(out).contains("CONTEST: NO-SUCH-TEST\r\n"));
+    EXPECT_TRUE(readBytes(out).contains("DL1ABC        599 2      K1ABC         599 13\r\n"));
+
+    // A Field Day export without the station's class and section: once, with
+    // what settles it.
+    QByteArray fieldDay;
+    for (int i = 0; i < 5; ++i)
+        fieldDay += "<CALL:4>K1AB<QSO_DATE:8>20230624<TIME_ON:4>180" + QByteArray::number(i) +
+                    "<FREQ:5>7.040<MODE:2>CW<CLASS:2>3A<ARRL_SECT:3>EMA"
+                    "<STATION_CALLSIGN:4>W1AW<CONTEST_ID:14>ARRL-FIELD-DAY<EOR>\n";
+    r = convert({"--cabrillo", "-o", out, "-"}, fieldDay);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ravenquay-convert: -: contest NO-SUCH-TEST is not in the contest table\n");
+    EXPECT_EQ(r.err, "ravenquay-convert: -: 5 records: no sent exchange: give it with --sent (the "
+                     "Cabrillo Header window's Sent) (record 1 (K1AB 20230624 1800), record 2 "
+                     "(K1AB 20230624 1801), record 3 (K1AB 20230624 1802) ...)\n");
+    r = convert({"--cabrillo", "--sent", "2A WWA", "-o", out, "-"}, fieldDay);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+
     r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, "no ADIF at all");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(readBytes(out), "good old file");
 }
 
 TEST(CabrilloCommand, FolderWritesOneLogEach) {

@@ -314,6 +314,64 @@ TEST(ConvertCommand, Adif3WarnsOfWhatItCannotPlace) {
     EXPECT_EQ(r.err, "");
 }
 
+// A contest the table does not know is said once, at the first QSO line, with
+// the rows nearest its name; a name of a row in another spelling is known.
+// Where the tokens fit several alternatives, the station's place decides
+// (Baja California from Mexico, British Columbia from Canada).
+TEST(ConvertCommand, Adif3ContestNamesAndPlaces) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("sa.cbr");
+    const auto write = [&log](const char* contest) {
+        testsupport::writeBytes(log,
+                                QByteArray("START-OF-LOG: 3.0\r\nCONTEST: ") + contest +
+                                    "\r\nCALLSIGN: W1AW\r\n"
+                                    "QSO: 28025 CW 2023-03-11 1200 W1AW 599 05 LU1ABC 599 13\r\n"
+                                    "QSO: 28026 CW 2023-03-11 1201 W1AW 599 05 PY1ABC 599 11\r\n"
+                                    "END-OF-LOG:\r\n");
+    };
+    const QString out = dir.filePath("sa.adi");
+    write("SA-10-METRE");
+    Result r = convert({"--adif3", "-o", out, log});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "ravenquay-convert: " + log.toUtf8() +
+                         ":4: warning: contest 'SA-10-METRE' is not in the contest table "
+                         "(nearest: SA10M); the exchange stays in SRX_STRING/STX_STRING; add the "
+                         "name to CONTESTS.txt\n");
+    EXPECT_FALSE(readBytes(out).contains("<CQZ:"));
+    write("South America 10 Meter Contest 2023");
+    r = convert({"--adif3", "-o", out, log});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(readBytes(out).contains("<CQZ:2>13"));
+
+    testsupport::writeBytes(log, "START-OF-LOG: 3.0\r\nCONTEST: ARRL-10\r\nCALLSIGN: W1AW\r\n"
+                                 "QSO: 28025 CW 2023-12-09 1200 W1AW 599 CT XE2ABC 599 BC\r\n"
+                                 "QSO: 28025 CW 2023-12-09 1201 W1AW 599 CT VE7ABC 599 BC\r\n"
+                                 "END-OF-LOG:\r\n");
+    r = convert({"--adif3", "-o", out, log});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QList<QByteArray> records = readBytes(out).split('\n');
+    const auto recordOf = [&records](const char* call) {
+        for (const QByteArray& record : records)
+            if (record.contains(call))
+                return record;
+        return QByteArray();
+    };
+    EXPECT_FALSE(recordOf("XE2ABC").contains("<STATE:")) << recordOf("XE2ABC").toStdString();
+    EXPECT_TRUE(recordOf("VE7ABC").contains("<STATE:2>BC")) << recordOf("VE7ABC").toStdString();
+
+    // An older province code fills ADIF's value; the string keeps it as logged.
+    testsupport::writeBytes(log, "START-OF-LOG: 3.0\r\nCONTEST: RAC-CANADA-DAY\r\n"
+                                 "CALLSIGN: VE3ABC\r\n"
+                                 "QSO: 7040 CW 2023-07-01 1800 VE3ABC 599 ON VE2ABC 599 PQ\r\n"
+                                 "END-OF-LOG:\r\n");
+    r = convert({"--adif3", "-o", out, log});
+    EXPECT_EQ(r.err, "");
+    const QByteArray quebec = readBytes(out);
+    EXPECT_TRUE(quebec.contains("<STATE:2>QC")) << quebec.toStdString();
+    EXPECT_TRUE(quebec.contains("<SRX_STRING:6>599 PQ")) << quebec.toStdString();
+}
+
 #if !defined(Q_OS_WIN) // a Windows program reads only the table beside it
 // A user's table that does not parse stops the ADIF 3 conversion before it
 // writes anything; the default output does not read it.

@@ -127,6 +127,9 @@ TEST_F(AdifToCabrilloTest, LoadAdifShowsTheLogAndConvertingFillsTheCabrilloPane)
     EXPECT_EQ(form->direction(), TForm1::Direction::AdifToCabrillo);
     EXPECT_EQ(form->Label2->text(), QStringLiteral("ADIF \u2192 Cabrillo"));
     EXPECT_FALSE(form->SaveCabrillo1->isEnabled());
+    // What only the Cabrillo -> ADIF direction uses is disabled.
+    for (const QCheckBox* box : {form->CheckBox1, form->CheckBox2, form->CheckBox3})
+        EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
 
     convert();
     EXPECT_EQ(errors(), QStringList());
@@ -155,6 +158,8 @@ TEST_F(AdifToCabrilloTest, DirectionFollowsTheLogLastLoaded) {
     EXPECT_EQ(form->direction(), TForm1::Direction::CabrilloToAdif);
     EXPECT_EQ(form->Label2->text(), QStringLiteral("Cabrillo \u2192 ADIF"));
     EXPECT_FALSE(form->SaveCabrillo1->isEnabled());
+    for (const QCheckBox* box : {form->CheckBox1, form->CheckBox2, form->CheckBox3})
+        EXPECT_TRUE(box->isEnabled()) << box->text().toStdString();
     convert();
     EXPECT_EQ(form->MAdif->lines(), TextFileReader::readFile(fixture("worked-normal.adi")));
     EXPECT_EQ(form->MCab->lines(), TextFileReader::readFile(fixture("worked-normal.cbr")));
@@ -285,8 +290,6 @@ TEST_F(AdifToCabrilloTest, LogProblemsAskForTheHeaderOrSaySo) {
     noContest.replace("<CONTEST_ID:8>CQ-WW-CW", "").replace("<CONTEST_ID:8>cq ww cw", "");
     QByteArray noCall = kRecord1 + kRecord2;
     noCall.replace("<STATION_CALLSIGN:6>DL1ABC", "");
-    QByteArray unknown = kRecord1;
-    unknown.replace("<CONTEST_ID:8>CQ-WW-CW", "<CONTEST_ID:8>FOO-TEST");
     const struct {
         const char* name;
         QByteArray records;
@@ -315,8 +318,6 @@ TEST_F(AdifToCabrilloTest, LogProblemsAskForTheHeaderOrSaySo) {
                         "Cabrillo Header."),
          [](CabrilloHeaderDialog& d) { d.EditCallsign->setText(QStringLiteral("DL1ABC/P")); },
          QStringLiteral("DL1ABC/P")},
-        {"a contest the table lacks", unknown, QString(),
-         QStringLiteral("Contest FOO-TEST is not in the contest table."), nullptr, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,11 +360,81 @@ TEST_F(AdifToCabrilloTest, LogProblemsAskForTheHeaderOrSaySo) {
     }
 }
 
+// A contest the table does not know and a record of a mode the contest does
+// not allow: the log is written from the records as logged, its warnings
+// counted beside Converting and listed, each leading to its record's line.
+TEST_F(AdifToCabrilloTest, WarningsOfAWrittenLogAreListed) {
+    QByteArray unknown = kRecord1;
+    unknown.replace("<CONTEST_ID:8>CQ-WW-CW", "<CONTEST_ID:8>FOO-TEST");
+    writeBytes(log(), kHead + unknown);
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    ASSERT_EQ(cabrillo().size(), 6);
+    EXPECT_EQ(cabrillo()[1], QStringLiteral("CONTEST: FOO-TEST"));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"warnings\">1 warning</a>"));
+    QListWidget* list = form->frmWarnings->list();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith(
+        QStringLiteral("contest 'FOO-TEST' is not in the contest table")))
+        << list->item(0)->text().toStdString();
+
+    QByteArray phone = kRecord2;
+    phone.replace("<MODE:2>CW", "<MODE:3>SSB");
+    writeBytes(log(), kHead + kRecord1 + phone);
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(cabrillo().size(), 7);
+    EXPECT_TRUE(form->SaveCabrillo1->isEnabled());
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"warnings\">1 warning</a>"));
+    EXPECT_EQ(form->frmWarnings->windowTitle(), QStringLiteral("Warnings"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(),
+              QStringLiteral(
+                  "line 4: record 2 (W1AW 20231125 0000): mode PH is not one of CQ-WW-CW (CW)"));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MAdif->currentIndex().row(), 3);
+
+    // The list keeps its place in the settings file, as the Info window does.
+    form->Label1Click(form->Label1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+    form->frmWarnings->close();
+    EXPECT_TRUE(readBytes(ini()).contains("[TfrmWarnings]")) << readBytes(ini()).toStdString();
+}
+
+// A contest remembered in the header window that no record names: the
+// window opens saying so, and choosing the records' contest settles it.
+TEST_F(AdifToCabrilloTest, ARememberedContestNoRecordNamesPointsAtTheHeader) {
+    answerHeader([](CabrilloHeaderDialog& d) {
+        d.ComboContest->setCurrentText(QStringLiteral("CQ-WPX-CW"));
+    });
+    form->CabrilloHeader1->trigger();
+    loadAdif(log());
+    answerHeader({});
+    convert();
+    EXPECT_EQ(form->frmCabrilloHeader->LabelNote->text(),
+              QStringLiteral("No record is of the contest chosen here; the records name "
+                             "CQ-WW-CW (2)"));
+    EXPECT_EQ(errors(), QStringList{QStringLiteral(
+                            "No record is of the contest chosen in File > Cabrillo Header; the "
+                            "records name CQ-WW-CW (2)")});
+    EXPECT_TRUE(form->MCab->lines().isEmpty());
+
+    answerHeader([](CabrilloHeaderDialog& d) {
+        d.ComboContest->setCurrentText(QStringLiteral("CQ-WW-CW"));
+    });
+    convert();
+    ASSERT_EQ(cabrillo().size(), 7);
+    EXPECT_EQ(cabrillo()[1], QStringLiteral("CONTEST: CQ-WW-CW"));
+}
+
 // Records that cannot be converted: counted beside Converting, listed with
 // their lines in the ADIF log, and no Cabrillo log.
 TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
     QByteArray phone = kRecord2;
-    phone.replace("<MODE:2>CW", "<MODE:3>SSB").replace("<RST_RCVD", "\n<RST_RCVD");
+    phone.replace("<TIME_ON:4>0000", "").replace("<RST_RCVD", "\n<RST_RCVD");
     QByteArray noCall = kRecord1;
     noCall.replace("<CALL:6>JA1ZLO", "");
     writeBytes(log(), kHead + kRecord1 + phone + noCall);
@@ -383,8 +454,7 @@ TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
     QListWidget* list = form->frmWarnings->list();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(),
-              QStringLiteral(
-                  "line 4: record 2 (W1AW 20231125 0000): mode PH is not one of CQ-WW-CW (CW)"));
+              QStringLiteral("line 4: record 2 (W1AW 20231125, no TIME_ON): no real TIME_ON"));
     EXPECT_EQ(list->item(1)->text(),
               QStringLiteral("line 6: record 3 (? 20231125 000107): no CALL"));
 

@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "TextFileReader.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace ravenquay;
@@ -29,19 +31,21 @@ QStringList tokens(const QString& line) {
     return line.split(u' ', Qt::SkipEmptyParts);
 }
 
-// The lines of an ADIF text converted for contest, problems after the lines.
+// The lines of an ADIF text converted for contest, problems after the lines,
+// then warnings. A contest the table does not know is taken as logged.
 QStringList cabrillo(const char* contest, const QByteArray& adif, const QString& sent = {}) {
     const Contest* c = table().find(QString::fromLatin1(contest));
-    if (!c)
-        return {QStringLiteral("no contest %1").arg(contest)};
+    const Contest outside = ContestTable::outside(QString::fromLatin1(contest));
     const AdifLog log = AdifReader::read(adif);
-    CabrilloConversion conversion(*c, sent);
+    CabrilloConversion conversion(c ? *c : outside, sent);
     const CabrilloConversion::Result r = conversion.run(log);
     QStringList out;
     for (const CabrilloConversion::Line& l : r.lines)
         out.append(l.text);
     for (const CabrilloConversion::Problem& p : r.problems)
         out.append(p.text);
+    for (const CabrilloConversion::Problem& w : r.warnings)
+        out.append(QStringLiteral("warning: ") + w.text);
     return out;
 }
 
@@ -136,6 +140,15 @@ TEST(CabrilloConversion, RoundTripThroughAdif3) {
         {"CQ-WW-CW", "X-QSO: 14025 CW 2023-11-25 1200 DL1ABC 599 14 W1AW 599 05"},
         {"CQ-WW-CW", "QSO: 14025 CW 2023-11-25 1200 DL1ABC 599 14 W1AW 599 05 1"},
         {"WW-DIGI", "QSO: 14074 DG 2023-07-15 1200 W1AW FN31 DL1ABC JO62"},
+        // As logged, both ways: a busted check, a state where a section is
+        // wanted, a legacy province code, a phone QSO of a CW contest, and a
+        // contest the table does not know, from its strings.
+        {"ARRL-SS-CW", "QSO: 21000 CW 2023-11-04 2102 N5KO 3 B 92 SDG K9ZO 2 A 6 IL"},
+        {"ARRL-FD", "QSO: 7040 CW 2023-06-24 1800 W1AW 2A CT K1ABC 3A PA"},
+        {"CANADA-DAY", "QSO: 7040 CW 2023-07-01 1800 VE3ABC 599 ON VE2ABC 599 PQ"},
+        {"CQ-WW-CW", "QSO: 14200 PH 2023-11-25 1200 DL1ABC 59 14 W1AW 59 05"},
+        {"NYQP", "QSO: 14040 CW 2023-10-21 1500 W2ABC 599 KINGS K1ABC 599 MA"},
+        {"NYQP", "QSO: 7040 CW 2023-10-21 1501 W2ABC KINGS K1ABC 12 MA"},
     };
     const ModeTable modes{lines({"CW=CW", "PH=SSB", "FM=FM", "RY=RTTY"})};
     for (const auto& [contest, line] : cases) {
@@ -144,8 +157,9 @@ TEST(CabrilloConversion, RoundTripThroughAdif3) {
         Adif3Conversion::run(lines({"START-OF-LOG: 3.0", QStringLiteral("CONTEST: %1").arg(contest),
                                     QString::fromLatin1(line), "END-OF-LOG:"}),
                              state, modes, table(), {}, QDateTime::currentDateTimeUtc(), out);
-        const QStringList back = cabrillo(contest, out.toStringList().join(u'\n').toUtf8());
-        ASSERT_EQ(back.size(), 1) << contest;
+        const QStringList back = cabrillo(contest, out.toStringList().join(u'\n').toUtf8())
+                                     .filter(QRegularExpression(QStringLiteral("^X?-?QSO:")));
+        ASSERT_EQ(back.size(), 1) << contest << " " << line;
         EXPECT_EQ(tokens(back[0]), tokens(QString::fromLatin1(line))) << contest;
     }
 }
@@ -254,11 +268,32 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "<RST_SENT:2>59<RST_RCVD:2>59<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
          "<CALL:5>K2ABC<BAND:2>5m<MODE:3>SSB<QSO_DATE:8>20230532<TIME_ON:4>1202"
          "<RST_SENT:2>59<RST_RCVD:2>59<STX:1>3<SRX:2>14<EOR>",
-         {"record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-SSB: "
-          "no serial",
-          "record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)",
+         {"QSO: 14225 PH 2023-05-27 1200 DL1ABC        59  W1AW          59  12",
+          "QSO: 14026 CW 2023-05-27 1201 DL1ABC        59  2      K1ABC         59  13",
           "record 3 (K2ABC 20230532 1202): no frequency or band a Cabrillo log can write; "
-          "no real QSO_DATE; no STATION_CALLSIGN"}},
+          "no real QSO_DATE; no STATION_CALLSIGN",
+          "warning: record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-SSB: "
+          "no serial",
+          "warning: record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)"}},
+        {"refused only for nothing at all on a side; --sent settles the sent side",
+         "ARRL-FD",
+         "",
+         "<CALL:4>K1AB<FREQ:5>7.040<MODE:2>CW<QSO_DATE:8>20230624<TIME_ON:4>1800"
+         "<CLASS:2>3A<ARRL_SECT:2>PA<STATION_CALLSIGN:4>W1AW<EOR>"
+         "<CALL:4>K1AC<FREQ:5>7.041<MODE:2>CW<QSO_DATE:8>20230624<TIME_ON:4>1801"
+         "<STATION_CALLSIGN:4>W1AW<EOR>",
+         {"record 1 (K1AB 20230624 1800): no sent exchange: give it with --sent (the "
+          "Cabrillo Header window's Sent)",
+          "record 2 (K1AC 20230624 1801): no sent exchange: give it with --sent (the "
+          "Cabrillo Header window's Sent); no received exchange"}},
+        {"a state where a section is wanted, written as logged with the sent text",
+         "ARRL-FD",
+         "2A WWA",
+         "<CALL:4>K1AB<FREQ:5>7.040<MODE:2>CW<QSO_DATE:8>20230624<TIME_ON:4>1800"
+         "<CLASS:2>3A<ARRL_SECT:2>PA<STATION_CALLSIGN:4>W1AW<EOR>",
+         {"QSO:  7040 CW 2023-06-24 1800 W1AW          2A     WWA    K1AB          3A     PA",
+          "warning: record 1 (K1AB 20230624 1800): the received exchange does not fit "
+          "ARRL-FD: 'PA' is no sect"}},
         {"a record without TIME_ON or QSO_DATE is named by what it has and what it lacks",
          "CQ-WW-CW",
          "",
@@ -272,15 +307,16 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "ARRL-10",
          "",
          "<CALL:4>W1AW<FREQ:6>28.025<QSO_DATE:8>20231209<TIME_ON:4>1200<RST_SENT:3>599"
-         "<STX:1>1<RST_RCVD:3>599<STATE:2>CT<STATION_CALLSIGN:6>XE1ABC<EOR>"
+         "<STX:1>1<RST_RCVD:3>599<STATE:2>CT<STATION_CALLSIGN:6>DL1ABC<EOR>"
          "<CALL:4>K1AB<FREQ:6>28.450<QSO_DATE:8>20231209<TIME_ON:4>1201<RST_SENT:2>59"
          "<STX:1>2<RST_RCVD:2>59<STATE:2>MA<APP_RAVENQUAY_MODE:2:S>PH"
-         "<STATION_CALLSIGN:6>XE1ABC<EOR>"
+         "<STATION_CALLSIGN:6>DL1ABC<EOR>"
          "<CALL:4>K1AC<BAND:3>12m<MODE:2>CW<QSO_DATE:8>20231209<TIME_ON:4>1202"
-         "<RST_SENT:3>599<STX:1>3<RST_RCVD:3>599<STATE:2>ME<STATION_CALLSIGN:6>XE1ABC<EOR>",
-         {"QSO: 28450 PH 2023-12-09 1201 XE1ABC        59  2      K1AB          59  MA",
+         "<RST_SENT:3>599<STX:1>3<RST_RCVD:3>599<STATE:2>ME<STATION_CALLSIGN:6>DL1ABC<EOR>",
+         {"QSO: 28450 PH 2023-12-09 1201 DL1ABC        59  2      K1AB          59  MA",
+          "QSO: 24890 CW 2023-12-09 1202 DL1ABC        599 3      K1AC          599 ME",
           "record 1 (W1AW 20231209 1200): no MODE",
-          "record 3 (K1AC 20231209 1202): band 12m is not one of ARRL-10 (10m)"}},
+          "warning: record 3 (K1AC 20231209 1202): band 12m is not one of ARRL-10 (10m)"}},
         {"a contest of one mode, X-QSO and transmitter marks",
          "CQ-WW-CW",
          "",
@@ -298,13 +334,92 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "<CALL:4>K1AC<FREQ:6>14.027<MODE:2>CW<QSO_DATE:8>20231125<TIME_ON:4>1202"
          "<STX_STRING:6>599 14<SRX_STRING:5>599 5<STATION_CALLSIGN:6>DL1ABC<EOR>",
          {"QSO: 14025 CW 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5",
+          "QSO: 14026 CW 2023-11-25 1201 DL1ABC        579 XYZ    K1AB          599 5",
           "QSO: 14027 CW 2023-11-25 1202 DL1ABC        599 14     K1AC          599 5",
-          "record 2 (K1AB 20231125 1201): the sent exchange does not fit CQ-WW-CW: "
+          "warning: record 2 (K1AB 20231125 1201): the sent exchange does not fit CQ-WW-CW: "
           "'XYZ' is no cqz"}},
+        {"a contest outside the table: each side from its string after the report, else "
+         "the report and serial",
+         "NYQP",
+         "",
+         "<CALL:5>K1ABC<FREQ:6>14.040<MODE:2>CW<QSO_DATE:8>20231021<TIME_ON:4>1500"
+         "<RST_SENT:3>599<STX_STRING:5>kings<RST_RCVD:3>599<SRX_STRING:6>599 MA"
+         "<STATION_CALLSIGN:5>W2ABC<EOR>"
+         "<CALL:5>K1ABD<FREQ:6>14.041<MODE:2>CW<QSO_DATE:8>20231021<TIME_ON:4>1501"
+         "<RST_SENT:3>599<STX:1>7<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:5>W2ABC<EOR>",
+         {"QSO: 14040 CW 2023-10-21 1500 W2ABC         599 KINGS  K1ABC         599 MA",
+          "QSO: 14041 CW 2023-10-21 1501 W2ABC         599 7      K1ABD         599 12"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cabrillo(c.contest, QByteArray(c.adif), QString::fromLatin1(c.sent)), c.lines)
             << c.what;
+}
+
+// A station's side from where it is: a US, a Canadian and a DX station's
+// records, each side's alternative chosen by its call, so a logger's TX_PWR
+// or STX fills a power or serial exchange only for a station that sends one.
+TEST(CabrilloConversion, TheStationsSideFromWhereItIs) {
+    const auto adif = [](const char* station, const char* call, const char* fields) {
+        return QByteArray("<CALL:") + QByteArray::number(qstrlen(call)) + ">" + call +
+               "<FREQ:6>28.025<MODE:2>CW<QSO_DATE:8>20231209<TIME_ON:4>1200"
+               "<STATION_CALLSIGN:" +
+               QByteArray::number(qstrlen(station)) + ">" + station + fields + "<EOR>";
+    };
+    const struct {
+        const char* contest;
+        const char* sent;
+        QByteArray adif;
+        const char* line;
+    } cases[] = {
+        // A contest logger's ARRL DX record: TX_PWR on every QSO, the state given.
+        {"ARRL-DX-CW", "CT",
+         adif("K1ABC", "OK7PN", "<RST_SENT:3>599<TX_PWR:3>100<RST_RCVD:3>599<RX_PWR:4>1000"),
+         "K1ABC         599 CT     OK7PN         599 1000"},
+        {"ARRL-DX-CW", "",
+         adif("VE3ABC", "DL1ABC",
+              "<RST_SENT:3>599<TX_PWR:3>100<MY_STATE:2>ON<RST_RCVD:3>599"
+              "<SRX_STRING:2>KW"),
+         "VE3ABC        599 ON     DL1ABC        599 KW"},
+        // The worked W station sent its state, whatever power the logger noted.
+        {"ARRL-DX-CW", "",
+         adif("DL1ABC", "K1ABC",
+              "<RST_SENT:3>599<TX_PWR:3>750<RST_RCVD:3>599<RX_PWR:3>100"
+              "<STATE:2>CT"),
+         "DL1ABC        599 750    K1ABC         599 CT"},
+        {"ARRL-DX-CW", "",
+         adif("VE3/DL1ABC", "K1ABC",
+              "<RST_SENT:3>599<TX_PWR:3>100<MY_STATE:2>ON"
+              "<RST_RCVD:3>599<STATE:2>CT"),
+         "VE3/DL1ABC    599 ON     K1ABC         599 CT"},
+        // ARRL 10 m: a serial only from a DX station.
+        {"ARRL-10", "CT",
+         adif("W1AW", "XE2ABC", "<RST_SENT:3>599<STX:1>5<RST_RCVD:3>599<SRX_STRING:6>599 BC"),
+         "W1AW          599 CT     XE2ABC        599 BC"},
+        {"ARRL-10", "",
+         adif("VE7ABC", "G3ABC",
+              "<RST_SENT:3>599<STX:1>6<MY_STATE:2>BC<RST_RCVD:3>599"
+              "<SRX:2>12"),
+         "VE7ABC        599 BC     G3ABC         599 12"},
+        {"ARRL-10", "",
+         adif("DL1ABC", "W1AW", "<RST_SENT:3>599<STX:1>7<RST_RCVD:3>599<SRX:2>12<STATE:2>CT"),
+         "DL1ABC        599 7      W1AW          599 CT"},
+        // NAQP: a North American station sends its state, a DX station its name.
+        {"NAQP-CW", "",
+         adif("K1AR", "DL1ABC", "<MY_NAME:4>JOHN<MY_STATE:2>MA<NAME:4>KARL<STATE:2>NW"),
+         "K1AR          JOHN   MA     DL1ABC        KARL"},
+        {"NAQP-CW", "",
+         adif("VE3ABC", "K1AR", "<MY_NAME:3>BOB<MY_STATE:2>ON<NAME:4>JOHN<STATE:2>MA"),
+         "VE3ABC        BOB    ON     K1AR          JOHN   MA"},
+        {"NAQP-CW", "",
+         adif("DL1ABC", "VE3ABC", "<MY_NAME:4>KARL<MY_STATE:2>NW<NAME:3>BOB<STATE:2>ON"),
+         "DL1ABC        KARL   VE3ABC        BOB    ON"},
+    };
+    for (const auto& c : cases) {
+        const QStringList out = cabrillo(c.contest, c.adif, QString::fromLatin1(c.sent));
+        ASSERT_EQ(out.size(), 1) << c.contest << " " << c.line << ": "
+                                 << out.join(u'|').toStdString();
+        EXPECT_EQ(out[0].mid(30), QString::fromLatin1(c.line)) << c.contest;
+    }
 }
 
 } // namespace

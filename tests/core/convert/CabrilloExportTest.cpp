@@ -126,6 +126,32 @@ TEST(CabrilloExport, CallsAreAsciiWithoutBlanks) {
               "record 1 (W1 AW 20231125 1200): the call 'W1 AW' holds a blank");
 }
 
+// A contest the table does not know gives a log from the records as logged,
+// with one warning for the log; spellings of one contest are one contest.
+TEST(CabrilloExport, AContestOutsideTheTableAndSpellingsOfOne) {
+    const QByteArray outside = record("W1AW", "1200", "W2ABC", "NYQP") +
+                               record("K1AB", "1201", "W2ABC", "nyqp") +
+                               record("K1AC", "1202", "W2ABC", "");
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(outside);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    EXPECT_EQ(r.contest, "NYQP");
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings.front().record, 0);
+    EXPECT_TRUE(r.warnings.front().message.startsWith("contest 'NYQP' is not in the contest "
+                                                      "table"));
+    EXPECT_EQ(qsoLines(r.text()),
+              QStringList({"QSO: 14025 CW 2023-11-25 1200 W2ABC         599 W1AW          599",
+                           "QSO: 14025 CW 2023-11-25 1201 W2ABC         599 K1AB          599"}));
+
+    const QByteArray spellings = record("W1AW", "1200", "DL1ABC", "CQ-WW-CW") +
+                                 record("K1AB", "1201", "DL1ABC", "CQ WW DX CW 2023") +
+                                 record("K1AC", "1202", "DL1ABC", "cqww-cw");
+    const CabrilloExport::Result ww = CabrilloExport(table(), {}).fromBytes(spellings);
+    ASSERT_TRUE(ww.problems.empty()) << ww.problems.front().message.toStdString();
+    EXPECT_EQ(ww.contest, "CQ-WW-CW");
+    EXPECT_EQ(qsoLines(ww.text()).size(), 3);
+}
+
 TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     QByteArray adif;
     for (int i = 0; i < 1500; ++i)
@@ -143,9 +169,10 @@ TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
 // Everything a result says, for comparing two.
 std::string described(const CabrilloExport::Result& r) {
     std::string s = r.text().toStdString();
-    for (const CabrilloExport::Problem& p : r.problems)
-        s += std::to_string(p.record) + ":" + std::to_string(p.line) + ":" +
-             p.message.toStdString() + "\n";
+    for (const auto* list : {&r.problems, &r.warnings})
+        for (const CabrilloExport::Problem& p : *list)
+            s += std::to_string(p.record) + ":" + std::to_string(p.line) + ":" +
+                 p.message.toStdString() + "\n";
     return s + r.contest.toStdString() + " " + r.callsign.toStdString() + " " +
            std::to_string(r.qsos) + " " + std::to_string(r.unconvertible);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace ravenquay;
 using testsupport::lines;
 
@@ -44,6 +46,107 @@ TEST(ContestTable, ShippedTableHoldsTheMajorContests) {
     // No ADIF value: the log's own name is kept.
     ASSERT_NE(table.find(u"DARC-10"), nullptr);
     EXPECT_TRUE(table.find(u"DARC-10")->adifId.isEmpty());
+}
+
+// Names as real logs write them: any case and separators, the sponsor's full
+// name, a year, a region or mode suffix where it tells no rows apart.
+TEST(ContestTable, NamesAsLogsWriteThem) {
+    const ContestTable table = shipped();
+    const std::pair<const char16_t*, const char16_t*> names[] = {
+        {u"SA-10", u"SA10M"},
+        {u"sa/10.m", u"SA10M"},
+        {u"South America 10 Meter Contest", u"SA10M"},
+        {u"SA10M-DX", u"SA10M"},
+        {u"SA-10-CW 2024", u"SA10M"},
+        {u"CQ-WW-CW-2023", u"CQ-WW-CW"},
+        {u"CQWPX2023-SSB", u"CQ-WPX-SSB"},
+        {u"CQ World Wide DX Contest SSB", u"CQ-WW-SSB"},
+        {u"ARRL-DX-CW-DX", u"ARRL-DX-CW"},
+        {u"NAQP-SSB-NA", u"NAQP-SSB"},
+        {u"2024 ARRL 10 Meter", u"ARRL-10"},
+        // A suffix that tells rows apart stays: no row is guessed.
+        {u"CQ-WW", nullptr},
+        {u"CQ-WW-MIXED", nullptr},
+        {u"ARRL-DX", nullptr},
+        {u"DX", nullptr},
+        {u"2024", nullptr},
+    };
+    for (const auto& [name, first] : names) {
+        const Contest* c = table.find(name);
+        EXPECT_EQ(c ? c->names.front().toStdString() : std::string("(none)"),
+                  first ? QString::fromUtf16(first).toStdString() : std::string("(none)"))
+            << QString::fromUtf16(name).toStdString();
+    }
+}
+
+// Every name of the shipped table leads to its own row, so that no two rows
+// share a name once case and separators are left out.
+TEST(ContestTable, EveryShippedNameLeadsToItsRow) {
+    const ContestTable table = shipped();
+    for (const Contest* c : table.contests())
+        for (const QString& name : c->names)
+            EXPECT_EQ(table.find(name), c) << name.toStdString();
+}
+
+TEST(ContestTable, NearestNamesOfAnUnknownName) {
+    const ContestTable table = shipped();
+    EXPECT_EQ(table.nearestNames(u"SA-10-METRE"), QStringList{QStringLiteral("SA10M")});
+    EXPECT_EQ(table.nearestNames(u"cq ww"),
+              QStringList({QStringLiteral("CQ-WW-CW"), QStringLiteral("CQ-WW-SSB"),
+                           QStringLiteral("CQ-WW-RTTY")}));
+    EXPECT_EQ(table.nearestNames(u"cq ww", 1).size(), 1);
+    EXPECT_TRUE(table.nearestNames(u"NEW-YORK-QSO-PARTY").isEmpty());
+    EXPECT_EQ(table.notInTable(u" SA-10-METRE ", u"the exchange stays as it is"),
+              QStringLiteral("contest 'SA-10-METRE' is not in the contest table (nearest: "
+                             "SA10M); the exchange stays as it is; add the name to CONTESTS.txt"));
+    EXPECT_EQ(table.notInTable(u"NYQP", u"then"),
+              QStringLiteral("contest 'NYQP' is not in the contest table; then; add the name to "
+                             "CONTESTS.txt"));
+}
+
+// Codes contests use beside ADIF's: they fit their kind, and give ADIF's
+// value where ADIF has one; a code line that does not parse names its line.
+TEST(ContestTable, CodesBesideAdifs) {
+    const ContestTable table = shipped();
+    const Contest* day = table.find(u"CANADA-DAY");
+    ASSERT_NE(day, nullptr);
+    const QStringView pq[] = {u"59", u"PQ"};
+    const QStringView xx[] = {u"59", u"XX"};
+    EXPECT_EQ(ContestTable::fit(day->received, pq, {}, {}, day->codes.get()).alternative, 0);
+    EXPECT_EQ(ContestTable::fit(day->received, pq).alternative, -1);
+    EXPECT_EQ(ContestTable::fit(day->received, xx, {}, {}, day->codes.get()).alternative, -1);
+    const struct {
+        TokenKind kind;
+        const char16_t* token;
+        const char* adif;
+    } values[] = {
+        {TokenKind::State, u"PQ", "QC"},     {TokenKind::State, u"lb", "NL"},
+        {TokenKind::State, u"CT", "CT"},     {TokenKind::Section, u"YUK", "NT"},
+        {TokenKind::Section, u"NWT", "NWT"},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(ContestTable::adifValue(v.kind, v.token, day->codes.get()).toStdString(), v.adif)
+            << QString::fromUtf16(v.token).toStdString();
+
+    // A code ADIF has no value for fits, and fills no field.
+    ContestTable own;
+    own.read(lines({"= sect OLD -", "A : - : rst sect : rst sect"}), QStringLiteral("own"));
+    const QStringView old[] = {u"599", u"OLD"};
+    const Contest* a = own.find(u"A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ContestTable::fit(a->sent, old, {}, {}, a->codes.get()).alternative, 0);
+    EXPECT_TRUE(ContestTable::adifValue(TokenKind::Section, u"OLD", a->codes.get()).isEmpty());
+
+    ContestTable bad;
+    for (const char* line : {"= state PQ", "= zone PQ QC", "= state PQ XX"}) {
+        try {
+            bad.read(lines({"# codes", line}), QStringLiteral("CONTESTS.txt"));
+            ADD_FAILURE() << line;
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("CONTESTS.txt:2: ")))
+                << failure.message().toStdString();
+        }
+    }
 }
 
 TEST(ContestTable, AlternativesAreChosenByTheTokensShape) {
