@@ -226,6 +226,15 @@ int main(int argc, char** argv) {
          sizeAdif1m,
          rounds,
          {}},
+        // The conversion alone: --quiet leaves out the check of what it wrote.
+        {"ravenquay-convert --cabrillo --quiet, 1M records",
+         {"env", "XDG_CONFIG_HOME=" + config.toStdString(), convert, "--cabrillo", "--quiet", "-o",
+          back, adif1m},
+         devNull,
+         back,
+         sizeAdif1m,
+         rounds,
+         {}},
         {"ravenquay-convert --check --quiet, 1M QSOs",
          {convert, "--check", "--quiet", log1m},
          devNull,
@@ -269,8 +278,8 @@ int main(int argc, char** argv) {
     batchRow(convert, dir, rounds);
 
     const Case& cabrillo = cases[4];
-    const Case& check = cases[5];
-    const Case& awk = cases[6];
+    const Case& check = cases[6];
+    const Case& awk = cases[7];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
