@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMargins>
 #include <QWindow>
 #include <QtDebug>
@@ -66,10 +67,15 @@ QString positionValue(const IniFile& ini, QStringView section, QStringView key,
     return suffixed.isEmpty() ? ini.value(section, key) : suffixed;
 }
 
+// QT_LOGGING_RULES="ravenquay.placement.debug=true" traces the correction of
+// a restored window's frame.
+Q_LOGGING_CATEGORY(placement, "ravenquay.placement", QtWarningMsg)
+
 // How long the frame's correction goes on trying: until the window manager has
-// framed the window, a few seconds on a busy machine.
+// framed the window, which on a busy machine can take many seconds after
+// it was shown; the checks stop as soon as the frame stands at its place.
 constexpr int kFrameCheckInterval = 50; // ms
-constexpr int kFrameChecks = 100;
+constexpr int kFrameChecks = 600; // 30 s
 constexpr int kFrameMoves = 3;
 
 } // namespace
@@ -177,6 +183,9 @@ void FormStorage::placeFrame() {
     // widget learns them only from a later move, which may never come.
     const QMargins margins = window->isVisible() ? window->frameMargins() : QMargins();
     const QPoint target = *pendingFrame_;
+    qCDebug(placement) << section_ << "check" << frameChecksLeft_ << "visible"
+                       << window->isVisible() << "margins" << margins << "frame"
+                       << window->frameGeometry() << "target" << target;
     if (!margins.isNull() && window->frameGeometry().topLeft() == target) {
         pendingFrame_.reset();
         return;
