@@ -288,6 +288,9 @@ ConversionState headerValues(const ConversionState& header) {
 
 } // namespace
 
+// In blocks on two cores the 1M-QSO log's ADIF 3 output takes 0.74 times as
+// long as on one thread and the default output 0.88 times (medians of 5,
+// interleaved, other work beside), for 40-50 MB of memory more.
 bool BlockConversion::suits(const TextEncoding& encoding, qint64 size) {
     return size >= 2 * kBlockBytes && WorkPool::processors() > 1 && encoding.cutsAfterLineFeeds();
 }
