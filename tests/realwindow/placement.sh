@@ -35,6 +35,9 @@ cleanup() {
   if [ "$status" -ne 0 ] && [ -f "$work/Ravenquay.ini" ]; then
     echo "--- settings file:"; tr -d '\r' <"$work/Ravenquay.ini"
   fi
+  if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
+    echo "--- program output (last lines):"; tail -n 40 "$work/program.log"
+  fi
   rm -rf "$work"
   exit "$status"
 }
