@@ -747,14 +747,15 @@ private:
             quint32 bandMode;
         };
         std::vector<Dupe> dupes;
+        // The first of each run of the same call, band and mode: a log of one
+        // station worked many times costs one pass, not one per repeat.
+        size_t first = 0;
         for (size_t i = 1; i < contacts_.size(); ++i) {
             const Contact& c = contacts_[i];
-            size_t first = i - 1;
-            if (contacts_[first].call != c.call || contacts_[first].bandMode != c.bandMode)
+            if (contacts_[first].call != c.call || contacts_[first].bandMode != c.bandMode) {
+                first = i;
                 continue;
-            while (first > 0 && contacts_[first - 1].call == c.call &&
-                   contacts_[first - 1].bandMode == c.bandMode)
-                --first;
+            }
             dupes.push_back({c.line, contacts_[first].line, c.call, c.bandMode});
         }
         std::sort(dupes.begin(), dupes.end(),
