@@ -1,6 +1,7 @@
 #include "BlockConversion.h"
 
 #include "Adif3Conversion.h"
+#include "BlockPipeline.h"
 #include "Failure.h"
 #include "HugePages.h"
 #include "TextEncoder.h"
@@ -8,12 +9,7 @@
 #include "TextLineReader.h"
 #include "WorkPool.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,7 +22,6 @@ struct Block {
     QByteArray bytes;   // whole lines of the log
     QByteArray records; // their records, encoded
     bool first = false;
-    bool skipped = false;   // past the log's end or after a stop: nothing to do
     bool endedText = false; // a NUL in the block ended the text
     // The first pass's findings: header values (kUnset when the block has no
     // such line) and the failure of the first line that fails.
@@ -178,91 +173,35 @@ QByteArray recycled(std::vector<QByteArray>& spare, qsizetype capacity) {
 }
 
 // Runs task on every block on the pool's threads and hands the finished
-// blocks to take in log order until take says stop. Blocks get a records
-// buffer of recordsPerLogByte times their size (none for 0).
-//
-// Each pool task reads the next block, converts it, and hands it over once
-// the block before it has been: the threads never wait for a whole round, only
-// for their turn, and at most one block per thread is held. Tasks start in
-// order, so the one a task waits for is running or done.
+// blocks to take in log order until take says stop (BlockPipeline). Blocks
+// get a records buffer of recordsPerLogByte times their size (none for 0).
 template <typename Task, typename Take>
 void inBlocks(BlockReader& reader, int recordsPerLogByte, const Task& task, const Take& take) {
     const bool withRecords = recordsPerLogByte > 0;
     const qsizetype recordsPerBlock = recordsPerLogByte * reader.blockBytes();
-    const WorkPool pool(WorkPool::processors());
-    std::mutex mutex;
-    std::condition_variable turn;
-    size_t read = 0;  // blocks read (or skipped) so far, in order
-    size_t taken = 0; // blocks handed over (or skipped) so far, in order
-    bool more = true; // the log has more to read
-    bool stop = false;
     std::vector<QByteArray> spareBytes;
     std::vector<QByteArray> spareRecords;
-    const auto work = [&](size_t i) {
-        Block block;
-        // A failure is given out in the block's turn to be handed over, so
-        // that the blocks after it get theirs and stop.
-        std::exception_ptr failure;
-        {
-            std::unique_lock lock(mutex);
-            turn.wait(lock, [&] { return read == i; });
-            const auto next = qScopeGuard([&] {
-                ++read;
-                turn.notify_all();
-            });
-            block.skipped = !more || stop;
-            if (!block.skipped) {
-                block.bytes = recycled(spareBytes, reader.blockBytes() + (64 << 10));
-                if (withRecords)
-                    block.records = recycled(spareRecords, recordsPerBlock);
-                try {
-                    more = reader.next(block.bytes);
-                    block.first = i == 0;
-                    block.skipped = !more && i > 0;
-                } catch (...) {
-                    failure = std::current_exception();
-                    stop = true;
-                }
-            }
-        }
-        if (!block.skipped && !failure) {
-            try {
-                block = task(std::move(block));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        std::unique_lock lock(mutex);
-        turn.wait(lock, [&] { return taken == i; });
-        const auto next = qScopeGuard([&] {
-            ++taken;
-            turn.notify_all();
-        });
-        if (failure) {
-            stop = true;
-            std::rethrow_exception(failure);
-        }
-        if (block.skipped || stop)
-            return;
-        try {
+    BlockPipeline::run<Block>(
+        WorkPool(WorkPool::processors()),
+        [&](Block& block, size_t i) {
+            block.bytes = recycled(spareBytes, reader.blockBytes() + (64 << 10));
+            if (withRecords)
+                block.records = recycled(spareRecords, recordsPerBlock);
+            block.first = i == 0;
+            // The first block goes through even when the log is empty: it
+            // carries the header.
+            return reader.next(block.bytes) || block.first;
+        },
+        [&](Block& block) { block = task(std::move(block)); },
+        [&](Block& block) {
             // What follows is not wanted (after a NUL it is not even text).
-            if (!take(block) || block.endedText) {
-                stop = true;
-                return;
-            }
-        } catch (...) {
-            stop = true;
-            throw;
-        }
-        spareBytes.push_back(std::move(block.bytes));
-        if (withRecords)
-            spareRecords.push_back(std::move(block.records));
-    };
-    // The number of blocks is known only at the end: tasks go in rounds,
-    // those past the end doing nothing.
-    constexpr size_t kRound = 64;
-    for (size_t first = 0; more && !stop; first += kRound)
-        pool.run(kRound, [&](size_t i) { work(first + i); });
+            if (!take(block) || block.endedText)
+                return false;
+            spareBytes.push_back(std::move(block.bytes));
+            if (withRecords)
+                spareRecords.push_back(std::move(block.records));
+            return true;
+        });
 }
 
 // Converts the log's blocks in parallel, each through the conversion that

@@ -1,14 +1,17 @@
 #include "CabrilloCheck.h"
 
 #include "AdifBands.h"
+#include "BlockPipeline.h"
 #include "ContestPeriod.h"
 #include "ExchangeShapes.h"
 #include "Frequency.h"
 #include "HugePages.h"
 #include "QsoTokenLayout.h"
+#include "RadixSort.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "TokenKind.h"
+#include "WorkPool.h"
 
 #include <QDate>
 #include <QHash>
@@ -16,8 +19,10 @@
 #include <functional>
 #include <memory>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ravenquay {
@@ -313,14 +318,51 @@ struct Header {
     bool hasTransmitter = false;
 };
 
+// What the checks across lines need of a line, found beside the other lines.
+struct QsoFacts {
+    qint64 line = 0;
+    bool qso = false;   // false: a line after the header's end that is no QSO line
+    qint32 at = 0;      // where it is in its block
+    qint64 minute = -1; // of its real date and time; -1 for none
+    int year = 0;
+    QStringView call{}; // the received call; empty for none
+    std::optional<QStringView> band{};
+    int mode = -1; // in kModeCodes
+    QStringView transmitter{};
+    size_t firstValue = 0; // its values in the block's
+    size_t values = 0;
+};
+
+// A value of an exchange that fits, of a kind followed across lines.
+struct ValueFact {
+    TokenKind kind;
+    bool sent;
+    QStringView text;
+};
+
 class Run {
 public:
-    // Hands every line of the log to visit, in order; called once a pass.
-    using Pass = std::function<void(const std::function<void(QStringView)>& visit)>;
+    // The next line of the log, false at its end; the view holds until the
+    // next call.
+    using Lines = std::function<bool(QStringView& line)>;
+    // A reader from the log's start; called once a pass.
+    using Pass = std::function<Lines()>;
 
-    Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest)
+    // How far the first pass reads: the header lines come before the QSO
+    // lines in nearly every log, so the first QSO line ends the header, and
+    // the lines after it are taken with the QSO lines (a log is read once
+    // more when one of them changes how its QSOs are checked: lateHeader()).
+    enum class Scan { ToFirstQso, Whole };
+
+    // logBytes, the log's size, sizes the lists the QSOs go into.
+    Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest,
+        Scan scan, qint64 logBytes)
         : contests_(contests), headerValues_(header), pass_(std::move(pass)),
-          wanted_(contest.toString()) {}
+          wanted_(contest.toString()), scan_(scan), logBytes_(logBytes) {}
+
+    // A log from this size on is checked on every core.
+    static constexpr qint64 kParallelBytes = qint64{4} << 20;
+    static constexpr qsizetype kBlockChars = qsizetype{1} << 18;
 
     // The first pass over the log: its header.
     void scan() {
@@ -328,20 +370,54 @@ public:
         checkHeader();
     }
 
-    // The second: the QSO lines; then the findings.
+    // The second: the QSO lines and the header lines the first left; then
+    // the findings. Throws what the log's reader throws.
     CheckReport run() {
-        contacts_.reserve(static_cast<size_t>(lineCount_));
+        // Room for as many QSOs as the log can hold, a QSO line having at least
+        // 40 bytes: memory never touched costs nothing, and the lists grow
+        // without copying themselves (a tenth of the check of a big log).
+        const auto room = static_cast<size_t>(std::clamp<qint64>(logBytes_ / 40, 0, 1 << 26));
+        contacts_.reserve(room);
         if (contest_)
-            exchanges_.reserve(static_cast<size_t>(lineCount_));
+            exchanges_.reserve(room);
+        // A big log in blocks on every core: each line on its own beside the
+        // others (look), the checks across lines in log order (take).
+        const Lines next = pass_();
         qint64 number = 0;
-        pass_([&](QStringView line) {
-            ++number;
-            const QStringView tag = text::tagOf(line);
-            if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || number > header_.start))
-                checkQso(line, number);
-        });
-        reportDuplicates();
-        reportTwoExchanges();
+        // Blocks go round: fresh memory for each would cost a page fault per
+        // 4 KiB, and the check of a big log twice the time.
+        std::vector<Block> spare;
+        BlockPipeline::run<Block>(
+            WorkPool(logBytes_ >= kParallelBytes ? WorkPool::processors() : 1),
+            [&](Block& block, size_t /*i*/) {
+                if (!spare.empty()) {
+                    block = std::move(spare.back());
+                    spare.pop_back();
+                }
+                block.text.reserve(kBlockChars + 4096);
+                block.firstLine = number + 1;
+                QStringView line;
+                while (block.text.size() < kBlockChars && next(line)) {
+                    block.text.append(line);
+                    block.ends.push_back(block.text.size());
+                    ++number;
+                }
+                return !block.ends.empty();
+            },
+            [this](Block& block) { look(block); },
+            [&](Block& block) {
+                take(block);
+                block.text.resize(0);
+                block.ends.clear();
+                block.facts.clear();
+                block.values.clear();
+                block.report = CheckReport();
+                spare.push_back(std::move(block));
+                return true;
+            });
+        lineCount_ = number;
+        reportMissing();
+        reportAcrossLines();
         if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
             report_.add(CheckRule::NothingInPeriod, firstQso_, [this] {
                 const ContestPeriod::Window w = period_->nearest(firstMinute_);
@@ -362,9 +438,10 @@ private:
         Header& h = header_;
         qint64 before = 0;
         qint64 firstBefore = 0;
-        lineCount_ = 0;
-        pass_([&](QStringView line) {
-            const qint64 number = ++lineCount_;
+        const Lines next = pass_();
+        QStringView line;
+        while (next(line)) {
+            const qint64 number = ++scanned_;
             const QStringView tag = text::tagOf(line);
             if (h.start == 0) {
                 if (tag.compare(u"START-OF-LOG", Qt::CaseInsensitive) == 0) {
@@ -378,18 +455,14 @@ private:
                     if (before++ == 0)
                         firstBefore = number;
                 }
-                return;
+                continue;
             }
-            if (text::equals(tag, u"QSO"_sv) || text::equals(tag, u"X-QSO"_sv))
-                return;
-            if (tag.compare(u"END-OF-LOG", Qt::CaseInsensitive) == 0) {
-                h.end = number;
-                return;
+            if (text::equals(tag, u"QSO"_sv) && scan_ == Scan::ToFirstQso) {
+                --scanned_;
+                break;
             }
-            if (text::trim(line).isEmpty())
-                return;
-            headerLine(line, tag, number);
-        });
+            logLine(line, tag, number);
+        }
         if (h.start == 0) {
             report_.add(CheckRule::NoStartOfLog, 1,
                         QStringLiteral("no START-OF-LOG line: this is no Cabrillo log"));
@@ -403,6 +476,34 @@ private:
         }
     }
 
+    // A line of the log after START-OF-LOG, other than a QSO line.
+    void logLine(QStringView line, QStringView tag, qint64 number) {
+        if (text::equals(tag, u"QSO"_sv) || text::equals(tag, u"X-QSO"_sv))
+            return;
+        if (tag.compare(u"END-OF-LOG", Qt::CaseInsensitive) == 0) {
+            header_.end = number;
+            return;
+        }
+        if (text::trim(line).isEmpty())
+            return;
+        headerLine(line, tag, number);
+    }
+
+    // A line after the first QSO line, which the first pass left.
+    void lateLine(QStringView line, QStringView tag, qint64 number) {
+        for (const QStringView steering :
+             {u"CALLSIGN"_sv, u"CONTEST"_sv, u"CATEGORY-OPERATOR"_sv, u"CATEGORY-STATION"_sv})
+            if (tag.compare(steering, Qt::CaseInsensitive) == 0)
+                lateHeader_ = true;
+        logLine(line, tag, number);
+    }
+
+public:
+    // Whether a header line after the QSO lines changes how they are checked:
+    // the log is then checked again with a whole first pass.
+    bool lateHeader() const noexcept { return lateHeader_; }
+
+private:
     void headerLine(QStringView line, QStringView tag, qint64 number) {
         Header& h = header_;
         const QStringView value = text::valueOf(line);
@@ -509,9 +610,6 @@ private:
             report_.add(CheckRule::BadCallsign, callsignLine_, [&h] {
                 return QStringLiteral("CALLSIGN '%1' is no call sign").arg(h.callsign);
             });
-        if (h.end == 0)
-            report_.add(CheckRule::NoEndOfLog, lineCount_,
-                        QStringLiteral("no END-OF-LOG line: the log looks cut short"));
 
         contestName_ = wanted_.isEmpty() ? h.contest.trimmed() : wanted_;
         if (wanted_.isEmpty() && contestName_.isEmpty()) {
@@ -552,6 +650,22 @@ private:
                     counts_.push_back({static_cast<qsizetype>(sent.size()),
                                        static_cast<qsizetype>(received.size())});
         }
+        multiOp_ = h.operatorCategory == u"MULTI-OP";
+        ownIsCall_ = ExchangeShapes::isCall(h.callsign);
+        movingStation_ = h.stationCategory.startsWith(u"ROVER") || h.stationCategory == u"MOBILE" ||
+                         h.stationCategory == u"PORTABLE" || h.stationCategory == u"EXPEDITION" ||
+                         h.stationCategory == u"DISTRIBUTED";
+    }
+
+    // What the whole header lacks, once every line is read.
+    void reportMissing() {
+        const Header& h = header_;
+        if (h.start == 0)
+            return;
+        const qint64 at = h.start;
+        if (h.end == 0)
+            report_.add(CheckRule::NoEndOfLog, lineCount_,
+                        QStringLiteral("no END-OF-LOG line: the log looks cut short"));
         const QString cabrilloName = contest_ ? contest_->names.front() : contestName_;
         if (!h.hasLocation && !cabrilloName.isEmpty() && needsLocation(cabrilloName))
             report_.add(CheckRule::NoLocation, at, [&cabrilloName] {
@@ -568,74 +682,133 @@ private:
         if (!h.hasEmail)
             report_.add(CheckRule::NoEmail, at,
                         QStringLiteral("no EMAIL: the sponsor cannot answer about the log"));
-        multiOp_ = multi;
-        ownIsCall_ = ExchangeShapes::isCall(h.callsign);
-        movingStation_ = h.stationCategory.startsWith(u"ROVER") || h.stationCategory == u"MOBILE" ||
-                         h.stationCategory == u"PORTABLE" || h.stationCategory == u"EXPEDITION" ||
-                         h.stationCategory == u"DISTRIBUTED";
     }
 
-    void checkQso(QStringView line, qint64 number) {
-        ++report_.qsos;
-        if (contest_)
-            layout_.lay(line, false, counts_);
-        else
-            layout_.lay(line, false);
+    // A block of the log's lines, and what they say on their own.
+    struct Block {
+        QString text;                  // the lines, one after the other
+        std::vector<qsizetype> ends;   // where each ends in text
+        qint64 firstLine = 0;          // the number of the first
+        CheckReport report;            // the findings of each line on its own
+        std::vector<QsoFacts> facts;   // what the checks across lines need
+        std::vector<ValueFact> values; // the exchange values they follow
 
-        const QStringView freq = layout_.frequency();
-        const QStringView mode = layout_.mode();
+        QStringView line(size_t i) const {
+            const qsizetype start = i == 0 ? 0 : ends[i - 1];
+            return QStringView(text).sliced(start, ends[i] - start);
+        }
+    };
+
+    // Each line of block on its own; on any thread, beside other blocks.
+    void look(Block& block) const {
+        QsoTokenLayout layout;
+        block.facts.reserve(block.ends.size());
+        for (size_t i = 0; i < block.ends.size(); ++i) {
+            const QStringView line = block.line(i);
+            const qint64 number = block.firstLine + static_cast<qint64>(i);
+            const QStringView tag = text::tagOf(line);
+            if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || number > header_.start))
+                lookQso(line, number, layout, block);
+            else if (number > scanned_)
+                block.facts.push_back({.line = number, .at = static_cast<qint32>(i)});
+        }
+    }
+
+    void lookQso(QStringView line, qint64 number, QsoTokenLayout& layout, Block& block) const {
+        CheckReport& report = block.report;
+        ++report.qsos;
+        if (contest_)
+            layout.lay(line, false, counts_);
+        else
+            layout.lay(line, false);
+
+        const QStringView freq = layout.frequency();
+        const QStringView mode = layout.mode();
         if (freq.isEmpty()) {
-            report_.add(CheckRule::QsoShape, number, QStringLiteral("a QSO line without fields"));
+            report.add(CheckRule::QsoShape, number, QStringLiteral("a QSO line without fields"));
             return;
         }
-        const std::optional<QStringView> band = bandOf(freq);
-        const int bandIndex = band ? indexOfBand(*band) : -1;
+        QsoFacts fact{.line = number, .qso = true};
+        fact.band = bandOf(freq);
+        const std::optional<QStringView>& band = fact.band;
         if (!band)
-            report_.add(CheckRule::QsoFrequency, number, [freq] {
+            report.add(CheckRule::QsoFrequency, number, [freq] {
                 return QStringLiteral("frequency '%1' is neither kHz nor a band designator")
                     .arg(freq);
             });
-        else if (contest_ && !band->isEmpty() && !bandAllowed_[static_cast<size_t>(bandIndex)])
-            report_.add(CheckRule::BandNotAllowed, number, [this, band] {
+        else if (contest_ && !band->isEmpty() && !contest_->bands.isEmpty() &&
+                 !contest_->bands.contains(*band))
+            report.add(CheckRule::BandNotAllowed, number, [this, band] {
                 return QStringLiteral("%1 is not held on %2").arg(contestName_, *band);
             });
 
-        const int modeAt = modeIndex(mode);
-        if (modeAt < 0)
-            report_.add(CheckRule::QsoMode, number, [mode] {
+        fact.mode = modeIndex(mode);
+        if (fact.mode < 0)
+            report.add(CheckRule::QsoMode, number, [mode] {
                 return QStringLiteral("mode '%1' is no Cabrillo mode (CW, PH, FM, RY or DG)")
                     .arg(mode);
             });
-        else if (contest_ && (allowedModes_ & (1u << modeAt)) == 0)
-            report_.add(CheckRule::ModeNotAllowed, number, [this, mode] {
+        else if (contest_ && (allowedModes_ & (1u << fact.mode)) == 0)
+            report.add(CheckRule::ModeNotAllowed, number, [this, mode] {
                 return QStringLiteral("%1 is not held in mode %2").arg(contestName_, mode);
             });
 
-        const std::optional<Day> date = dateOf(layout_.date());
-        const int time = timeOf(layout_.time());
+        const std::optional<Day> date = dateOf(layout.date());
+        const int time = timeOf(layout.time());
         if (!date)
-            report_.add(CheckRule::QsoDate, number, [this] {
-                return QStringLiteral("'%1' is no real date (yyyy-mm-dd)").arg(layout_.date());
+            report.add(CheckRule::QsoDate, number, [&layout] {
+                return QStringLiteral("'%1' is no real date (yyyy-mm-dd)").arg(layout.date());
             });
         if (time < 0)
-            report_.add(CheckRule::QsoTime, number, [this] {
-                return QStringLiteral("'%1' is no real time (hhmm)").arg(layout_.time());
+            report.add(CheckRule::QsoTime, number, [&layout] {
+                return QStringLiteral("'%1' is no real time (hhmm)").arg(layout.time());
             });
-        if (date && time >= 0)
-            checkWhen(ContestPeriod::minuteOfJulianDay(date->julianDay, time), date->year, number);
-
-        checkSentCall(number);
-        const QStringView call = layout_.receivedCall();
-        if (call.isEmpty()) {
-            report_.add(CheckRule::QsoShape, number, QStringLiteral("no received call"));
-            return;
+        if (date && time >= 0) {
+            fact.minute = ContestPeriod::minuteOfJulianDay(date->julianDay, time);
+            fact.year = date->year;
         }
-        const quint64 callCode = calls_.code(call);
-        if (band && modeAt >= 0)
-            contacts_.push_back({callCode, static_cast<quint32>(bandIndex * 8 + modeAt),
-                                 static_cast<qint32>(number)});
-        if (contest_)
-            checkExchanges(callCode, bandIndex, number);
+
+        checkSentCall(layout.sentCall(), number, report);
+        fact.call = layout.receivedCall();
+        if (fact.call.isEmpty())
+            report.add(CheckRule::QsoShape, number, QStringLiteral("no received call"));
+        else if (contest_)
+            lookExchanges(layout, fact, block);
+        fact.transmitter = layout.transmitter();
+        block.facts.push_back(fact);
+    }
+
+    // What the lines of block, in log order, say across lines.
+    void take(const Block& block) {
+        report_.append(block.report);
+        for (const QsoFacts& fact : block.facts) {
+            if (!fact.qso) {
+                const QStringView line = block.line(static_cast<size_t>(fact.at));
+                lateLine(line, text::tagOf(line), fact.line);
+                continue;
+            }
+            if (fact.minute >= 0)
+                checkWhen(fact.minute, fact.year, fact.line);
+            if (fact.call.isEmpty())
+                continue;
+            const quint64 callCode = calls_.code(fact.call);
+            const int bandIndex = fact.band ? indexOfBand(*fact.band) : -1;
+            if (fact.band && fact.mode >= 0)
+                contacts_.push_back({callCode, static_cast<quint32>(bandIndex * 8 + fact.mode),
+                                     static_cast<qint32>(fact.line)});
+            const auto values = std::span(block.values).subspan(fact.firstValue, fact.values);
+            for (const ValueFact& value : values) {
+                if (!value.sent)
+                    exchanges_.push_back({callCode, values_.code(value.text),
+                                          static_cast<quint32>(value.kind),
+                                          static_cast<qint32>(fact.line)});
+                else if (value.kind == TokenKind::Serial)
+                    checkSerial(TokenKinds::number(value.text), bandIndex, fact.transmitter,
+                                fact.line);
+                else
+                    checkSentStays(value.kind, value.text, fact.line);
+            }
+        }
     }
 
     // The index of band among those seen, a new one added.
@@ -644,8 +817,6 @@ private:
             if (bands_[i] == band)
                 return static_cast<int>(i);
         bands_.push_back(band);
-        bandAllowed_.push_back(!contest_ || contest_->bands.isEmpty() ||
-                               contest_->bands.contains(band));
         return static_cast<int>(bands_.size()) - 1;
     }
 
@@ -713,8 +884,7 @@ private:
         return text.left(text.indexOf(QStringLiteral(" to ")));
     }
 
-    void checkSentCall(qint64 number) {
-        const QStringView sent = layout_.sentCall();
+    void checkSentCall(QStringView sent, qint64 number, CheckReport& report) const {
         const QString& own = header_.callsign;
         // A CALLSIGN that is no call sign has its own error.
         if (!ownIsCall_ || sent.isEmpty() || sent == own ||
@@ -727,25 +897,64 @@ private:
                     if (part.size() > 2 && part.compare(ownPart, Qt::CaseInsensitive) == 0)
                         return;
         }
-        report_.add(CheckRule::SentCall, number, [sent, &own] {
+        report.add(CheckRule::SentCall, number, [sent, &own] {
             return QStringLiteral("sent call %1 is not CALLSIGN %2").arg(sent, own);
         });
     }
 
-    // The duplicates, once every QSO is in: the same call, band and mode as
-    // an earlier line.
-    void reportDuplicates() {
-        std::sort(contacts_.begin(), contacts_.end(), [](const Contact& a, const Contact& b) {
-            return a.call != b.call           ? a.call < b.call
-                   : a.bandMode != b.bandMode ? a.bandMode < b.bandMode
-                                              : a.line < b.line;
+    // A QSO on the same call, band and mode as an earlier line.
+    struct Dupe {
+        qint32 line;
+        qint32 first;
+        quint64 call;
+        quint32 bandMode;
+    };
+    // A station logged with another value of a kind it keeps than on its
+    // first line.
+    struct Two {
+        qint32 line;
+        qint32 first;
+        quint64 call;
+        quint64 value;
+        quint64 firstValue;
+        quint32 kind;
+    };
+
+    // The duplicates and the stations with two exchanges, once every QSO is
+    // in: found on two threads, each by sorting its list.
+    void reportAcrossLines() {
+        std::vector<Dupe> dupes;
+        std::vector<Two> twos;
+        WorkPool(WorkPool::processors()).run(2, [&](size_t task) {
+            if (task == 0)
+                dupes = findDuplicates();
+            else
+                twos = findTwoExchanges();
         });
-        struct Dupe {
-            qint32 line;
-            qint32 first;
-            quint64 call;
-            quint32 bandMode;
-        };
+        for (const Dupe& d : dupes)
+            report_.add(CheckRule::Duplicate, d.line, [this, &d] {
+                return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
+                                      "sponsor scores it")
+                    .arg(d.first)
+                    .arg(calls_.text(d.call), bands_[d.bandMode / 8], kModeCodes[d.bandMode % 8]);
+            });
+        for (const Two& t : twos)
+            report_.add(CheckRule::TwoExchanges, t.line, [this, &t] {
+                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+                    .arg(calls_.text(t.call), kindWords(static_cast<TokenKind>(t.kind)),
+                         values_.text(t.value), values_.text(t.firstValue))
+                    .arg(t.first);
+            });
+    }
+
+    // In line order. contacts_ is in line order, and the sorts keep it
+    // within one call, band and mode.
+    std::vector<Dupe> findDuplicates() {
+        {
+            decltype(contacts_) scratch;
+            radixSort(contacts_, scratch, [](const Contact& c) { return c.bandMode; });
+            radixSort(contacts_, scratch, [](const Contact& c) { return c.call; });
+        }
         std::vector<Dupe> dupes;
         // The first of each run of the same call, band and mode: a log of one
         // station worked many times costs one pass, not one per repeat.
@@ -758,61 +967,47 @@ private:
             }
             dupes.push_back({c.line, contacts_[first].line, c.call, c.bandMode});
         }
-        std::sort(dupes.begin(), dupes.end(),
-                  [](const Dupe& a, const Dupe& b) { return a.line < b.line; });
-        for (const Dupe& d : dupes)
-            report_.add(CheckRule::Duplicate, d.line, [this, &d] {
-                return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
-                                      "sponsor scores it")
-                    .arg(d.first)
-                    .arg(calls_.text(d.call), bands_[d.bandMode / 8], kModeCodes[d.bandMode % 8]);
-            });
+        std::vector<Dupe> scratch;
+        radixSort(dupes, scratch, [](const Dupe& d) { return static_cast<quint32>(d.line); });
+        return dupes;
     }
 
-    // The stations logged with two values of a kind they keep, once every
-    // QSO is in.
-    void reportTwoExchanges() {
-        std::sort(exchanges_.begin(), exchanges_.end(), [](const Received& a, const Received& b) {
-            return a.call != b.call   ? a.call < b.call
-                   : a.kind != b.kind ? a.kind < b.kind
-                                      : a.line < b.line;
-        });
-        struct Two {
-            qint32 line;
-            qint32 first;
-            const Received* here;
-            const Received* there;
-        };
+    // In line order, as above.
+    std::vector<Two> findTwoExchanges() {
+        {
+            decltype(exchanges_) scratch;
+            radixSort(exchanges_, scratch, [](const Received& r) { return r.kind; });
+            radixSort(exchanges_, scratch, [](const Received& r) { return r.call; });
+        }
         std::vector<Two> twos;
         size_t group = 0;
         for (size_t i = 1; i < exchanges_.size(); ++i) {
             const Received& r = exchanges_[i];
-            if (exchanges_[group].call != r.call || exchanges_[group].kind != r.kind) {
+            const Received& first = exchanges_[group];
+            if (first.call != r.call || first.kind != r.kind) {
                 group = i;
                 continue;
             }
-            if (r.value != exchanges_[group].value)
-                twos.push_back({r.line, exchanges_[group].line, &r, &exchanges_[group]});
+            if (r.value != first.value)
+                twos.push_back({r.line, first.line, r.call, r.value, first.value, r.kind});
         }
-        std::sort(twos.begin(), twos.end(),
-                  [](const Two& a, const Two& b) { return a.line < b.line; });
-        for (const Two& t : twos)
-            report_.add(CheckRule::TwoExchanges, t.line, [this, &t] {
-                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                    .arg(calls_.text(t.here->call), kindWords(static_cast<TokenKind>(t.here->kind)),
-                         values_.text(t.here->value), values_.text(t.there->value))
-                    .arg(t.first);
-            });
+        std::vector<Two> scratch;
+        radixSort(twos, scratch, [](const Two& t) { return static_cast<quint32>(t.line); });
+        return twos;
     }
 
-    void checkExchanges(quint64 callCode, int band, qint64 number) {
-        const std::span<const QStringView> sent = layout_.sentExchange();
-        const std::span<const QStringView> received = layout_.receivedExchange();
+    // The exchange of a QSO line on its own; the values the checks across
+    // lines follow go to block.values.
+    void lookExchanges(const QsoTokenLayout& layout, QsoFacts& fact, Block& block) const {
+        CheckReport& report = block.report;
+        const qint64 number = fact.line;
+        const std::span<const QStringView> sent = layout.sentExchange();
+        const std::span<const QStringView> received = layout.receivedExchange();
         const ExchangeTemplate* sentShape = fittingAlternative(contest_->sent, sent);
         const ExchangeTemplate* receivedShape = fittingAlternative(contest_->received, received);
         if (!sentShape || !receivedShape) {
             const bool sentSide = !sentShape;
-            report_.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
+            report.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
                 const ContestTable::Fit fit = ContestTable::fit(
                     sentSide ? contest_->sent : contest_->received, sentSide ? sent : received);
                 return QStringLiteral("the %1 exchange does not fit %2: %3")
@@ -821,53 +1016,55 @@ private:
             });
             return;
         }
+        fact.firstValue = block.values.size();
         // The values, each side against its shaped alternative.
         for (size_t i = 0; i < sent.size(); ++i) {
             const ExchangeToken& kind = (*sentShape)[i];
             if (!ContestTable::fits(kind, sent[i])) {
-                report_.add(CheckRule::SentValue, number, [&kind, &sent, i] {
+                report.add(CheckRule::SentValue, number, [&kind, &sent, i] {
                     return QStringLiteral("sent %1: the robot refuses the exchange")
                         .arg(valueProblem(kind, sent[i]));
                 });
                 continue;
             }
-            if (kind.kind == TokenKind::Serial) {
-                checkSerial(TokenKinds::number(sent[i]), band, number);
-            } else if (sentStays(kind.kind)) {
-                Seen& seen = sentValues_[static_cast<size_t>(kind.kind)];
-                if (seen.line == 0) {
-                    seen = {sent[i].toString().toUpper(), number};
-                } else if (sent[i].compare(seen.value, Qt::CaseInsensitive) != 0) {
-                    report_.add(CheckRule::SentChanges, number, [&kind, &seen, &sent, i] {
-                        return QStringLiteral("the sent %1 changes from %2 (line %3) to %4")
-                            .arg(kindWords(kind.kind), seen.value)
-                            .arg(seen.line)
-                            .arg(sent[i]);
-                    });
-                }
-            }
+            if (kind.kind == TokenKind::Serial || sentStays(kind.kind))
+                block.values.push_back({kind.kind, true, sent[i]});
         }
         for (size_t i = 0; i < received.size(); ++i) {
             const ExchangeToken& kind = (*receivedShape)[i];
             if (!ContestTable::fits(kind, received[i])) {
-                report_.add(CheckRule::ReceivedValue, number, [&kind, &received, i] {
+                report.add(CheckRule::ReceivedValue, number, [&kind, &received, i] {
                     return QStringLiteral("received %1: the robot scores the QSO as busted")
                         .arg(valueProblem(kind, received[i]));
                 });
                 continue;
             }
             if (receivedStays(kind.kind))
-                exchanges_.push_back({callCode, values_.code(received[i]),
-                                      static_cast<quint32>(kind.kind),
-                                      static_cast<qint32>(number)});
+                block.values.push_back({kind.kind, false, received[i]});
+        }
+        fact.values = block.values.size() - fact.firstValue;
+    }
+
+    // A sent value of a kind the station keeps, against the first.
+    void checkSentStays(TokenKind kind, QStringView value, qint64 number) {
+        Seen& seen = sentValues_[static_cast<size_t>(kind)];
+        if (seen.line == 0) {
+            seen = {value.toString().toUpper(), number};
+        } else if (value.compare(seen.value, Qt::CaseInsensitive) != 0) {
+            report_.add(CheckRule::SentChanges, number, [kind, &seen, value] {
+                return QStringLiteral("the sent %1 changes from %2 (line %3) to %4")
+                    .arg(kindWords(kind), seen.value)
+                    .arg(seen.line)
+                    .arg(value);
+            });
         }
     }
 
-    void checkSerial(int serial, int band, qint64 number) {
+    void checkSerial(int serial, int band, QStringView transmitter, qint64 number) {
         // A multi-operator entry counts its serials a transmitter and a band at a time.
         Serial* last = &serial_;
         if (multiOp_) {
-            const QString key = layout_.transmitter().toString() + u' ' + QString::number(band);
+            const QString key = transmitter.toString() + u' ' + QString::number(band);
             last = &serials_[key];
         }
         if (last->line > 0 && serial <= last->value) {
@@ -886,7 +1083,11 @@ private:
     const HeaderValues& headerValues_;
     Pass pass_;
     qint64 lineCount_ = 0;
+    qint64 scanned_ = 0; // the lines the first pass read
+    bool lateHeader_ = false;
     QString wanted_;
+    Scan scan_;
+    qint64 logBytes_;
     CheckReport report_;
     Header header_;
     qint64 callsignLine_ = 0;
@@ -895,7 +1096,6 @@ private:
     const Contest* contest_ = nullptr;
     const ContestPeriod* period_ = nullptr;
     std::vector<QsoTokenLayout::SideCounts> counts_;
-    QsoTokenLayout layout_;
     bool multiOp_ = false;
     bool ownIsCall_ = false;
     bool movingStation_ = false;
@@ -906,9 +1106,8 @@ private:
     qint64 inPeriod_ = 0;
     int windowsYear_ = 0;
     std::vector<ContestPeriod::Window> windows_;
-    // The bands seen, and whether the contest allows each.
+    // The bands seen (views of the band table's text).
     std::vector<QStringView> bands_;
-    std::vector<bool> bandAllowed_;
     unsigned allowedModes_ = 0x1F;
     struct Contact {
         quint64 call;
@@ -939,54 +1138,69 @@ private:
 CabrilloCheck::CabrilloCheck(const ContestTable& contests, const HeaderValues& header)
     : contests_(contests), header_(header) {}
 
-CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) const {
-    Run run(
-        contests_, header_,
-        [&lines](const std::function<void(QStringView)>& visit) {
-            for (qsizetype i = 0; i < lines.size(); ++i)
-                visit(lines.at(i));
-        },
-        contest);
+namespace {
+
+CheckReport checkLines(const ContestTable& contests, const HeaderValues& header,
+                       const Run::Pass& pass, QStringView contest, qint64 logBytes) {
+    {
+        Run run(contests, header, pass, contest, Run::Scan::ToFirstQso, logBytes);
+        run.scan();
+        CheckReport report = run.run();
+        if (!run.lateHeader())
+            return report;
+    }
+    Run run(contests, header, pass, contest, Run::Scan::Whole, logBytes);
     run.scan();
     return run.run();
 }
 
-CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) const {
-    Run run(
+} // namespace
+
+CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) const {
+    return checkLines(
         contests_, header_,
-        [bytes](const std::function<void(QStringView)>& visit) {
-            TextLineReader reader(bytes);
-            QStringView line;
-            while (reader.next(line))
-                visit(line);
+        [&lines]() -> Run::Lines {
+            return [&lines, i = qsizetype{0}](QStringView& line) mutable {
+                if (i >= lines.size())
+                    return false;
+                line = lines.at(i++);
+                return true;
+            };
         },
-        contest);
-    run.scan();
-    return run.run();
+        contest, lines.size() * 40);
+}
+
+CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) const {
+    return checkLines(
+        contests_, header_,
+        [bytes]() -> Run::Lines {
+            auto reader = std::make_shared<TextLineReader>(bytes);
+            return [reader](QStringView& line) { return reader->next(line); };
+        },
+        contest, bytes.size());
 }
 
 CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,
                                  QStringView contest) const {
     TextEncoding encoding = markless.value_or(TextEncoding());
     bool malformed = false;
-    const auto pass = [&log, &encoding, &malformed](const std::function<void(QStringView)>& visit) {
-        const std::unique_ptr<TextLineReader> reader = log.lines(encoding);
-        QStringView line;
-        while (reader->next(line))
-            visit(line);
-        malformed = reader->malformed();
+    const auto pass = [&log, &encoding, &malformed]() -> Run::Lines {
+        std::shared_ptr<TextLineReader> reader = log.lines(encoding);
+        return [reader, &malformed](QStringView& line) {
+            if (reader->next(line))
+                return true;
+            malformed = reader->malformed();
+            return false;
+        };
     };
-    std::optional<Run> run;
-    run.emplace(contests_, header_, pass, contest);
-    run->scan();
+    CheckReport report = checkLines(contests_, header_, pass, contest, log.size());
     // A log that is not the UTF-8 it was read as was written in a legacy code
-    // page: read from the start in that one.
+    // page: checked again in that one.
     if (malformed && !markless) {
         encoding = log.guessLegacy();
-        run.emplace(contests_, header_, pass, contest);
-        run->scan();
+        report = checkLines(contests_, header_, pass, contest, log.size());
     }
-    return run->run();
+    return report;
 }
 
 } // namespace ravenquay

@@ -86,11 +86,39 @@ std::vector<CheckFinding> CheckReport::findingsInLineOrder() const {
                                  .arg(summary(static_cast<CheckRule>(r)))
                                  .arg(lines.join(QStringLiteral(", ")))
                                  .arg(more > kLinesNamed ? QStringLiteral(" ...") : QString());
-        all.push_back({t.later[0], isError(static_cast<CheckRule>(r)), text});
+        all.push_back(
+            {t.later[0], isError(static_cast<CheckRule>(r)), text, static_cast<CheckRule>(r)});
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+    std::stable_sort(all.begin(), all.end(), [](const CheckFinding& a, const CheckFinding& b) {
+        if (a.line != b.line)
+            return a.line < b.line;
+        if (a.error != b.error)
+            return a.error;
+        return a.rule < b.rule;
+    });
     return all;
+}
+
+void CheckReport::append(const CheckReport& later) {
+    // later kept the first kShown findings of each rule with their text and
+    // the lines of the next kLinesNamed: enough to go on from here exactly.
+    std::array<qint64, kCheckRules> replayed{};
+    for (const CheckFinding& f : later.kept_) {
+        add(f.rule, f.line, [&f] { return f.text; });
+        ++replayed[static_cast<size_t>(f.rule)];
+    }
+    for (int r = 0; r < kCheckRules; ++r) {
+        const auto rule = static_cast<CheckRule>(r);
+        const Tally& l = later.tallies_[static_cast<size_t>(r)];
+        qint64& done = replayed[static_cast<size_t>(r)];
+        for (qint64 i = 0; i < kLinesNamed && done < l.count; ++i, ++done)
+            // This rule has kShown findings kept already: no text is made.
+            add(rule, l.later[static_cast<size_t>(i)], [] { return QString(); });
+        const qint64 rest = l.count - done;
+        tallies_[static_cast<size_t>(r)].count += rest;
+        (isError(rule) ? errors_ : warnings_) += rest;
+    }
+    qsos += later.qsos;
 }
 
 std::vector<CheckFinding> CheckReport::findings() const {

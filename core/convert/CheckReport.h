@@ -59,6 +59,7 @@ struct CheckFinding {
     qint64 line = 0;
     bool error = false;
     QString text;
+    CheckRule rule = CheckRule::NoStartOfLog;
 };
 
 // The findings of a log check. Findings of one rule on many lines are summed
@@ -81,7 +82,7 @@ public:
         Tally& t = tallies_[static_cast<size_t>(rule)];
         ++t.count;
         if (t.count <= kShown)
-            kept_.push_back({line, isError(rule), text()});
+            kept_.push_back({line, isError(rule), text(), rule});
         else if (t.count - kShown <= kLinesNamed)
             t.later[static_cast<size_t>(t.count - kShown - 1)] = line;
         ++(isError(rule) ? errors_ : warnings_);
@@ -93,8 +94,13 @@ public:
 
     // Every finding kept and the sums, errors first, each kind in line order.
     std::vector<CheckFinding> findings() const;
-    // The same in line order alone.
+    // The same in line order alone; on one line, errors first, then in the
+    // order of CheckRule (whichever order the checks ran in).
     std::vector<CheckFinding> findingsInLineOrder() const;
+
+    // Adds the findings of later, a report of the lines after this one's, as
+    // if they had been added here one by one; the QSOs are counted in too.
+    void append(const CheckReport& later);
 
     qint64 errors() const noexcept { return errors_; }
     qint64 warnings() const noexcept { return warnings_; }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <utility>
@@ -52,6 +53,10 @@ std::unique_ptr<QIODevice> LogSource::device() const {
 
 TextEncoding LogSource::guessLegacy() const {
     return bytes_ ? CharsetGuesser::guessBytes(*bytes_) : CharsetGuesser::guessFile(name_);
+}
+
+qint64 LogSource::size() const {
+    return bytes_ ? bytes_->size() : QFileInfo(name_).size();
 }
 
 } // namespace ravenquay

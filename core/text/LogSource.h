@@ -29,6 +29,8 @@ public:
     std::unique_ptr<QIODevice> device() const;
     // The legacy code page of a log that is not UTF-8.
     TextEncoding guessLegacy() const;
+    // Its size in bytes; 0 when a file cannot be read.
+    qint64 size() const;
 
 private:
     explicit LogSource(QString name) : name_(std::move(name)) {}

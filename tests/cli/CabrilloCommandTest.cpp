@@ -145,9 +145,10 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
                          checked +
                          "5: error: the sent exchange does not fit CQ-WPX-CW: 1 token, wanted rst "
                          "serial\n" +
-                         checked + "7: warning: CQ-WPX-CW is not held in mode PH\n" + checked +
+                         checked +
                          "7: error: the received exchange does not fit CQ-WPX-CW: 1 token, wanted "
-                         "rst serial\n");
+                         "rst serial\n" +
+                         checked + "7: warning: CQ-WPX-CW is not held in mode PH\n");
     const QByteArray log = readBytes(out);
     EXPECT_TRUE(
         log.contains("QSO: 14025 CW 2023-05-27 1200 DL1ABC        599 W1AW          599 12\r\n"))

@@ -204,6 +204,18 @@ TEST(CabrilloCheck, ContestGivenWins) {
     EXPECT_EQ(report.count(CheckRule::SerialNotIncreasing), 2) << listed(report);
 }
 
+// Header lines after the QSO lines count as well: a CONTEST there still says
+// how the QSOs are checked, an EMAIL there is no missing EMAIL.
+TEST(CabrilloCheck, HeaderLinesAfterTheQsoLinesCount) {
+    QStringList log = kClean;
+    log.move(1, 15); // CONTEST after the QSO lines
+    log.move(9, 15); // and EMAIL
+    log[13 - 1] = QStringLiteral("QSO:  7012 CW 2024-11-23 0100 DL1ABC 599 14 JA1ZLO 599 41");
+    const CheckReport report = check(log);
+    EXPECT_EQ(listed(report), "13 warning: received zone 41 is not 1-40: the robot scores the "
+                              "QSO as busted\n");
+}
+
 // Serials, per transmitter and band for a multi-operator entry; a contest
 // whose days are set each year is checked for its length alone.
 TEST(CabrilloCheck, SerialsAndSpan) {
@@ -259,6 +271,89 @@ TEST(CheckReport, FindingsOfOneKindOnManyLinesAreSummedUp) {
     EXPECT_EQ(found[4].text, QStringLiteral("7 more: duplicates (lines 13, 14, 15, 16, 17 ...)"));
     EXPECT_EQ(report.warnings(), 10);
     EXPECT_EQ(report.errors(), 1);
+}
+
+// A report of a log's second half appended to its first half's tells what
+// one report of the whole log tells, however the findings fall.
+TEST(CheckReport, AppendedHalvesGiveTheWholeReport) {
+    const struct {
+        CheckRule rule;
+        qint64 firstHalf;
+        qint64 secondHalf;
+    } cases[] = {
+        {CheckRule::Duplicate, 0, 12}, {CheckRule::OutOfOrder, 1, 1},
+        {CheckRule::QsoDate, 2, 9},    {CheckRule::ReceivedValue, 3, 0},
+        {CheckRule::SentCall, 7, 4},   {CheckRule::QsoShape, 20, 20},
+    };
+    CheckReport whole;
+    CheckReport first;
+    CheckReport second;
+    for (const auto& c : cases) {
+        for (qint64 i = 0; i < c.firstHalf + c.secondHalf; ++i) {
+            const qint64 line = 10 + i * 3 + static_cast<qint64>(c.rule);
+            const QString text = QStringLiteral("finding %1").arg(line);
+            whole.add(c.rule, line, text);
+            (i < c.firstHalf ? first : second).add(c.rule, line, text);
+        }
+    }
+    first.qsos = 5;
+    second.qsos = 7;
+    whole.qsos = 12;
+    first.append(second);
+    EXPECT_EQ(listed(first), listed(whole));
+    EXPECT_EQ(first.errors(), whole.errors());
+    EXPECT_EQ(first.warnings(), whole.warnings());
+    EXPECT_EQ(first.qsos, 12);
+}
+
+// A log big enough to be checked in blocks on every core gives the findings
+// a small log gives, at the same lines: each line's own, those across lines
+// and across blocks, and a header line after the QSO lines.
+TEST(CabrilloCheck, BigLogInBlocksFindsWhatItHolds) {
+    constexpr int kQsos = 120000; // about 8 MB
+    QByteArray log = "START-OF-LOG: 3.0\nCONTEST: CQ-WW-CW\nCALLSIGN: DL1ABC\nLOCATION: DX\n"
+                     "EMAIL: dl1abc@example.org\n";
+    const int header = 5;
+    for (int i = 0; i < kQsos; ++i) {
+        // A station of its own per QSO, but every 10000th works the first
+        // station again (a duplicate) with another zone (two exchanges).
+        const bool again = i > 0 && i % 10000 == 0;
+        const QByteArray call = "K" + QByteArray::number(again ? 0 : i) + "A";
+        const QByteArray zone = again ? "6" : "5";
+        // Every 25000th has a zone that is none; one goes back in time.
+        const QByteArray received = i % 25000 == 7 ? "41" : zone;
+        const int minute = i == 70001 ? 0 : 60 + i / 100;
+        log += QStringLiteral("QSO: 14025 CW 2024-11-%1 %2 DL1ABC 599 14 %3 599 %4\n")
+                   .arg(23 + minute / 1440)
+                   .arg(minute % 1440 / 60 * 100 + minute % 60, 4, 10, QChar(u'0'))
+                   .arg(QString::fromLatin1(call), QString::fromLatin1(received))
+                   .toLatin1();
+    }
+    log += "SOAPBOX: late but fine\nEND-OF-LOG:\n";
+    ASSERT_GT(log.size(), qsizetype{4} << 20);
+
+    const CheckReport report =
+        CabrilloCheck(tables().contests, tables().header).check(QByteArrayView(log));
+    EXPECT_EQ(report.qsos, kQsos);
+    EXPECT_EQ(report.errors(), 0) << listed(report);
+    EXPECT_EQ(report.count(CheckRule::Duplicate), kQsos / 10000 - 1);
+    EXPECT_EQ(report.count(CheckRule::TwoExchanges), kQsos / 10000 - 1);
+    EXPECT_EQ(report.count(CheckRule::ReceivedValue), kQsos / 25000 + 1);
+    EXPECT_EQ(report.count(CheckRule::OutOfOrder), 1);
+    EXPECT_EQ(report.warnings(), 2 * (kQsos / 10000 - 1) + kQsos / 25000 + 1 + 1) << listed(report);
+    const std::string found = listed(report);
+    EXPECT_NE(found.find(std::to_string(header + 20001) +
+                         " warning: duplicate of line 6 (K0A on 20m in CW)"),
+              std::string::npos)
+        << found;
+    EXPECT_NE(found.find(std::to_string(header + 50008) + " warning: received zone 41 is not 1-40"),
+              std::string::npos)
+        << found;
+    EXPECT_NE(found.find(std::to_string(header + 70002) +
+                         " warning: QSO at 2024-11-23 0000 after line " +
+                         std::to_string(header + 70001)),
+              std::string::npos)
+        << found;
 }
 
 // Each rule of the notation, for a year the contest's own records give.
