@@ -272,8 +272,7 @@ typename AdiParser<Builder>::Tag AdiParser<Builder>::readTag(qsizetype start) {
         fail(start, QStringLiteral("\"%1\" is no ADIF tag").arg(shown(start, i + 1)));
     };
     tag.name = inside.first(colon);
-    if (tag.name.isEmpty() || !std::all_of(tag.name.begin(), tag.name.end(), isNameByte))
-        malformed();
+    tag.stray = tag.name.isEmpty() || !std::all_of(tag.name.begin(), tag.name.end(), isNameByte);
     qsizetype k = colon + 1;
     qint64 length = 0;
     const qsizetype digits = k;
@@ -449,7 +448,10 @@ template <class Builder> void AdiParser<Builder>::parse() {
                 const qsizetype end = valueEnd(tag);
                 if (nulBefore(end))
                     fail(firstNul_, QStringLiteral("binary data (a NUL byte) where text belongs"));
-                addField(tag, end);
+                if (tag.stray)
+                    builder_.strayTag(lineAt(start), shown(start, tag.end + 1));
+                else
+                    addField(tag, end);
                 pos = end;
                 continue;
             }

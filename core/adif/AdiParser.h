@@ -36,7 +36,10 @@ public:
 
     // Throws a Failure naming the record and line for anything that is no
     // ADIF or would lose data: a tag never closed, a length past the end, a
-    // field without length, a NUL byte, a last record without <EOR>.
+    // field without length, a NUL byte, a last record without <EOR>. A field
+    // whose name is none ADIF allows ("<Seq (S):3>") but whose length says
+    // where it ends is passed by: the builder hears of it (strayTag) and the
+    // record goes on.
     void parse();
 
 private:
@@ -48,6 +51,7 @@ private:
         qint64 length = -1;    // -1 for a tag without length
         char16_t type = 0;
         qint64 knownId = -1; // the name's number when it was known at its place
+        bool stray = false;  // a name of bytes no ADIF name has
     };
 
     // The common field, read in one go: a name known at its place, a

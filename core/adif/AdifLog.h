@@ -47,6 +47,12 @@ public:
     const QString& encodingName() const noexcept { return encodingName_; }
     // How many fields had a length counted in characters rather than in bytes.
     qsizetype fieldsReadByCharacters() const noexcept { return byCharacters_; }
+    // The tags passed by as no ADIF field's (AdiParser): their lines and text.
+    struct StrayTag {
+        qint64 line = 0;
+        QString tag;
+    };
+    const std::vector<StrayTag>& strayTags() const noexcept { return strayTags_; }
 
 private:
     friend class AdifRecord;
@@ -77,6 +83,7 @@ private:
     Format format_ = Format::Adi;
     QString encodingName_;
     qsizetype byCharacters_ = 0;
+    std::vector<StrayTag> strayTags_;
 };
 
 } // namespace ravenquay

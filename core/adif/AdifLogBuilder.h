@@ -57,6 +57,7 @@ public:
     void closeHeader();
 
     void countCharacterLength() noexcept { ++log_.byCharacters_; }
+    void strayTag(qint64 line, const QString& tag) { log_.strayTags_.push_back({line, tag}); }
 
     AdifLog finish(const QString& encodingName);
 

@@ -28,6 +28,12 @@ public:
         // One record: its values through stream.value(), valid until the call
         // returns. May throw; the reading then stops.
         virtual void record(const AdifRecordStream& stream) = 0;
+        // A tag that is no ADIF field's, passed by (AdiParser), at its line:
+        // "<Seq (S):3>". May throw; the reading then stops.
+        virtual void strayTag(qint64 line, const QString& tag) {
+            (void)line;
+            (void)tag;
+        }
     };
 
     // wanted: field names in upper case; value(i) is the value of wanted[i].
@@ -68,6 +74,7 @@ public:
     static constexpr bool kLinesOnDemand = true;
     void setLineSource(std::function<qint64(qsizetype)> lineOf) { lineOf_ = std::move(lineOf); }
     void startPending(qint64 offset, qint64 line) noexcept;
+    void strayTag(qint64 line, const QString& tag) { consumer_.strayTag(line, tag); }
     void addField(quint32 nameId, char16_t /*type*/, QByteArrayView bytes,
                   AdifValueDecoder& decoder) {
         ++pending_;

@@ -100,6 +100,14 @@ public:
         ++group.lines;
     }
 
+    // A tag that is no ADIF field's, passed by: said once for the log.
+    void strayTag(qint64 line, const QString& tag) {
+        if (strays_++ == 0)
+            strayTag_ = tag;
+        if (strayLines_.size() < 5)
+            strayLines_.push_back(line);
+    }
+
     Result finish() {
         Result result;
         const auto fail = [&result](QString message, Cause cause, QStringList contests = {}) {
@@ -138,6 +146,8 @@ public:
                 warnings += groups_[g].warnings;
             }
         }
+        if (strays_ > 0)
+            result.warnings.push_back({strayWarning(), 0, strayLines_.front(), Cause::Log});
         listWarnings(result, chosen, warnings);
         if (problems == 0 && lines == 0) {
             // The contest asked for is none the records name: say which they name.
@@ -263,6 +273,24 @@ private:
         return &outside_.emplace_back(ContestTable::outside(spelling));
     }
 
+    QString strayWarning() const {
+        QString text = QStringLiteral("line %1: %2 is no ADIF tag: passed by, its record kept")
+                           .arg(strayLines_.front())
+                           .arg(strayTag_);
+        if (strays_ > 1) {
+            QStringList lines;
+            for (const qint64 line : strayLines_)
+                lines.append(QString::number(line));
+            text += QStringLiteral(" (%1 such tags, lines %2%3)")
+                        .arg(strays_)
+                        .arg(lines.join(QStringLiteral(", ")))
+                        .arg(strays_ > static_cast<qsizetype>(strayLines_.size())
+                                 ? QStringLiteral(" ...")
+                                 : QString());
+        }
+        return text;
+    }
+
     void listWarnings(Result& result, const std::vector<char>& chosen, qsizetype count) const {
         std::vector<const Warning*> listed;
         for (const Warning& w : warnings_)
@@ -343,6 +371,9 @@ private:
     QsoLineStore lines_;
     std::vector<GroupProblem> problems_;
     std::vector<Warning> warnings_;
+    qsizetype strays_ = 0;
+    QString strayTag_;
+    std::vector<qint64> strayLines_;
     // The contests outside the table its records name; a deque keeps them in place.
     std::deque<Contest> outside_;
 };
@@ -392,6 +423,7 @@ CabrilloExport::Result CabrilloExport::run(const Read& read, qsizetype bytes) co
             collector_.record(stream.values(), stream.number(),
                               [&stream] { return stream.line(); });
         }
+        void strayTag(qint64 line, const QString& tag) override { collector_.strayTag(line, tag); }
 
     private:
         Collector& collector_;

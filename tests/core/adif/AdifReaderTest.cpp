@@ -333,6 +333,41 @@ TEST(AdifReader, ReadsWhatLooksLikeARecordsEndInsideAValue) {
     }
 }
 
+// A field whose name ADIF does not allow, as some loggers write one, but
+// whose length says where it ends: passed by, named with its line, and the
+// record read on; read whole or a record at a time alike.
+TEST(AdifReader, PassesByATagThatIsNoAdifFields) {
+    const QByteArray log = "<EOH>\n<CALL:4>W1AW <Seq (S):3>123 <MODE:2>CW<EOR>\n"
+                           "<CALL:5>K1ABC<:2>xx<EOR>\n";
+    const ravenquay::AdifLog whole = AdifReader::read(log);
+    ASSERT_EQ(whole.size(), 2);
+    EXPECT_EQ(whole.record(0).value(u"MODE"), u"CW");
+    EXPECT_EQ(whole.record(1).value(u"CALL"), u"K1ABC");
+    ASSERT_EQ(whole.strayTags().size(), 2u);
+    EXPECT_EQ(whole.strayTags()[0].line, 2);
+    EXPECT_EQ(whole.strayTags()[0].tag, u"<Seq (S):3>");
+    EXPECT_EQ(whole.strayTags()[1].line, 3);
+    EXPECT_EQ(whole.strayTags()[1].tag, u"<:2>");
+
+    class Strays final : public ravenquay::AdifRecordStream::Consumer {
+    public:
+        void record(const ravenquay::AdifRecordStream& stream) override {
+            modes.append(stream.value(0).toString());
+        }
+        void strayTag(qint64 line, const QString& tag) override {
+            tags.append(QString::number(line) + u' ' + tag);
+        }
+        QStringList modes;
+        QStringList tags;
+    } strays;
+    const QStringView wanted[] = {u"MODE"};
+    ravenquay::AdifRecordStream stream(wanted, strays);
+    AdifReader::stream(log, stream);
+    EXPECT_EQ(strays.modes, QStringList({QStringLiteral("CW"), QString()}));
+    EXPECT_EQ(strays.tags,
+              QStringList({QStringLiteral("2 <Seq (S):3>"), QStringLiteral("3 <:2>")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BadInput, Rejects,
     testing::Values(

@@ -152,6 +152,22 @@ TEST(CabrilloExport, AContestOutsideTheTableAndSpellingsOfOne) {
     EXPECT_EQ(qsoLines(ww.text()).size(), 3);
 }
 
+// A logger's export with a tag of its own on every record that ADIF does not
+// allow: each record written, the tag said once with its lines.
+TEST(CabrilloExport, AStrayTagOnEveryRecordIsSaidOnce) {
+    QByteArray adif = "<EOH>\n";
+    for (const char* time : {"1200", "1201", "1202", "1203", "1204", "1205", "1206"})
+        adif += record("W1AW", time, "DL1ABC").replace("<EOR>", "<Seq (S):1>7<EOR>");
+    const CabrilloExport::Result r = CabrilloExport(table(), {}).fromBytes(adif);
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().message.toStdString();
+    EXPECT_EQ(qsoLines(r.text()).size(), 7);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings.front().line, 2);
+    EXPECT_EQ(r.warnings.front().message,
+              "line 2: <Seq (S):1> is no ADIF tag: passed by, its record kept (7 such tags, "
+              "lines 2, 3, 4, 5, 6 ...)");
+}
+
 TEST(CabrilloExport, NamesAThousandRecordsThenCountsTheRest) {
     QByteArray adif;
     for (int i = 0; i < 1500; ++i)
