@@ -362,8 +362,9 @@ public:
 
     // A log from this size on is checked on every core. The check of the
     // 1M-QSO log (81 MB) took 0.75 s on one thread with its lists sorted by
-    // std::sort, and takes 0.50 s so on two cores, as long as its default
-    // conversion (medians of 7, interleaved), for 34 MB more memory.
+    // std::sort, and takes 0.50 s so on two cores (medians of 7, interleaved
+    // with its default conversion's 0.51 s; make bench puts it at 1.1-1.3
+    // times the conversion), for 34 MB more memory.
     static constexpr qint64 kParallelBytes = qint64{4} << 20;
     static constexpr qsizetype kBlockChars = qsizetype{1} << 18;
 
