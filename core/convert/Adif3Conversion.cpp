@@ -9,6 +9,7 @@
 #include "ModeTable.h"
 #include "RavenquayFields.h"
 #include "Text.h"
+#include "TokenKind.h"
 #include "Version.h"
 
 #include <QDate>
@@ -36,28 +37,22 @@ constexpr bool isDx(QStringView token) noexcept {
            (token[1] == u'X' || token[1] == u'x');
 }
 
-int digitsValue(QStringView s) {
-    int v = 0;
-    for (const QChar c : s)
-        v = v * 10 + (c.unicode() - u'0');
-    return v;
-}
-
 // yyyymmdd of a real day since 1930: what strict readers take as a date.
 bool isAdifDate(QStringView s) {
     if (s.size() != 8 || !ExchangeShapes::isWholeNumber(s))
         return false;
-    const int year = digitsValue(s.first(4));
+    const int year = TokenKinds::number(s.first(4));
     return year >= 1930 &&
-           QDate(year, digitsValue(s.sliced(4, 2)), digitsValue(s.sliced(6, 2))).isValid();
+           QDate(year, TokenKinds::number(s.sliced(4, 2)), TokenKinds::number(s.sliced(6, 2)))
+               .isValid();
 }
 
 // hhmm or hhmmss of a real time of day.
 bool isAdifTime(QStringView s) {
     if ((s.size() != 4 && s.size() != 6) || !ExchangeShapes::isWholeNumber(s))
         return false;
-    return digitsValue(s.first(2)) < 24 && digitsValue(s.sliced(2, 2)) < 60 &&
-           (s.size() == 4 || digitsValue(s.sliced(4, 2)) < 60);
+    return TokenKinds::number(s.first(2)) < 24 && TokenKinds::number(s.sliced(2, 2)) < 60 &&
+           (s.size() == 4 || TokenKinds::number(s.sliced(4, 2)) < 60);
 }
 
 // The frequency column as megahertz in buffer, or the band of a designator;

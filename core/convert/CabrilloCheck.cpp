@@ -33,17 +33,6 @@ using namespace text::literals;
 
 constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
 
-int digits(QStringView s) {
-    int v = 0;
-    for (const QChar c : s)
-        v = v * 10 + (c.unicode() - u'0');
-    return v;
-}
-
-bool allDigits(QStringView s) {
-    return !s.isEmpty() && ExchangeShapes::isWholeNumber(s);
-}
-
 // A day of a QSO line: its year and its Julian day.
 struct Day {
     int year;
@@ -52,11 +41,14 @@ struct Day {
 
 // yyyy-mm-dd of a real day.
 std::optional<Day> dateOf(QStringView s) {
-    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-' || !allDigits(s.first(4)) ||
-        !allDigits(s.sliced(5, 2)) || !allDigits(s.sliced(8, 2)))
+    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
         return std::nullopt;
-    const int year = digits(s.first(4));
-    const QDate date(year, digits(s.sliced(5, 2)), digits(s.sliced(8, 2)));
+    const int year = TokenKinds::number(s.first(4));
+    const int month = TokenKinds::number(s.sliced(5, 2));
+    const int day = TokenKinds::number(s.sliced(8, 2));
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid() || year < 1930)
         return std::nullopt;
     return Day{year, date.toJulianDay()};
@@ -64,11 +56,11 @@ std::optional<Day> dateOf(QStringView s) {
 
 // hhmm of a real time of day, as minutes.
 int timeOf(QStringView s) {
-    if (s.size() != 4 || !allDigits(s))
+    if (s.size() != 4)
         return -1;
-    const int h = digits(s.first(2));
-    const int m = digits(s.sliced(2));
-    return h < 24 && m < 60 ? h * 60 + m : -1;
+    const int h = TokenKinds::number(s.first(2));
+    const int m = TokenKinds::number(s.sliced(2));
+    return h >= 0 && h < 24 && m >= 0 && m < 60 ? h * 60 + m : -1;
 }
 
 // The band of the frequency column: a designator's, or kHz digits (a
