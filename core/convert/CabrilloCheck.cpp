@@ -7,7 +7,7 @@
 #include "Frequency.h"
 #include "HugePages.h"
 #include "QsoTokenLayout.h"
-#include "RadixSort.h"
+#include "RepeatFinder.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "TokenKind.h"
@@ -898,98 +898,74 @@ private:
         });
     }
 
-    // A QSO on the same call, band and mode as an earlier line.
-    struct Dupe {
-        qint32 line;
-        qint32 first;
-        quint64 call;
-        quint32 bandMode;
-    };
-    // A station logged with another value of a kind it keeps than on its
-    // first line.
-    struct Two {
-        qint32 line;
-        qint32 first;
-        quint64 call;
-        quint64 value;
-        quint64 firstValue;
-        quint32 kind;
-    };
-
     // The duplicates and the stations with two exchanges, once every QSO is
-    // in: found on two threads, each by sorting its list.
+    // in: found on two threads, a list each, and reported in the lists' order
+    // (that of the lines, and of the values on one line).
     void reportAcrossLines() {
-        std::vector<Dupe> dupes;
-        std::vector<Two> twos;
+        // For each contact and each received value, 1 + the index of the one it
+        // repeats (0: none).
+        std::vector<quint32> dupeOf;
+        std::vector<quint32> otherThan;
         WorkPool(WorkPool::processors()).run(2, [&](size_t task) {
             if (task == 0)
-                dupes = findDuplicates();
+                dupeOf = findDuplicates();
             else
-                twos = findTwoExchanges();
+                otherThan = findTwoExchanges();
         });
-        for (const Dupe& d : dupes)
-            report_.add(CheckRule::Duplicate, d.line, [this, &d] {
+        for (size_t i = 0; i < dupeOf.size(); ++i) {
+            if (dupeOf[i] == 0)
+                continue;
+            const Contact& c = contacts_[i];
+            const Contact& first = contacts_[dupeOf[i] - 1];
+            report_.add(CheckRule::Duplicate, c.line, [this, &c, &first] {
                 return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
                                       "sponsor scores it")
-                    .arg(d.first)
-                    .arg(calls_.text(d.call), bands_[d.bandMode / 8], kModeCodes[d.bandMode % 8]);
+                    .arg(first.line)
+                    .arg(calls_.text(c.call), bands_[c.bandMode / 8], kModeCodes[c.bandMode % 8]);
             });
-        for (const Two& t : twos)
-            report_.add(CheckRule::TwoExchanges, t.line, [this, &t] {
-                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                    .arg(calls_.text(t.call), kindWords(static_cast<TokenKind>(t.kind)),
-                         values_.text(t.value), values_.text(t.firstValue))
-                    .arg(t.first);
-            });
-    }
-
-    // In line order. contacts_ is in line order, and the sorts keep it
-    // within one call, band and mode.
-    std::vector<Dupe> findDuplicates() {
-        {
-            decltype(contacts_) scratch;
-            radixSort(contacts_, scratch, [](const Contact& c) { return c.bandMode; });
-            radixSort(contacts_, scratch, [](const Contact& c) { return c.call; });
         }
-        std::vector<Dupe> dupes;
-        // The first of each run of the same call, band and mode: a log of one
-        // station worked many times costs one pass, not one per repeat.
-        size_t first = 0;
-        for (size_t i = 1; i < contacts_.size(); ++i) {
-            const Contact& c = contacts_[i];
-            if (contacts_[first].call != c.call || contacts_[first].bandMode != c.bandMode) {
-                first = i;
+        for (size_t i = 0; i < otherThan.size(); ++i) {
+            if (otherThan[i] == 0)
                 continue;
-            }
-            dupes.push_back({c.line, contacts_[first].line, c.call, c.bandMode});
-        }
-        std::vector<Dupe> scratch;
-        radixSort(dupes, scratch, [](const Dupe& d) { return static_cast<quint32>(d.line); });
-        return dupes;
-    }
-
-    // In line order, as above.
-    std::vector<Two> findTwoExchanges() {
-        {
-            decltype(exchanges_) scratch;
-            radixSort(exchanges_, scratch, [](const Received& r) { return r.kind; });
-            radixSort(exchanges_, scratch, [](const Received& r) { return r.call; });
-        }
-        std::vector<Two> twos;
-        size_t group = 0;
-        for (size_t i = 1; i < exchanges_.size(); ++i) {
             const Received& r = exchanges_[i];
-            const Received& first = exchanges_[group];
-            if (first.call != r.call || first.kind != r.kind) {
-                group = i;
-                continue;
-            }
-            if (r.value != first.value)
-                twos.push_back({r.line, first.line, r.call, r.value, first.value, r.kind});
+            const Received& first = exchanges_[otherThan[i] - 1];
+            report_.add(CheckRule::TwoExchanges, r.line, [this, &r, &first] {
+                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+                    .arg(calls_.text(r.call), kindWords(static_cast<TokenKind>(r.kind)),
+                         values_.text(r.value), values_.text(first.value))
+                    .arg(first.line);
+            });
         }
-        std::vector<Two> scratch;
-        radixSort(twos, scratch, [](const Two& t) { return static_cast<quint32>(t.line); });
-        return twos;
+    }
+
+    // A QSO on the same call, band and mode as an earlier line.
+    std::vector<quint32> findDuplicates() const {
+        std::vector<quint32> dupeOf(contacts_.size());
+        findRepeats(
+            contacts_, [](const Contact& c) { return mixPair(c.call, c.bandMode); },
+            [](const Contact& a, const Contact& b) {
+                return a.call == b.call && a.bandMode == b.bandMode;
+            },
+            [&dupeOf](size_t i, const Contact& /*c*/, size_t first, const Contact& /*f*/) {
+                dupeOf[i] = static_cast<quint32>(first + 1);
+            });
+        return dupeOf;
+    }
+
+    // A station logged with another value of a kind it keeps than on its
+    // first line.
+    std::vector<quint32> findTwoExchanges() const {
+        std::vector<quint32> otherThan(exchanges_.size());
+        findRepeats(
+            exchanges_, [](const Received& r) { return mixPair(r.call, r.kind); },
+            [](const Received& a, const Received& b) {
+                return a.call == b.call && a.kind == b.kind;
+            },
+            [&otherThan](size_t i, const Received& r, size_t first, const Received& f) {
+                if (r.value != f.value)
+                    otherThan[i] = static_cast<quint32>(first + 1);
+            });
+        return otherThan;
     }
 
     // The exchange of a QSO line on its own; the values the checks across
