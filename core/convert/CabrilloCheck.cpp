@@ -5,9 +5,8 @@
 #include "ContestPeriod.h"
 #include "ExchangeShapes.h"
 #include "Frequency.h"
-#include "HugePages.h"
 #include "QsoTokenLayout.h"
-#include "RepeatFinder.h"
+#include "HashBuckets.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "TokenKind.h"
@@ -350,7 +349,8 @@ public:
     Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest,
         Scan scan, qint64 logBytes)
         : contests_(contests), headerValues_(header), pass_(std::move(pass)),
-          wanted_(contest.toString()), scan_(scan), logBytes_(logBytes) {}
+          wanted_(contest.toString()), scan_(scan), logBytes_(logBytes),
+          contacts_(roomFor(logBytes)), exchanges_(roomFor(logBytes)) {}
 
     // A log from this size on is checked on every core. The check of the
     // 1M-QSO log (81 MB) took 0.75 s on one thread with its lists sorted by
@@ -369,13 +369,6 @@ public:
     // The second: the QSO lines and the header lines the first left; then
     // the findings. Throws what the log's reader throws.
     CheckReport run() {
-        // Room for as many QSOs as the log can hold, a QSO line having at least
-        // 40 bytes: memory never touched costs nothing, and the lists grow
-        // without copying themselves.
-        const auto room = static_cast<size_t>(std::clamp<qint64>(logBytes_ / 40, 0, 1 << 26));
-        contacts_.reserve(room);
-        if (contest_)
-            exchanges_.reserve(room);
         // A big log in blocks on every core: each line on its own beside the
         // others (look), the checks across lines in log order (take).
         const Lines next = pass_();
@@ -425,6 +418,50 @@ public:
     }
 
 private:
+    // About as many QSOs as a log of logBytes holds, a QSO line having some
+    // 40 bytes or more.
+    static size_t roomFor(qint64 logBytes) {
+        return static_cast<size_t>(std::clamp<qint64>(logBytes / 40, 0, 1 << 26));
+    }
+
+    // The QSOs and their received values that the duplicates and the two
+    // exchanges are found in.
+    struct Contact {
+        quint64 call;
+        quint32 bandMode; // band index * 8 + mode index
+        qint32 line;
+    };
+    struct ContactKey {
+        quint64 operator()(const Contact& c) const { return mixPair(c.call, c.bandMode); }
+    };
+    struct Received {
+        quint64 call;
+        quint64 value;
+        qint32 line;
+        quint16 kind;
+        quint16 slot; // its place among the line's received values
+    };
+    struct ReceivedKey {
+        quint64 operator()(const Received& r) const { return mixPair(r.call, r.kind); }
+    };
+    using Place = HashBuckets<Contact, ContactKey>::Place;
+
+    // A station logged with another value of a kind it keeps than on its
+    // first line: the place + 1 of the value, the place of the first.
+    struct TwoPlaces {
+        Place at = 0;
+        Place first = 0;
+    };
+    struct MoreTwo {
+        size_t line;
+        quint16 slot;
+        TwoPlaces two;
+    };
+    struct Twos {
+        std::vector<TwoPlaces> onLine; // by line, the first on it (at 0: none)
+        std::vector<MoreTwo> more;     // others on a line, by line and slot
+    };
+
     struct Seen {
         QString value;
         qint64 line = 0;
@@ -790,14 +827,15 @@ private:
             const quint64 callCode = calls_.code(fact.call);
             const int bandIndex = fact.band ? indexOfBand(*fact.band) : -1;
             if (fact.band && fact.mode >= 0)
-                contacts_.push_back({callCode, static_cast<quint32>(bandIndex * 8 + fact.mode),
-                                     static_cast<qint32>(fact.line)});
+                contacts_.add({callCode, static_cast<quint32>(bandIndex * 8 + fact.mode),
+                               static_cast<qint32>(fact.line)});
             const auto values = std::span(block.values).subspan(fact.firstValue, fact.values);
+            quint16 received = 0;
             for (const ValueFact& value : values) {
                 if (!value.sent)
-                    exchanges_.push_back({callCode, values_.code(value.text),
-                                          static_cast<quint32>(value.kind),
-                                          static_cast<qint32>(fact.line)});
+                    exchanges_.add({callCode, values_.code(value.text),
+                                    static_cast<qint32>(fact.line),
+                                    static_cast<quint16>(value.kind), received++});
                 else if (value.kind == TokenKind::Serial)
                     checkSerial(TokenKinds::number(value.text), bandIndex, fact.transmitter,
                                 fact.line);
@@ -899,73 +937,100 @@ private:
     }
 
     // The duplicates and the stations with two exchanges, once every QSO is
-    // in: found on two threads, a list each, and reported in the lists' order
-    // (that of the lines, and of the values on one line).
+    // in: found on two threads, a list each, and reported in the order of the
+    // lines (and of the values on one line). A finding's text is made only if
+    // the report keeps it, and only then are its QSOs read.
     void reportAcrossLines() {
-        // For each contact and each received value, 1 + the index of the one it
-        // repeats (0: none).
-        std::vector<quint32> dupeOf;
-        std::vector<quint32> otherThan;
+        std::vector<Place> dupeOf;
+        Twos twos;
         WorkPool(WorkPool::processors()).run(2, [&](size_t task) {
             if (task == 0)
                 dupeOf = findDuplicates();
             else
-                otherThan = findTwoExchanges();
+                twos = findTwoExchanges();
         });
-        for (size_t i = 0; i < dupeOf.size(); ++i) {
-            if (dupeOf[i] == 0)
+        for (size_t line = 0; line < dupeOf.size(); ++line) {
+            if (dupeOf[line] == 0)
                 continue;
-            const Contact& c = contacts_[i];
-            const Contact& first = contacts_[dupeOf[i] - 1];
-            report_.add(CheckRule::Duplicate, c.line, [this, &c, &first] {
-                return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the "
-                                      "sponsor scores it")
-                    .arg(first.line)
-                    .arg(calls_.text(c.call), bands_[c.bandMode / 8], kModeCodes[c.bandMode % 8]);
-            });
+            // A duplicate has its first's call, band and mode.
+            report_.add(CheckRule::Duplicate, static_cast<qint64>(line),
+                        [this, place = dupeOf[line] - 1] {
+                            const Contact& first = contacts_.at(place);
+                            return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep "
+                                                  "it, the sponsor scores it")
+                                .arg(first.line)
+                                .arg(calls_.text(first.call), bands_[first.bandMode / 8],
+                                     kModeCodes[first.bandMode % 8]);
+                        });
         }
-        for (size_t i = 0; i < otherThan.size(); ++i) {
-            if (otherThan[i] == 0)
+        size_t more = 0;
+        for (size_t line = 0; line < twos.onLine.size(); ++line) {
+            if (twos.onLine[line].at == 0)
                 continue;
-            const Received& r = exchanges_[i];
-            const Received& first = exchanges_[otherThan[i] - 1];
-            report_.add(CheckRule::TwoExchanges, r.line, [this, &r, &first] {
-                return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                    .arg(calls_.text(r.call), kindWords(static_cast<TokenKind>(r.kind)),
-                         values_.text(r.value), values_.text(first.value))
-                    .arg(first.line);
-            });
+            reportTwo(line, twos.onLine[line]);
+            for (; more < twos.more.size() && twos.more[more].line == line; ++more)
+                reportTwo(line, twos.more[more].two);
         }
     }
 
-    // A QSO on the same call, band and mode as an earlier line.
-    std::vector<quint32> findDuplicates() const {
-        std::vector<quint32> dupeOf(contacts_.size());
-        findRepeats(
-            contacts_, [](const Contact& c) { return mixPair(c.call, c.bandMode); },
+    void reportTwo(size_t line, TwoPlaces two) {
+        report_.add(CheckRule::TwoExchanges, static_cast<qint64>(line), [this, two] {
+            const Received& r = exchanges_.at(two.at - 1);
+            const Received& first = exchanges_.at(two.first);
+            return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+                .arg(calls_.text(r.call), kindWords(static_cast<TokenKind>(r.kind)),
+                     values_.text(r.value), values_.text(first.value))
+                .arg(first.line);
+        });
+    }
+
+    // By line, for a QSO on the same call, band and mode as an earlier line,
+    // the place + 1 of the first; 0 for others.
+    std::vector<Place> findDuplicates() const {
+        std::vector<Place> dupeOf;
+        if (contacts_.size() < 2)
+            return dupeOf;
+        dupeOf.resize(static_cast<size_t>(lineCount_) + 1);
+        contacts_.forEachRepeat(
             [](const Contact& a, const Contact& b) {
                 return a.call == b.call && a.bandMode == b.bandMode;
             },
-            [&dupeOf](size_t i, const Contact& /*c*/, size_t first, const Contact& /*f*/) {
-                dupeOf[i] = static_cast<quint32>(first + 1);
+            [this, &dupeOf](Place at, Place first) {
+                dupeOf[static_cast<size_t>(contacts_.at(at).line)] = first + 1;
             });
         return dupeOf;
     }
 
-    // A station logged with another value of a kind it keeps than on its
-    // first line.
-    std::vector<quint32> findTwoExchanges() const {
-        std::vector<quint32> otherThan(exchanges_.size());
-        findRepeats(
-            exchanges_, [](const Received& r) { return mixPair(r.call, r.kind); },
+    // The stations logged with two values of a kind they keep, by line: the
+    // first value on a line that differs from the station's first in the
+    // list, any more (seldom) beside, in the order of lines and of the values.
+    Twos findTwoExchanges() const {
+        Twos twos;
+        if (exchanges_.size() < 2)
+            return twos;
+        twos.onLine.resize(static_cast<size_t>(lineCount_) + 1);
+        exchanges_.forEachRepeat(
             [](const Received& a, const Received& b) {
                 return a.call == b.call && a.kind == b.kind;
             },
-            [&otherThan](size_t i, const Received& r, size_t first, const Received& f) {
-                if (r.value != f.value)
-                    otherThan[i] = static_cast<quint32>(first + 1);
+            [&](Place at, Place first) {
+                const Received& r = exchanges_.at(at);
+                if (r.value == exchanges_.at(first).value)
+                    return;
+                TwoPlaces& there = twos.onLine[static_cast<size_t>(r.line)];
+                TwoPlaces two{at + 1, first};
+                if (there.at == 0) {
+                    there = two;
+                    return;
+                }
+                if (exchanges_.at(there.at - 1).slot > r.slot)
+                    std::swap(there, two);
+                twos.more.push_back({static_cast<size_t>(r.line), r.slot, two});
             });
-        return otherThan;
+        std::sort(twos.more.begin(), twos.more.end(), [](const MoreTwo& a, const MoreTwo& b) {
+            return a.line != b.line ? a.line < b.line : a.slot < b.slot;
+        });
+        return twos;
     }
 
     // The exchange of a QSO line on its own; the values the checks across
@@ -1081,19 +1146,8 @@ private:
     // The bands seen (views of the band table's text).
     std::vector<QStringView> bands_;
     unsigned allowedModes_ = 0x1F;
-    struct Contact {
-        quint64 call;
-        quint32 bandMode; // band index * 8 + mode index
-        qint32 line;
-    };
-    std::vector<Contact, HugePages::Allocator<Contact>> contacts_;
-    struct Received {
-        quint64 call;
-        quint64 value;
-        quint32 kind;
-        qint32 line;
-    };
-    std::vector<Received, HugePages::Allocator<Received>> exchanges_;
+    HashBuckets<Contact, ContactKey> contacts_;
+    HashBuckets<Received, ReceivedKey> exchanges_;
     Packer calls_;
     Packer values_;
     std::array<Seen, 32> sentValues_{};
