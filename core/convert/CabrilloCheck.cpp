@@ -7,6 +7,7 @@
 #include "Frequency.h"
 #include "QsoTokenLayout.h"
 #include "HashBuckets.h"
+#include "HugePages.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "TokenKind.h"
@@ -96,21 +97,29 @@ int modeIndex(QStringView mode) {
 // text gets a number above those, kept with its text.
 class Packer {
 public:
-    quint64 code(QStringView text) {
-        if (!text.isEmpty() && text.size() <= kMaxPacked) {
-            quint64 value = 0;
-            bool packs = true;
-            for (const QChar c : text) {
-                const int digit = symbolOf(c.unicode());
-                if (digit == 0) {
-                    packs = false;
-                    break;
-                }
-                value = value * kBase + static_cast<quint64>(digit);
-            }
-            if (packs)
-                return value;
+    // The number of a text that packs, 0 for one that does not: a function
+    // of the text alone, so it may be taken on any thread.
+    static quint64 packed(QStringView text) {
+        if (text.isEmpty() || text.size() > kMaxPacked)
+            return 0;
+        quint64 value = 0;
+        for (const QChar c : text) {
+            const int digit = symbolOf(c.unicode());
+            if (digit == 0)
+                return 0;
+            value = value * kBase + static_cast<quint64>(digit);
         }
+        return value;
+    }
+
+    // The number of text; its packed number when known.
+    quint64 code(QStringView text, quint64 packedCode) {
+        return packedCode != 0 ? packedCode : code(text);
+    }
+
+    quint64 code(QStringView text) {
+        if (const quint64 value = packed(text); value != 0)
+            return value;
         const QString upper = text.toString().toUpper();
         const auto it = others_.constFind(upper);
         if (it != others_.constEnd())
@@ -317,6 +326,7 @@ struct QsoFacts {
     qint64 minute = -1; // of its real date and time; -1 for none
     int year = 0;
     QStringView call{}; // the received call; empty for none
+    quint64 packedCall = 0; // Packer::packed(call)
     std::optional<QStringView> band{};
     int mode = -1; // in kModeCodes
     QStringView transmitter{};
@@ -329,6 +339,7 @@ struct ValueFact {
     TokenKind kind;
     bool sent;
     QStringView text;
+    quint64 packed = 0; // Packer::packed(text), for a received value
 };
 
 class Run {
@@ -349,8 +360,7 @@ public:
     Run(const ContestTable& contests, const HeaderValues& header, Pass pass, QStringView contest,
         Scan scan, qint64 logBytes)
         : contests_(contests), headerValues_(header), pass_(std::move(pass)),
-          wanted_(contest.toString()), scan_(scan), logBytes_(logBytes),
-          contacts_(roomFor(logBytes)), exchanges_(roomFor(logBytes)) {}
+          wanted_(contest.toString()), scan_(scan), logBytes_(logBytes) {}
 
     // A log from this size on is checked on every core. The check of the
     // 1M-QSO log (81 MB) took 0.75 s on one thread with its lists sorted by
@@ -369,6 +379,9 @@ public:
     // The second: the QSO lines and the header lines the first left; then
     // the findings. Throws what the log's reader throws.
     CheckReport run() {
+        // Room for as many QSOs as the log can hold: memory never touched costs
+        // nothing, and the list grows without copying itself.
+        qsos_.reserve(roomFor(logBytes_));
         // A big log in blocks on every core: each line on its own beside the
         // others (look), the checks across lines in log order (take).
         const Lines next = pass_();
@@ -424,27 +437,39 @@ private:
         return static_cast<size_t>(std::clamp<qint64>(logBytes / 40, 0, 1 << 26));
     }
 
-    // The QSOs and their received values that the duplicates and the two
-    // exchanges are found in.
-    struct Contact {
+    // A QSO as the duplicates and the two exchanges are found: its call,
+    // band and mode, and one of its received values of a kind the station
+    // keeps. A QSO with more such values adds an item for each further one,
+    // without band and mode. Filed by call: a QSO's items, and all the items
+    // of one call, share a bucket.
+    struct Qso {
         quint64 call;
-        quint32 bandMode; // band index * 8 + mode index
+        quint64 value; // its code
         qint32 line;
+        quint16 bandMode; // band index * 8 + mode index; kNoBandMode: none
+        quint8 kind;      // the value's TokenKind; kNoKind: none
+        quint8 slot;      // the value's place among the line's received values
     };
-    struct ContactKey {
-        quint64 operator()(const Contact& c) const { return mixPair(c.call, c.bandMode); }
+    static constexpr quint16 kNoBandMode = 0xFFFF;
+    static constexpr quint8 kNoKind = 0xFF;
+    static quint64 byCall(const Qso& q) { return mixPair(q.call, 0); }
+    // A duplicate: the same call, band and mode.
+    struct SameContact {
+        static bool has(const Qso& q) { return q.bandMode != kNoBandMode; }
+        static quint64 hash(const Qso& q) { return mixPair(q.call, q.bandMode); }
+        static bool equal(const Qso& a, const Qso& b) {
+            return a.call == b.call && a.bandMode == b.bandMode;
+        }
     };
-    struct Received {
-        quint64 call;
-        quint64 value;
-        qint32 line;
-        quint16 kind;
-        quint16 slot; // its place among the line's received values
+    // Two exchanges: the same call and kind of value.
+    struct SameKind {
+        static bool has(const Qso& q) { return q.kind != kNoKind; }
+        static quint64 hash(const Qso& q) { return mixPair(q.call, q.kind); }
+        static bool equal(const Qso& a, const Qso& b) {
+            return a.call == b.call && a.kind == b.kind;
+        }
     };
-    struct ReceivedKey {
-        quint64 operator()(const Received& r) const { return mixPair(r.call, r.kind); }
-    };
-    using Place = HashBuckets<Contact, ContactKey>::Place;
+    using Place = HashBuckets<Qso>::Place;
 
     // A station logged with another value of a kind it keeps than on its
     // first line: the place + 1 of the value, the place of the first.
@@ -456,10 +481,6 @@ private:
         size_t line;
         quint16 slot;
         TwoPlaces two;
-    };
-    struct Twos {
-        std::vector<TwoPlaces> onLine; // by line, the first on it (at 0: none)
-        std::vector<MoreTwo> more;     // others on a line, by line and slot
     };
 
     struct Seen {
@@ -803,6 +824,7 @@ private:
 
         checkSentCall(layout.sentCall(), number, report);
         fact.call = layout.receivedCall();
+        fact.packedCall = Packer::packed(fact.call);
         if (fact.call.isEmpty())
             report.add(CheckRule::QsoShape, number, QStringLiteral("no received call"));
         else if (contest_)
@@ -824,19 +846,36 @@ private:
                 checkWhen(fact.minute, fact.year, fact.line);
             if (fact.call.isEmpty())
                 continue;
-            const quint64 callCode = calls_.code(fact.call);
+            const quint64 callCode = calls_.code(fact.call, fact.packedCall);
             const int bandIndex = fact.band ? indexOfBand(*fact.band) : -1;
-            if (fact.band && fact.mode >= 0)
-                contacts_.add({callCode, static_cast<quint32>(bandIndex * 8 + fact.mode),
-                               static_cast<qint32>(fact.line)});
             const auto values = std::span(block.values).subspan(fact.firstValue, fact.values);
-            quint16 received = 0;
+            const auto line = static_cast<qint32>(fact.line);
+            Qso qso{callCode, 0, line, kNoBandMode, kNoKind, 0};
+            if (fact.band && fact.mode >= 0)
+                qso.bandMode = static_cast<quint16>(bandIndex * 8 + fact.mode);
+            // The first received value goes with the QSO, any more after it.
+            quint8 received = 0;
+            for (const ValueFact& value : values) {
+                if (value.sent)
+                    continue;
+                const Qso more{callCode, values_.code(value.text, value.packed), line, kNoBandMode,
+                               static_cast<quint8>(value.kind), received};
+                received = static_cast<quint8>(std::min(received + 1, 255));
+                if (qso.kind != kNoKind) {
+                    qsos_.push_back(more);
+                    continue;
+                }
+                qso.value = more.value;
+                qso.kind = more.kind;
+                qso.slot = more.slot;
+                qsos_.push_back(qso);
+            }
+            if (qso.kind == kNoKind && qso.bandMode != kNoBandMode)
+                qsos_.push_back(qso);
             for (const ValueFact& value : values) {
                 if (!value.sent)
-                    exchanges_.add({callCode, values_.code(value.text),
-                                    static_cast<qint32>(fact.line),
-                                    static_cast<quint16>(value.kind), received++});
-                else if (value.kind == TokenKind::Serial)
+                    continue;
+                if (value.kind == TokenKind::Serial)
                     checkSerial(TokenKinds::number(value.text), bandIndex, fact.transmitter,
                                 fact.line);
                 else
@@ -847,6 +886,12 @@ private:
 
     // The index of band among those seen, a new one added.
     int indexOfBand(QStringView band) {
+        // Bands are views of the band table's text: the same view nearly
+        // always, compared first by where it is (comparing the texts of each
+        // QSO's band took a quarter of the ordered work).
+        for (size_t i = 0; i < bands_.size(); ++i)
+            if (bands_[i].data() == band.data() && bands_[i].size() == band.size())
+                return static_cast<int>(i);
         for (size_t i = 0; i < bands_.size(); ++i)
             if (bands_[i] == band)
                 return static_cast<int>(i);
@@ -937,17 +982,47 @@ private:
     }
 
     // The duplicates and the stations with two exchanges, once every QSO is
-    // in: found on two threads, a list each, and reported in the order of the
-    // lines (and of the values on one line). A finding's text is made only if
-    // the report keeps it, and only then are its QSOs read.
+    // in: found on two threads, half of the buckets each, and reported in the
+    // order of the lines (and of the values on one line). A finding's text is
+    // made only if the report keeps it, and only then are its QSOs read.
     void reportAcrossLines() {
-        std::vector<Place> dupeOf;
-        Twos twos;
-        WorkPool(WorkPool::processors()).run(2, [&](size_t task) {
-            if (task == 0)
-                dupeOf = findDuplicates();
-            else
-                twos = findTwoExchanges();
+        if (qsos_.size() < 2)
+            return;
+        // By line: for a duplicate the place + 1 of the first QSO it repeats,
+        // for two exchanges the first value on the line that differs from the
+        // station's first; 0 for none.
+        std::vector<Place> dupeOf(static_cast<size_t>(lineCount_) + 1);
+        std::vector<TwoPlaces> twoOn(static_cast<size_t>(lineCount_) + 1);
+        // Any more on a line (seldom), by part.
+        std::array<std::vector<MoreTwo>, 2> more;
+        const WorkPool pool(WorkPool::processors());
+        buckets_.emplace(std::span<const Qso>(qsos_), byCall, pool);
+        // The list in its order is no longer needed.
+        qsos_ = decltype(qsos_)();
+        const HashBuckets<Qso>& qsos = *buckets_;
+        pool.run(2, [&](size_t part) {
+            qsos.forEachRepeat<SameContact>(
+                [&](Place at, Place first) {
+                    dupeOf[static_cast<size_t>(qsos.at(at).line)] = first + 1;
+                },
+                part, 2);
+            qsos.forEachRepeat<SameKind>(
+                [&](Place at, Place first) {
+                    const Qso& q = qsos.at(at);
+                    if (q.value == qsos.at(first).value)
+                        return;
+                    // A line's values share its call, so its bucket and part.
+                    TwoPlaces& there = twoOn[static_cast<size_t>(q.line)];
+                    TwoPlaces two{at + 1, first};
+                    if (there.at == 0) {
+                        there = two;
+                        return;
+                    }
+                    if (qsos.at(there.at - 1).slot > q.slot)
+                        std::swap(there, two);
+                    more[part].push_back({static_cast<size_t>(q.line), q.slot, two});
+                },
+                part, 2);
         });
         for (size_t line = 0; line < dupeOf.size(); ++line) {
             if (dupeOf[line] == 0)
@@ -955,7 +1030,7 @@ private:
             // A duplicate has its first's call, band and mode.
             report_.add(CheckRule::Duplicate, static_cast<qint64>(line),
                         [this, place = dupeOf[line] - 1] {
-                            const Contact& first = contacts_.at(place);
+                            const Qso& first = buckets_->at(place);
                             return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep "
                                                   "it, the sponsor scores it")
                                 .arg(first.line)
@@ -963,74 +1038,30 @@ private:
                                      kModeCodes[first.bandMode % 8]);
                         });
         }
-        size_t more = 0;
-        for (size_t line = 0; line < twos.onLine.size(); ++line) {
-            if (twos.onLine[line].at == 0)
+        std::vector<MoreTwo> others = std::move(more[0]);
+        others.insert(others.end(), more[1].begin(), more[1].end());
+        std::sort(others.begin(), others.end(), [](const MoreTwo& a, const MoreTwo& b) {
+            return a.line != b.line ? a.line < b.line : a.slot < b.slot;
+        });
+        size_t next = 0;
+        for (size_t line = 0; line < twoOn.size(); ++line) {
+            if (twoOn[line].at == 0)
                 continue;
-            reportTwo(line, twos.onLine[line]);
-            for (; more < twos.more.size() && twos.more[more].line == line; ++more)
-                reportTwo(line, twos.more[more].two);
+            reportTwo(line, twoOn[line]);
+            for (; next < others.size() && others[next].line == line; ++next)
+                reportTwo(line, others[next].two);
         }
     }
 
     void reportTwo(size_t line, TwoPlaces two) {
         report_.add(CheckRule::TwoExchanges, static_cast<qint64>(line), [this, two] {
-            const Received& r = exchanges_.at(two.at - 1);
-            const Received& first = exchanges_.at(two.first);
+            const Qso& q = buckets_->at(two.at - 1);
+            const Qso& first = buckets_->at(two.first);
             return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                .arg(calls_.text(r.call), kindWords(static_cast<TokenKind>(r.kind)),
-                     values_.text(r.value), values_.text(first.value))
+                .arg(calls_.text(q.call), kindWords(static_cast<TokenKind>(q.kind)),
+                     values_.text(q.value), values_.text(first.value))
                 .arg(first.line);
         });
-    }
-
-    // By line, for a QSO on the same call, band and mode as an earlier line,
-    // the place + 1 of the first; 0 for others.
-    std::vector<Place> findDuplicates() const {
-        std::vector<Place> dupeOf;
-        if (contacts_.size() < 2)
-            return dupeOf;
-        dupeOf.resize(static_cast<size_t>(lineCount_) + 1);
-        contacts_.forEachRepeat(
-            [](const Contact& a, const Contact& b) {
-                return a.call == b.call && a.bandMode == b.bandMode;
-            },
-            [this, &dupeOf](Place at, Place first) {
-                dupeOf[static_cast<size_t>(contacts_.at(at).line)] = first + 1;
-            });
-        return dupeOf;
-    }
-
-    // The stations logged with two values of a kind they keep, by line: the
-    // first value on a line that differs from the station's first in the
-    // list, any more (seldom) beside, in the order of lines and of the values.
-    Twos findTwoExchanges() const {
-        Twos twos;
-        if (exchanges_.size() < 2)
-            return twos;
-        twos.onLine.resize(static_cast<size_t>(lineCount_) + 1);
-        exchanges_.forEachRepeat(
-            [](const Received& a, const Received& b) {
-                return a.call == b.call && a.kind == b.kind;
-            },
-            [&](Place at, Place first) {
-                const Received& r = exchanges_.at(at);
-                if (r.value == exchanges_.at(first).value)
-                    return;
-                TwoPlaces& there = twos.onLine[static_cast<size_t>(r.line)];
-                TwoPlaces two{at + 1, first};
-                if (there.at == 0) {
-                    there = two;
-                    return;
-                }
-                if (exchanges_.at(there.at - 1).slot > r.slot)
-                    std::swap(there, two);
-                twos.more.push_back({static_cast<size_t>(r.line), r.slot, two});
-            });
-        std::sort(twos.more.begin(), twos.more.end(), [](const MoreTwo& a, const MoreTwo& b) {
-            return a.line != b.line ? a.line < b.line : a.slot < b.slot;
-        });
-        return twos;
     }
 
     // The exchange of a QSO line on its own; the values the checks across
@@ -1077,7 +1108,8 @@ private:
                 continue;
             }
             if (receivedStays(kind.kind))
-                block.values.push_back({kind.kind, false, received[i]});
+                block.values.push_back(
+                    {kind.kind, false, received[i], Packer::packed(received[i])});
         }
         fact.values = block.values.size() - fact.firstValue;
     }
@@ -1146,8 +1178,8 @@ private:
     // The bands seen (views of the band table's text).
     std::vector<QStringView> bands_;
     unsigned allowedModes_ = 0x1F;
-    HashBuckets<Contact, ContactKey> contacts_;
-    HashBuckets<Received, ReceivedKey> exchanges_;
+    std::vector<Qso, HugePages::Allocator<Qso>> qsos_;
+    std::optional<HashBuckets<Qso>> buckets_; // the QSOs by call, once all are in
     Packer calls_;
     Packer values_;
     std::array<Seen, 32> sentValues_{};

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "HugePages.h"
+#include "WorkPool.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -21,84 +23,111 @@ constexpr std::uint64_t mixPair(std::uint64_t a, std::uint64_t b) noexcept {
     return x ^ (x >> 31);
 }
 
-// A long list filed, as it is added, into buckets of about a thousand items
-// by a hash of each item's key, so that the items whose key an earlier one
-// has are found a bucket at a time: each bucket stays in the cache while its
-// keys are looked up.
+// A copy of a long list with its items in buckets of some thousands by a
+// hash, each bucket in the list's order, so that the items whose key an
+// earlier one has are found a bucket at a time: each bucket stays in the cache
+// while its keys are looked up. Items of one key must have one hash; one list
+// may serve several keys that share what the hash reads.
 //
-// In the check of the 1M-QSO log the duplicates and the two exchanges were
-// found by a stable radix sort of each list by its 64-bit key (six or seven
-// passes over all of it, each missing the cache), then by scattering a copy
-// of each list into buckets; filing as they come needs no copy, and fresh
-// memory is what costs most there (medians in CabrilloCheck.cpp).
+// In the check of the 1M-QSO log, finding the duplicates and the two
+// exchanges by a stable radix sort of their lists by a 64-bit key (six or
+// seven passes over each, each missing the cache) took about 110 ms; filing
+// the QSOs into buckets as they came, 60 ms more on the log's one ordered
+// thread (a write to a different bucket each time misses the cache); writing
+// them in order and filing them here on every core, ... (medians in
+// CabrilloCheck.cpp).
 //
-// Hash(item) gives the hash of an item's key; items with one key must have
-// one hash. Items are trivially copyable; fewer than 2^32 are added.
-template <typename Item, typename Hash> class HashBuckets {
+// Items are trivially copyable, fewer than 2^32.
+template <typename Item> class HashBuckets {
     static_assert(std::is_trivially_copyable_v<Item>);
 
 public:
-    // Where an item was filed; valid as long as the buckets are.
+    // Where an item is in the buckets.
     using Place = std::uint32_t;
 
-    // expected, about as many items as will be added (or more: buckets are
-    // cheap), sets the number of buckets.
-    explicit HashBuckets(size_t expected, Hash hash = Hash())
-        : hash_(hash), bits_(std::min(static_cast<int>(std::bit_width(expected / 8192)), 12)),
-          slabChunks_(std::clamp<size_t>(std::bit_ceil(std::max<size_t>(expected, 1)) / kChunk,
-                                         1, kMaxSlabBytes / (kChunk * sizeof(Item)))),
-          buckets_(size_t{1} << bits_) {}
-
-    void add(const Item& item) {
-        Bucket& bucket =
-            buckets_[bits_ == 0 ? 0 : static_cast<size_t>(hash_(item) >> (64 - bits_))];
-        if (bucket.next == bucket.end) {
-            bucket.chunks.push_back(newChunk());
-            bucket.next = chunks_.back();
-            bucket.end = bucket.next + kChunk;
+    // Files a copy of items by hash(item) on the pool's threads.
+    template <typename Hash>
+    HashBuckets(std::span<const Item> items, const Hash& hash, const WorkPool& pool)
+        : bits_(std::min(static_cast<int>(std::bit_width(items.size() / 4096)), 12)),
+          items_(HugePages::allocate(static_cast<qsizetype>(items.size() * sizeof(Item)))),
+          size_(items.size()) {
+        const size_t buckets = size_t{1} << bits_;
+        const auto bucketOf = [&hash, this](const Item& item) -> size_t {
+            return bits_ == 0 ? 0 : static_cast<size_t>(hash(item) >> (64 - bits_));
+        };
+        // Each thread files a stretch of the list; a bucket holds the first
+        // stretch's items, then the second's, and so on.
+        const size_t parts = std::max<size_t>(1, std::min<size_t>(
+                                                     static_cast<size_t>(pool.threads()),
+                                                     items.size() / 65536 + 1));
+        const auto stretch = [&items, parts](size_t part) {
+            return items.subspan(items.size() * part / parts,
+                                 items.size() * (part + 1) / parts - items.size() * part / parts);
+        };
+        std::vector<std::vector<size_t>> next(parts, std::vector<size_t>(buckets));
+        pool.run(parts, [&](size_t part) {
+            for (const Item& item : stretch(part))
+                ++next[part][bucketOf(item)];
+        });
+        starts_.resize(buckets + 1);
+        size_t at = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            starts_[b] = at;
+            for (size_t part = 0; part < parts; ++part) {
+                const size_t count = next[part][b];
+                next[part][b] = at;
+                at += count;
+            }
         }
-        *bucket.next++ = item;
-        ++size_;
+        starts_[buckets] = at;
+        Item* const out = data();
+        pool.run(parts, [&](size_t part) {
+            std::vector<size_t>& to = next[part];
+            for (const Item& item : stretch(part))
+                out[to[bucketOf(item)]++] = item;
+        });
     }
 
     size_t size() const { return size_; }
 
-    const Item& at(Place place) const { return chunks_[place / kChunk][place % kChunk]; }
+    const Item& at(Place place) const { return data()[place]; }
 
-    // Calls repeat(place, first) for each item whose key the earlier item at
-    // first has, first being the earliest added with that key; the calls come
-    // a bucket at a time, in no order of the list. equal(a, b) says whether
-    // two items have one key.
-    template <typename Equal, typename Repeat>
-    void forEachRepeat(const Equal& equal, const Repeat& repeat) const {
+    // Calls repeat(place, first) for each item that has a key
+    // (Key::has(item)) which the earlier item at first has, first being the
+    // earliest in the list with that key; the calls come a bucket at a time,
+    // in no order of the list. Key::hash(item) hashes the key and
+    // Key::equal(a, b) compares two; items with one key must have one hash for
+    // the filing. Only the buckets of part `part` of `parts` are walked, so
+    // that the parts can go on several threads: all items with one filing
+    // hash are in one part.
+    template <typename Key, typename Repeat>
+    void forEachRepeat(const Repeat& repeat, size_t part = 0, size_t parts = 1) const {
         // The place + 1 of each key's first item in the bucket, 0 for none;
         // twice as many slots as items, so that a probe seldom goes far.
         std::vector<Place> table;
-        for (const Bucket& bucket : buckets_) {
-            const size_t inLast = kChunk - static_cast<size_t>(bucket.end - bucket.next);
-            const size_t count =
-                bucket.chunks.empty() ? 0 : (bucket.chunks.size() - 1) * kChunk + inLast;
-            if (count < 2)
+        const size_t buckets = starts_.size() - 1;
+        const Item* const items = data();
+        for (size_t b = buckets * part / parts; b < buckets * (part + 1) / parts; ++b) {
+            const size_t begin = starts_[b];
+            const size_t end = starts_[b + 1];
+            if (end - begin < 2)
                 continue;
-            table.assign(std::bit_ceil(count * 2), 0);
+            table.assign(std::bit_ceil((end - begin) * 2), 0);
             const size_t mask = table.size() - 1;
-            for (size_t c = 0; c < bucket.chunks.size(); ++c) {
-                const size_t end = c + 1 == bucket.chunks.size() ? inLast : kChunk;
-                const Item* const chunk = chunks_[bucket.chunks[c]];
-                for (size_t i = 0; i < end; ++i) {
-                    const Place place = static_cast<Place>(bucket.chunks[c] * kChunk + i);
-                    const Item& item = chunk[i];
-                    for (size_t slot = static_cast<size_t>(hash_(item)) & mask;;
-                         slot = (slot + 1) & mask) {
-                        const Place entry = table[slot];
-                        if (entry == 0) {
-                            table[slot] = place + 1;
-                            break;
-                        }
-                        if (equal(at(entry - 1), item)) {
-                            repeat(place, entry - 1);
-                            break;
-                        }
+            for (size_t i = begin; i < end; ++i) {
+                const Item& item = items[i];
+                if (!Key::has(item))
+                    continue;
+                for (size_t slot = static_cast<size_t>(Key::hash(item)) & mask;;
+                     slot = (slot + 1) & mask) {
+                    const Place entry = table[slot];
+                    if (entry == 0) {
+                        table[slot] = static_cast<Place>(i + 1);
+                        break;
+                    }
+                    if (Key::equal(items[entry - 1], item)) {
+                        repeat(static_cast<Place>(i), entry - 1);
+                        break;
                     }
                 }
             }
@@ -106,35 +135,12 @@ public:
     }
 
 private:
-    // Items a chunk: a bucket's items lie in a few chunks, and the last chunks
-    // of all buckets, partly filled, waste little.
-    static constexpr size_t kChunk = 128;
-    // Memory is taken a slab at a time: for a small list, one that holds it;
-    // for a long one, slabs as big as the smallest that huge pages back.
-    static constexpr size_t kMaxSlabBytes = HugePages::kMinimumBytes;
+    Item* data() const { return reinterpret_cast<Item*>(items_.get()); }
 
-    struct Bucket {
-        Item* next = nullptr; // where its next item goes, in its last chunk
-        Item* end = nullptr;  // the end of that chunk
-        std::vector<Place> chunks; // the numbers of its chunks, in order
-    };
-
-    Place newChunk() {
-        if (chunks_.size() % slabChunks_ == 0)
-            slabs_.push_back(HugePages::allocate(
-                static_cast<qsizetype>(slabChunks_ * kChunk * sizeof(Item))));
-        auto* const slab = reinterpret_cast<Item*>(slabs_.back().get());
-        chunks_.push_back(slab + (chunks_.size() % slabChunks_) * kChunk);
-        return static_cast<Place>(chunks_.size() - 1);
-    }
-
-    Hash hash_;
     int bits_;
-    size_t slabChunks_;
-    std::vector<Bucket> buckets_;
-    std::vector<Item*> chunks_;
-    std::vector<HugePages::Buffer> slabs_;
-    size_t size_ = 0;
+    HugePages::Buffer items_;
+    size_t size_;
+    std::vector<size_t> starts_; // where each bucket begins, and the end
 };
 
 } // namespace ravenquay
