@@ -243,10 +243,14 @@ const ExchangeTemplate* shapedAlternative(const std::vector<ExchangeTemplate>& s
     return nullptr;
 }
 
-// The alternative of side the tokens fit, values and all; else the first
-// whose shapes they have, whose values are then at fault; else null.
-const ExchangeTemplate* fittingAlternative(const std::vector<ExchangeTemplate>& side,
-                                           std::span<const QStringView> tokens) {
+// The alternative of side the tokens fit, values and all (fits: true); else
+// the first whose shapes they have, whose values are then at fault; else null.
+struct Fitting {
+    const ExchangeTemplate* shape;
+    bool fits;
+};
+Fitting fittingAlternative(const std::vector<ExchangeTemplate>& side,
+                           std::span<const QStringView> tokens) {
     for (const ExchangeTemplate& exchange : side) {
         if (exchange.size() != tokens.size())
             continue;
@@ -254,9 +258,9 @@ const ExchangeTemplate* fittingAlternative(const std::vector<ExchangeTemplate>& 
         for (size_t i = 0; i < tokens.size() && all; ++i)
             all = ContestTable::fits(exchange[i], tokens[i]);
         if (all)
-            return &exchange;
+            return {&exchange, true};
     }
-    return shapedAlternative(side, tokens);
+    return {shapedAlternative(side, tokens), false};
 }
 
 // Whether contest is one of those whose logs need a LOCATION line.
@@ -988,17 +992,19 @@ private:
     void reportAcrossLines() {
         if (qsos_.size() < 2)
             return;
-        // By line: for a duplicate the place + 1 of the first QSO it repeats,
-        // for two exchanges the first value on the line that differs from the
-        // station's first; 0 for none.
-        std::vector<Place> dupeOf(static_cast<size_t>(lineCount_) + 1);
-        std::vector<TwoPlaces> twoOn(static_cast<size_t>(lineCount_) + 1);
-        // Any more on a line (seldom), by part.
-        std::array<std::vector<MoreTwo>, 2> more;
         const WorkPool pool(WorkPool::processors());
         buckets_.emplace(std::span<const Qso>(qsos_), byCall, pool);
         // The list in its order is no longer needed.
         qsos_ = decltype(qsos_)();
+        // By line: for a duplicate the place + 1 of the first QSO it repeats,
+        // for two exchanges the first value on the line that differs from the
+        // station's first; 0 for none. (Fresh memory in small pages cost more
+        // than finding what goes in.)
+        const auto lines = static_cast<size_t>(lineCount_) + 1;
+        std::vector<Place, HugePages::Allocator<Place>> dupeOf(lines);
+        std::vector<TwoPlaces, HugePages::Allocator<TwoPlaces>> twoOn(lines);
+        // Any more on a line (seldom), by part.
+        std::array<std::vector<MoreTwo>, 2> more;
         const HashBuckets<Qso>& qsos = *buckets_;
         pool.run(2, [&](size_t part) {
             qsos.forEachRepeat<SameContact>(
@@ -1071,10 +1077,10 @@ private:
         const qint64 number = fact.line;
         const std::span<const QStringView> sent = layout.sentExchange();
         const std::span<const QStringView> received = layout.receivedExchange();
-        const ExchangeTemplate* sentShape = fittingAlternative(contest_->sent, sent);
-        const ExchangeTemplate* receivedShape = fittingAlternative(contest_->received, received);
-        if (!sentShape || !receivedShape) {
-            const bool sentSide = !sentShape;
+        const Fitting sentFit = fittingAlternative(contest_->sent, sent);
+        const Fitting receivedFit = fittingAlternative(contest_->received, received);
+        if (!sentFit.shape || !receivedFit.shape) {
+            const bool sentSide = !sentFit.shape;
             report.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
                 const ContestTable::Fit fit = ContestTable::fit(
                     sentSide ? contest_->sent : contest_->received, sentSide ? sent : received);
@@ -1085,10 +1091,11 @@ private:
             return;
         }
         fact.firstValue = block.values.size();
-        // The values, each side against its shaped alternative.
+        // The values, each side against its shaped alternative (again only
+        // where some did not fit it).
         for (size_t i = 0; i < sent.size(); ++i) {
-            const ExchangeToken& kind = (*sentShape)[i];
-            if (!ContestTable::fits(kind, sent[i])) {
+            const ExchangeToken& kind = (*sentFit.shape)[i];
+            if (!sentFit.fits && !ContestTable::fits(kind, sent[i])) {
                 report.add(CheckRule::SentValue, number, [&kind, &sent, i] {
                     return QStringLiteral("sent %1: the robot refuses the exchange")
                         .arg(valueProblem(kind, sent[i]));
@@ -1099,8 +1106,8 @@ private:
                 block.values.push_back({kind.kind, true, sent[i]});
         }
         for (size_t i = 0; i < received.size(); ++i) {
-            const ExchangeToken& kind = (*receivedShape)[i];
-            if (!ContestTable::fits(kind, received[i])) {
+            const ExchangeToken& kind = (*receivedFit.shape)[i];
+            if (!receivedFit.fits && !ContestTable::fits(kind, received[i])) {
                 report.add(CheckRule::ReceivedValue, number, [&kind, &received, i] {
                     return QStringLiteral("received %1: the robot scores the QSO as busted")
                         .arg(valueProblem(kind, received[i]));
