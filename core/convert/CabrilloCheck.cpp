@@ -78,6 +78,14 @@ std::optional<QStringView> bandOf(QStringView column) {
     }
     if (column.isEmpty() || dots > 1 || column == u".")
         return std::nullopt;
+    // Whole kHz, what nearly every line has, straight to units of 100 Hz:
+    // the same band as by way of the MHz text.
+    if (dots == 0 && column.size() <= 9) {
+        qint64 khz = 0;
+        for (const QChar c : column)
+            khz = khz * 10 + (c.unicode() - u'0');
+        return AdifBands::bandAt(khz * 10);
+    }
     Frequency::Buffer buffer;
     return AdifBands::bandOf(Frequency::megahertz(column, buffer));
 }
@@ -328,7 +336,7 @@ struct QsoFacts {
     bool qso = false;   // false: a line after the header's end that is no QSO line
     qint32 at = 0;      // where it is in its block
     qint64 minute = -1; // of its real date and time; -1 for none
-    int year = 0;
+    bool inPeriod = false; // the minute in the contest's period, when it has days
     QStringView call{}; // the received call; empty for none
     quint64 packedCall = 0; // Packer::packed(call)
     std::optional<QStringView> band{};
@@ -475,16 +483,11 @@ private:
     };
     using Place = HashBuckets<Qso>::Place;
 
-    // A station logged with another value of a kind it keeps than on its
-    // first line: the place + 1 of the value, the place of the first.
-    struct TwoPlaces {
-        Place at = 0;
-        Place first = 0;
-    };
-    struct MoreTwo {
-        size_t line;
-        quint16 slot;
-        TwoPlaces two;
+    // The periods of a year and the one before (a contest may start on New
+    // Year's Eve), as last asked for.
+    struct YearWindows {
+        int year = 0;
+        std::vector<ContestPeriod::Window> windows;
     };
 
     struct Seen {
@@ -760,19 +763,21 @@ private:
     // Each line of block on its own; on any thread, beside other blocks.
     void look(Block& block) const {
         QsoTokenLayout layout;
+        YearWindows windows;
         block.facts.reserve(block.ends.size());
         for (size_t i = 0; i < block.ends.size(); ++i) {
             const QStringView line = block.line(i);
             const qint64 number = block.firstLine + static_cast<qint64>(i);
             const QStringView tag = text::tagOf(line);
             if (text::equals(tag, u"QSO"_sv) && (header_.start == 0 || number > header_.start))
-                lookQso(line, number, layout, block);
+                lookQso(line, number, layout, windows, block);
             else if (number > scanned_)
                 block.facts.push_back({.line = number, .at = static_cast<qint32>(i)});
         }
     }
 
-    void lookQso(QStringView line, qint64 number, QsoTokenLayout& layout, Block& block) const {
+    void lookQso(QStringView line, qint64 number, QsoTokenLayout& layout, YearWindows& windows,
+                 Block& block) const {
         CheckReport& report = block.report;
         ++report.qsos;
         if (contest_)
@@ -823,7 +828,8 @@ private:
             });
         if (date && time >= 0) {
             fact.minute = ContestPeriod::minuteOfJulianDay(date->julianDay, time);
-            fact.year = date->year;
+            if (period_ && period_->hasDays())
+                fact.inPeriod = inPeriod(fact.minute, date->year, windows);
         }
 
         checkSentCall(layout.sentCall(), number, report);
@@ -847,7 +853,7 @@ private:
                 continue;
             }
             if (fact.minute >= 0)
-                checkWhen(fact.minute, fact.year, fact.line);
+                checkWhen(fact.minute, fact.inPeriod, fact.line);
             if (fact.call.isEmpty())
                 continue;
             const quint64 callCode = calls_.code(fact.call, fact.packedCall);
@@ -903,7 +909,22 @@ private:
         return static_cast<int>(bands_.size()) - 1;
     }
 
-    void checkWhen(qint64 minute, int year, qint64 number) {
+    // Whether minute, of a date in year, lies in the contest's period; on any
+    // thread, each with its own cache.
+    bool inPeriod(qint64 minute, int year, YearWindows& cache) const {
+        if (year != cache.year) {
+            cache.year = year;
+            cache.windows = period_->windowsOf(year);
+            const std::vector<ContestPeriod::Window> before = period_->windowsOf(year - 1);
+            cache.windows.insert(cache.windows.end(), before.begin(), before.end());
+        }
+        return std::any_of(cache.windows.begin(), cache.windows.end(),
+                           [minute](const auto& w) { return minute >= w.start && minute < w.end; }) ||
+               period_->inWeeklySession(minute);
+    }
+
+    // inside: inPeriod() of the QSO, when the period has days.
+    void checkWhen(qint64 minute, bool inside, qint64 number) {
         if (firstQso_ == 0) {
             firstQso_ = number;
             firstMinute_ = minute;
@@ -923,17 +944,6 @@ private:
         if (!period_)
             return;
         if (period_->hasDays()) {
-            if (year != windowsYear_) {
-                windowsYear_ = year;
-                windows_ = period_->windowsOf(year);
-                const std::vector<ContestPeriod::Window> before = period_->windowsOf(year - 1);
-                windows_.insert(windows_.end(), before.begin(), before.end());
-            }
-            const bool inside = std::any_of(windows_.begin(), windows_.end(),
-                                            [minute](const auto& w) {
-                                                return minute >= w.start && minute < w.end;
-                                            }) ||
-                                period_->inWeeklySession(minute);
             if (inside) {
                 ++inPeriod_;
             } else {
@@ -996,20 +1006,22 @@ private:
         buckets_.emplace(std::span<const Qso>(qsos_), byCall, pool);
         // The list in its order is no longer needed.
         qsos_ = decltype(qsos_)();
-        // By line: for a duplicate the place + 1 of the first QSO it repeats,
-        // for two exchanges the first value on the line that differs from the
-        // station's first; 0 for none. (Fresh memory in small pages cost more
-        // than finding what goes in.)
-        const auto lines = static_cast<size_t>(lineCount_) + 1;
-        std::vector<Place, HugePages::Allocator<Place>> dupeOf(lines);
-        std::vector<TwoPlaces, HugePages::Allocator<TwoPlaces>> twoOn(lines);
-        // Any more on a line (seldom), by part.
-        std::array<std::vector<MoreTwo>, 2> more;
         const HashBuckets<Qso>& qsos = *buckets_;
+        // By line, a byte of what was found there: kDuplicate, and the number
+        // of values that differ from their station's first (saturating).
+        // One byte a line: a bigger record of each finding, written at random
+        // lines, cost more in cache misses than the finding itself.
+        std::vector<quint8, HugePages::Allocator<quint8>> found(
+            static_cast<size_t>(lineCount_) + 1);
+        // The lines with more such values than a byte counts, one entry for
+        // each more (seldom), by part.
+        std::array<std::vector<size_t>, 2> beyond;
+        // All items of a line share its call, so its bucket and its part:
+        // each byte is written by one thread.
         pool.run(2, [&](size_t part) {
             qsos.forEachRepeat<SameContact>(
-                [&](Place at, Place first) {
-                    dupeOf[static_cast<size_t>(qsos.at(at).line)] = first + 1;
+                [&](Place at, Place /*first*/) {
+                    found[static_cast<size_t>(qsos.at(at).line)] |= kDuplicate;
                 },
                 part, 2);
             qsos.forEachRepeat<SameKind>(
@@ -1017,57 +1029,116 @@ private:
                     const Qso& q = qsos.at(at);
                     if (q.value == qsos.at(first).value)
                         return;
-                    // A line's values share its call, so its bucket and part.
-                    TwoPlaces& there = twoOn[static_cast<size_t>(q.line)];
-                    TwoPlaces two{at + 1, first};
-                    if (there.at == 0) {
-                        there = two;
-                        return;
-                    }
-                    if (qsos.at(there.at - 1).slot > q.slot)
-                        std::swap(there, two);
-                    more[part].push_back({static_cast<size_t>(q.line), q.slot, two});
+                    quint8& here = found[static_cast<size_t>(q.line)];
+                    if ((here & kTwoCount) == kTwoCount)
+                        beyond[part].push_back(static_cast<size_t>(q.line));
+                    else
+                        here = static_cast<quint8>(here + kOneTwo);
                 },
                 part, 2);
         });
-        for (size_t line = 0; line < dupeOf.size(); ++line) {
-            if (dupeOf[line] == 0)
-                continue;
-            // A duplicate has its first's call, band and mode.
-            report_.add(CheckRule::Duplicate, static_cast<qint64>(line),
-                        [this, place = dupeOf[line] - 1] {
-                            const Qso& first = buckets_->at(place);
-                            return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep "
-                                                  "it, the sponsor scores it")
-                                .arg(first.line)
-                                .arg(calls_.text(first.call), bands_[first.bandMode / 8],
-                                     kModeCodes[first.bandMode % 8]);
-                        });
+        std::vector<size_t> more = std::move(beyond[0]);
+        more.insert(more.end(), beyond[1].begin(), beyond[1].end());
+        std::sort(more.begin(), more.end());
+
+        // The texts the report keeps: its first findings of each rule.
+        std::vector<size_t> dupeLines;
+        std::vector<size_t> twoLines;
+        for (size_t line = 0; line < found.size(); ++line) {
+            if ((found[line] & kDuplicate) && dupeLines.size() < CheckReport::kShown)
+                dupeLines.push_back(line);
+            if ((found[line] & kTwoCount) && twoLines.size() < CheckReport::kShown)
+                twoLines.push_back(line);
+            if (dupeLines.size() == CheckReport::kShown && twoLines.size() == CheckReport::kShown)
+                break;
         }
-        std::vector<MoreTwo> others = std::move(more[0]);
-        others.insert(others.end(), more[1].begin(), more[1].end());
-        std::sort(others.begin(), others.end(), [](const MoreTwo& a, const MoreTwo& b) {
-            return a.line != b.line ? a.line < b.line : a.slot < b.slot;
-        });
+        const Resolved resolved = resolve(dupeLines, twoLines);
+
         size_t next = 0;
-        for (size_t line = 0; line < twoOn.size(); ++line) {
-            if (twoOn[line].at == 0)
+        for (size_t line = 0; line < found.size(); ++line) {
+            const quint8 here = found[line];
+            if (here == 0)
                 continue;
-            reportTwo(line, twoOn[line]);
-            for (; next < others.size() && others[next].line == line; ++next)
-                reportTwo(line, others[next].two);
+            const auto at = static_cast<qint64>(line);
+            if (here & kDuplicate)
+                report_.add(CheckRule::Duplicate, at, [&, line] {
+                    return dupeText(resolved.dupes.contains(line) ? resolved
+                                                                  : resolve({line}, {}),
+                                    line);
+                });
+            size_t twos = (here & kTwoCount) / kOneTwo;
+            for (; next < more.size() && more[next] == line; ++next)
+                ++twos;
+            for (size_t k = 0; k < twos; ++k)
+                report_.add(CheckRule::TwoExchanges, at, [&, line, k] {
+                    return twoText(resolved.twos.contains(line) ? resolved : resolve({}, {line}),
+                                   line, k);
+                });
         }
     }
 
-    void reportTwo(size_t line, TwoPlaces two) {
-        report_.add(CheckRule::TwoExchanges, static_cast<qint64>(line), [this, two] {
-            const Qso& q = buckets_->at(two.at - 1);
-            const Qso& first = buckets_->at(two.first);
-            return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
-                .arg(calls_.text(q.call), kindWords(static_cast<TokenKind>(q.kind)),
-                     values_.text(q.value), values_.text(first.value))
-                .arg(first.line);
-        });
+    static constexpr quint8 kDuplicate = 1;
+    static constexpr quint8 kOneTwo = 2;
+    static constexpr quint8 kTwoCount = 0xFE;
+
+    // The QSOs behind the findings of some lines: for a duplicate the item
+    // and the first it repeats, for two exchanges each value on the line that
+    // differs from its station's first, in the order of the line, with that
+    // first.
+    struct Resolved {
+        QHash<size_t, std::pair<Place, Place>> dupes;
+        QHash<size_t, std::vector<std::pair<Place, Place>>> twos;
+    };
+
+    // One pass over the QSOs for the lines asked for.
+    Resolved resolve(const std::vector<size_t>& dupeLines,
+                     const std::vector<size_t>& twoLines) const {
+        Resolved r;
+        const HashBuckets<Qso>& qsos = *buckets_;
+        for (Place p = 0; p < qsos.size(); ++p) {
+            const Qso& q = qsos.at(p);
+            const auto line = static_cast<size_t>(q.line);
+            if (SameContact::has(q) &&
+                std::find(dupeLines.begin(), dupeLines.end(), line) != dupeLines.end()) {
+                const Place first = qsos.firstWithKey<SameContact>(p);
+                if (first != p)
+                    r.dupes.insert(line, {p, first});
+            }
+            if (SameKind::has(q) &&
+                std::find(twoLines.begin(), twoLines.end(), line) != twoLines.end()) {
+                const Place first = qsos.firstWithKey<SameKind>(p);
+                if (qsos.at(first).value != q.value)
+                    r.twos[line].push_back({p, first});
+            }
+        }
+        for (auto& values : r.twos)
+            std::sort(values.begin(), values.end(), [&qsos](const auto& a, const auto& b) {
+                return qsos.at(a.first).slot < qsos.at(b.first).slot;
+            });
+        return r;
+    }
+
+    QString dupeText(const Resolved& r, size_t line) const {
+        // A duplicate has its first's call, band and mode.
+        const Qso& first = buckets_->at(r.dupes.value(line).second);
+        return QStringLiteral("duplicate of line %1 (%2 on %3 in %4): keep it, the sponsor "
+                              "scores it")
+            .arg(first.line)
+            .arg(calls_.text(first.call), bands_[first.bandMode / 8],
+                 kModeCodes[first.bandMode % 8]);
+    }
+
+    QString twoText(const Resolved& r, size_t line, size_t k) const {
+        const std::vector<std::pair<Place, Place>> values = r.twos.value(line);
+        if (k >= values.size()) // never: found and resolve() count alike
+            return CheckReport::summary(CheckRule::TwoExchanges);
+        const std::pair<Place, Place> two = values[k];
+        const Qso& q = buckets_->at(two.first);
+        const Qso& first = buckets_->at(two.second);
+        return QStringLiteral("%1 sent %2 %3 here and %4 on line %5: likely busted")
+            .arg(calls_.text(q.call), kindWords(static_cast<TokenKind>(q.kind)),
+                 values_.text(q.value), values_.text(first.value))
+            .arg(first.line);
     }
 
     // The exchange of a QSO line on its own; the values the checks across
@@ -1180,8 +1251,6 @@ private:
     qint64 lastMinute_ = -1;
     qint64 lastLine_ = 0;
     qint64 inPeriod_ = 0;
-    int windowsYear_ = 0;
-    std::vector<ContestPeriod::Window> windows_;
     // The bands seen (views of the band table's text).
     std::vector<QStringView> bands_;
     unsigned allowedModes_ = 0x1F;

@@ -14,11 +14,6 @@ QString plural(qint64 n, const char* one, const char* many) {
 
 } // namespace
 
-bool CheckReport::isError(CheckRule rule) noexcept {
-    return (rule >= CheckRule::NoStartOfLog && rule <= CheckRule::NoEndOfLog) ||
-           (rule >= CheckRule::QsoShape && rule <= CheckRule::NothingInPeriod);
-}
-
 QString CheckReport::summary(CheckRule rule) {
     switch (rule) {
     case CheckRule::UnlistedValue:

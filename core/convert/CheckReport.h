@@ -71,7 +71,10 @@ public:
     static constexpr int kShown = 3;
     static constexpr int kLinesNamed = 5;
 
-    static bool isError(CheckRule rule) noexcept;
+    static constexpr bool isError(CheckRule rule) noexcept {
+        return (rule >= CheckRule::NoStartOfLog && rule <= CheckRule::NoEndOfLog) ||
+               (rule >= CheckRule::QsoShape && rule <= CheckRule::NothingInPeriod);
+    }
     // What the findings of rule are about, for the sum: "QSOs outside the
     // contest period".
     static QString summary(CheckRule rule);

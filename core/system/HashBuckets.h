@@ -134,6 +134,17 @@ public:
         }
     }
 
+    // The place of the earliest item in the list with the key of the one at
+    // place (Key as for forEachRepeat).
+    template <typename Key> Place firstWithKey(Place place) const {
+        const Item* const items = data();
+        const auto bucket = std::upper_bound(starts_.begin(), starts_.end(), size_t{place}) - 1;
+        for (size_t i = *bucket; i < place; ++i)
+            if (Key::has(items[i]) && Key::equal(items[i], items[place]))
+                return static_cast<Place>(i);
+        return place;
+    }
+
 private:
     Item* data() const { return reinterpret_cast<Item*>(items_.get()); }
 

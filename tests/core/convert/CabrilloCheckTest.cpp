@@ -258,6 +258,29 @@ TEST(CabrilloCheck, SerialsAndSpan) {
               QStringLiteral("sent serial 2 does not increase on line 11's 2"));
 }
 
+// A station logged again with two of the values it keeps changed: a finding
+// for each, in the order of the line; a third QSO repeats the first's values
+// and band (a duplicate, nothing busted).
+TEST(CabrilloCheck, TwoExchangesOnOneLineComeInItsOrder) {
+    const QStringList log = {
+        "START-OF-LOG: 3.0",
+        "CONTEST: ARRL-SS-CW",
+        "CALLSIGN: K1ABC",
+        "LOCATION: CT",
+        "EMAIL: k1abc@example.org",
+        "QSO: 14025 CW 2024-11-02 2101 K1ABC 1 A 72 CT W9XYZ 3 B 66 IL",
+        "QSO:  7025 CW 2024-11-02 2102 K1ABC 2 A 72 CT W9XYZ 9 Q 66 WI",
+        "QSO: 14025 CW 2024-11-02 2103 K1ABC 3 A 72 CT W9XYZ 12 B 66 IL",
+        "END-OF-LOG:",
+    };
+    const CheckReport report = check(log);
+    EXPECT_EQ(listed(report),
+              "7 warning: W9XYZ sent precedence Q here and B on line 6: likely busted\n"
+              "7 warning: W9XYZ sent section WI here and IL on line 6: likely busted\n"
+              "8 warning: duplicate of line 6 (W9XYZ on 20m in CW): keep it, the sponsor scores "
+              "it\n");
+}
+
 TEST(CheckReport, FindingsOfOneKindOnManyLinesAreSummedUp) {
     CheckReport report;
     for (qint64 line = 10; line < 20; ++line)
