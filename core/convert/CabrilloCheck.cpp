@@ -5,9 +5,9 @@
 #include "ContestPeriod.h"
 #include "ExchangeShapes.h"
 #include "Frequency.h"
-#include "QsoTokenLayout.h"
 #include "HashBuckets.h"
 #include "HugePages.h"
+#include "QsoTokenLayout.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "TokenKind.h"
@@ -333,11 +333,11 @@ struct Header {
 // What the checks across lines need of a line, found beside the other lines.
 struct QsoFacts {
     qint64 line = 0;
-    bool qso = false;   // false: a line after the header's end that is no QSO line
-    qint32 at = 0;      // where it is in its block
-    qint64 minute = -1; // of its real date and time; -1 for none
-    bool inPeriod = false; // the minute in the contest's period, when it has days
-    QStringView call{}; // the received call; empty for none
+    bool qso = false;       // false: a line after the header's end that is no QSO line
+    qint32 at = 0;          // where it is in its block
+    qint64 minute = -1;     // of its real date and time; -1 for none
+    bool inPeriod = false;  // the minute in the contest's period, when it has days
+    QStringView call{};     // the received call; empty for none
     quint64 packedCall = 0; // Packer::packed(call)
     std::optional<QStringView> band{};
     int mode = -1; // in kModeCodes
@@ -375,10 +375,10 @@ public:
           wanted_(contest.toString()), scan_(scan), logBytes_(logBytes) {}
 
     // A log from this size on is checked on every core. The check of the
-    // 1M-QSO log (81 MB) took 0.75 s on one thread with its lists sorted by
-    // std::sort, and takes 0.50 s so on two cores (medians of 7, interleaved
-    // with its default conversion's 0.51 s; make bench puts it at 1.1-1.3
-    // times the conversion), for 34 MB more memory.
+    // 1M-QSO log (81 MB) took 0.75 s on one thread; on two cores, with the
+    // duplicates and two exchanges found in hash buckets, it takes 0.36 s and
+    // 60 MB (medians of 9, interleaved with its default conversion's 0.50 s;
+    // make bench: 0.78 times the conversion's time).
     static constexpr qint64 kParallelBytes = qint64{4} << 20;
     static constexpr qsizetype kBlockChars = qsizetype{1} << 18;
 
@@ -863,24 +863,22 @@ private:
             Qso qso{callCode, 0, line, kNoBandMode, kNoKind, 0};
             if (fact.band && fact.mode >= 0)
                 qso.bandMode = static_cast<quint16>(bandIndex * 8 + fact.mode);
-            // The first received value goes with the QSO, any more after it.
-            quint8 received = 0;
+            // The QSO goes in with its first received value; any more go in
+            // beside it, without band and mode (a contact is counted once).
+            quint8 slot = 0;
             for (const ValueFact& value : values) {
                 if (value.sent)
                     continue;
-                const Qso more{callCode, values_.code(value.text, value.packed), line, kNoBandMode,
-                               static_cast<quint8>(value.kind), received};
-                received = static_cast<quint8>(std::min(received + 1, 255));
-                if (qso.kind != kNoKind) {
-                    qsos_.push_back(more);
-                    continue;
-                }
-                qso.value = more.value;
-                qso.kind = more.kind;
-                qso.slot = more.slot;
-                qsos_.push_back(qso);
+                Qso item = qso;
+                item.value = values_.code(value.text, value.packed);
+                item.kind = static_cast<quint8>(value.kind);
+                item.slot = slot;
+                if (slot > 0)
+                    item.bandMode = kNoBandMode;
+                qsos_.push_back(item);
+                slot = static_cast<quint8>(std::min(slot + 1, 255));
             }
-            if (qso.kind == kNoKind && qso.bandMode != kNoBandMode)
+            if (slot == 0 && qso.bandMode != kNoBandMode)
                 qsos_.push_back(qso);
             for (const ValueFact& value : values) {
                 if (!value.sent)
@@ -918,8 +916,9 @@ private:
             const std::vector<ContestPeriod::Window> before = period_->windowsOf(year - 1);
             cache.windows.insert(cache.windows.end(), before.begin(), before.end());
         }
-        return std::any_of(cache.windows.begin(), cache.windows.end(),
-                           [minute](const auto& w) { return minute >= w.start && minute < w.end; }) ||
+        return std::any_of(
+                   cache.windows.begin(), cache.windows.end(),
+                   [minute](const auto& w) { return minute >= w.start && minute < w.end; }) ||
                period_->inWeeklySession(minute);
     }
 
@@ -997,8 +996,8 @@ private:
 
     // The duplicates and the stations with two exchanges, once every QSO is
     // in: found on two threads, half of the buckets each, and reported in the
-    // order of the lines (and of the values on one line). A finding's text is
-    // made only if the report keeps it, and only then are its QSOs read.
+    // order of the lines (and of the values on one line). Only the QSOs
+    // behind the texts the report keeps are looked up.
     void reportAcrossLines() {
         if (qsos_.size() < 2)
             return;
@@ -1011,8 +1010,8 @@ private:
         // of values that differ from their station's first (saturating).
         // One byte a line: a bigger record of each finding, written at random
         // lines, cost more in cache misses than the finding itself.
-        std::vector<quint8, HugePages::Allocator<quint8>> found(
-            static_cast<size_t>(lineCount_) + 1);
+        std::vector<quint8, HugePages::Allocator<quint8>> found(static_cast<size_t>(lineCount_) +
+                                                                1);
         // The lines with more such values than a byte counts, one entry for
         // each more (seldom), by part.
         std::array<std::vector<size_t>, 2> beyond;
@@ -1062,8 +1061,7 @@ private:
             const auto at = static_cast<qint64>(line);
             if (here & kDuplicate)
                 report_.add(CheckRule::Duplicate, at, [&, line] {
-                    return dupeText(resolved.dupes.contains(line) ? resolved
-                                                                  : resolve({line}, {}),
+                    return dupeText(resolved.dupes.contains(line) ? resolved : resolve({line}, {}),
                                     line);
                 });
             size_t twos = (here & kTwoCount) / kOneTwo;

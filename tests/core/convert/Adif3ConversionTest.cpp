@@ -261,9 +261,10 @@ TEST(AdifBandsTest, EdgesAndDesignators) {
     for (const qint64 khz : {qint64{135}, qint64{136}, qint64{14000}, qint64{14350}, qint64{14351},
                              qint64{54000}, qint64{54001}, qint64{1296200}, qint64{10368100},
                              qint64{50}, qint64{300000000}, qint64{999999999}})
-        EXPECT_EQ(AdifBands::bandAt(khz * 10),
-                  AdifBands::bandOf(QStringLiteral("%1.%2").arg(khz / 1000).arg(
-                      khz % 1000, 3, 10, QLatin1Char('0'))))
+        EXPECT_EQ(
+            AdifBands::bandAt(khz * 10),
+            AdifBands::bandOf(
+                QStringLiteral("%1.%2").arg(khz / 1000).arg(khz % 1000, 3, 10, QLatin1Char('0'))))
             << khz << " kHz";
     EXPECT_EQ(AdifBands::designatorBand(u"902"), u"33cm");
     EXPECT_EQ(AdifBands::designatorBand(u"241g"), u"1mm");

@@ -20,7 +20,7 @@ namespace {
 
 struct Item {
     std::uint64_t a;
-    std::uint32_t b; // 2: no key
+    std::uint32_t b;     // 2: no key
     std::uint32_t order; // its place in the list
 };
 
@@ -87,10 +87,10 @@ TEST(HashBuckets, FindsEachRepeatAndItsFirst) {
         int threads;
         bool poorHash;
     };
-    for (const Case c : {Case{0, 1, 1, false}, Case{1, 1, 1, false}, Case{2, 1, 2, false},
-                         Case{500, 50, 2, false}, Case{300000, 150000, 2, false},
-                         Case{300000, 150000, 1, false}, Case{100000, 1, 2, false},
-                         Case{3000, 1000, 2, true}}) {
+    for (const Case c :
+         {Case{0, 1, 1, false}, Case{1, 1, 1, false}, Case{2, 1, 2, false}, Case{500, 50, 2, false},
+          Case{300000, 150000, 2, false}, Case{300000, 150000, 1, false}, Case{100000, 1, 2, false},
+          Case{3000, 1000, 2, true}}) {
         std::vector<Item> items;
         for (size_t i = 0; i < c.count; ++i)
             items.push_back({random() % c.keys, static_cast<std::uint32_t>(random() % 3),
@@ -99,8 +99,7 @@ TEST(HashBuckets, FindsEachRepeatAndItsFirst) {
                                                      : foundRepeats(items, goodHash, c.threads);
         const std::vector<size_t> expected = expectedRepeats(items);
         for (size_t i = 0; i < found.size(); ++i)
-            ASSERT_EQ(found[i], expected[i])
-                << c.count << " items, " << c.keys << " keys, " << c.threads << " threads: item "
-                << i;
+            ASSERT_EQ(found[i], expected[i]) << c.count << " items, " << c.keys << " keys, "
+                                             << c.threads << " threads: item " << i;
     }
 }
