@@ -48,12 +48,11 @@ public:
     // Files a copy of items by hash(item) on the pool's threads.
     template <typename Hash>
     HashBuckets(std::span<const Item> items, const Hash& hash, const WorkPool& pool)
-        : bits_(std::min(static_cast<int>(std::bit_width(items.size() / 4096)), 12)),
-          items_(HugePages::allocate(static_cast<qsizetype>(items.size() * sizeof(Item)))),
-          size_(items.size()) {
-        const size_t buckets = size_t{1} << bits_;
-        const auto bucketOf = [&hash, this](const Item& item) -> size_t {
-            return bits_ == 0 ? 0 : static_cast<size_t>(hash(item) >> (64 - bits_));
+        : items_(HugePages::allocate(static_cast<qsizetype>(items.size() * sizeof(Item)))) {
+        const int bits = std::min(static_cast<int>(std::bit_width(items.size() / 4096)), 12);
+        const size_t buckets = size_t{1} << bits;
+        const auto bucketOf = [&hash, bits](const Item& item) -> size_t {
+            return bits == 0 ? 0 : static_cast<size_t>(hash(item) >> (64 - bits));
         };
         // Each thread files a stretch of the list; a bucket holds the first
         // stretch's items, then the second's, and so on.
@@ -87,7 +86,7 @@ public:
         });
     }
 
-    size_t size() const { return size_; }
+    size_t size() const { return starts_.back(); }
 
     const Item& at(Place place) const { return data()[place]; }
 
@@ -147,9 +146,7 @@ public:
 private:
     Item* data() const { return reinterpret_cast<Item*>(items_.get()); }
 
-    int bits_;
     HugePages::Buffer items_;
-    size_t size_;
     std::vector<size_t> starts_; // where each bucket begins, and the end
 };
 
