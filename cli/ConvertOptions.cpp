@@ -47,6 +47,11 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("check the Cabrillo logs as a contest's robot would, one line a\n"
                         "finding and a summary line a log; nothing is written; exit\n"
                         "status 1 when a log has an error")},
+        {{QStringLiteral("merge")},
+         QStringLiteral("LOGBOOK"),
+         QStringLiteral("merge the exchange of each Cabrillo LOG into the records of the\n"
+                        "ADIF logbook LOGBOOK (ADI or ADX) that match its QSO lines, the\n"
+                        "rest of the logbook unchanged; written to -o FILE or standard output")},
         {{QStringLiteral("contest")},
          QStringLiteral("NAME"),
          QStringLiteral("with --cabrillo: the contest, a Cabrillo name or ADIF Contest_ID;\n"
@@ -127,6 +132,18 @@ QString parserError(const QCommandLineParser& parser) {
     return text;
 }
 
+// --merge writes one logbook: what converts or checks logs goes with it not.
+QString mergeUsageError(const QCommandLineParser& parser) {
+    for (const char* name : {"check", "cabrillo", "adif3", "swl", "reference", "header", "sent",
+                             "from", "to", "contest", "d"})
+        if (parser.isSet(QString::fromLatin1(name)))
+            return QStringLiteral("--merge cannot be used with %1")
+                .arg(spelled(QString::fromLatin1(name)));
+    if (parser.value(QStringLiteral("merge")) == u"-")
+        return QStringLiteral("--merge wants a logbook file, not standard input");
+    return {};
+}
+
 } // namespace
 
 QString ConvertOptions::helpText() {
@@ -141,6 +158,7 @@ QString ConvertOptions::helpText() {
         "       ravenquay-convert [options] -d DIR LOG...\n"
         "       ravenquay-convert --cabrillo [options] [-o FILE | -d DIR] LOG...\n"
         "       ravenquay-convert --check [--contest NAME] [--quiet] LOG...\n"
+        "       ravenquay-convert --merge LOGBOOK [-o FILE] LOG...\n"
         "Converts the QSO lines of the Cabrillo log LOG into an ADIF file, or with\n"
         "--cabrillo the records of the ADIF log LOG into a Cabrillo log; LOG \"-\" is\n"
         "standard input.\n"
@@ -200,6 +218,12 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
             return result;
         }
     }
+    if (parser.isSet(QStringLiteral("merge"))) {
+        o.merge = parser.value(QStringLiteral("merge"));
+        result.error = mergeUsageError(parser);
+        if (!result.error.isEmpty())
+            return result;
+    }
     if (o.check) {
         for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
                                  "to", "modes", "o", "d"})
@@ -239,7 +263,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
         result.error = QStringLiteral("no LOG given");
     else if (o.folder && parser.isSet(QStringLiteral("o")))
         result.error = QStringLiteral("-o and -d cannot be used together");
-    else if (!o.folder && !o.check && o.logs.size() > 1)
+    else if (!o.folder && !o.check && !o.merge && o.logs.size() > 1)
         result.error = QStringLiteral("several LOGs need -d DIR");
     else if (o.logs.count(QStringLiteral("-")) > 1)
         result.error = QStringLiteral("standard input can be read only once");

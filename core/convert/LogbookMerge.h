@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ContestPeriod.h"
+#include "LineList.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace ravenquay {
+
+class ContestTable;
+class ModeTable;
+
+// A contest log's exchange merged into a logbook: each record of the logbook
+// (ADI or ADX) that matches a QSO line of a Cabrillo log gains the exchange
+// fields the ADIF 3 output writes for that line (Adif3Conversion) and the
+// record lacks. Nothing else changes: the new fields are put into the
+// logbook's own bytes, before a record's <EOR> (ADI) or after its last field
+// (ADX), with the blanks the record already uses; every other byte stays.
+//
+// A record matches a line when the worked call (letters in any case, a
+// portable form whole), the band and the mode group (CW, phone, FM, RTTY,
+// digital) agree and the times lie at most kWindowSeconds apart, measured
+// from the middle of the line's minute. Of several candidates the nearest in
+// time wins, over the whole log at once; each record and each line is matched
+// at most once.
+class LogbookMerge {
+public:
+    // Loggers' clocks drift a minute or two, a Cabrillo time is the minute
+    // begun, and a station is worked again on a band and mode far later than
+    // this, if ever.
+    static constexpr qint64 kWindowSeconds = 5 * 60 + 30;
+
+    // What the merge has to say, a line each: "logbook.adi: record 17 (K1ABC
+    // 20250111 1806): SRX_STRING 'MAX UT' kept; the log has 'MAX UTE'".
+    struct Message {
+        QString subject; // the logbook's or the log's name, with ":LINE" for a line
+        QString text;
+    };
+    struct Counts {
+        qsizetype records = 0;   // the logbook's
+        qsizetype lines = 0;     // QSO lines of every log
+        qsizetype matched = 0;   // lines with a record
+        qsizetype added = 0;     // fields put in
+        qsizetype differing = 0; // fields kept with another value than the log's
+    };
+    // Differences beyond this many are counted, not listed; lines and records
+    // without a match are named up to kExamples times a log.
+    static constexpr qsizetype kKeptDifferences = 1000;
+    static constexpr qsizetype kExamples = 5;
+
+    LogbookMerge(const ModeTable& modes, const ContestTable& contests);
+    ~LogbookMerge();
+    LogbookMerge(const LogbookMerge&) = delete;
+    LogbookMerge& operator=(const LogbookMerge&) = delete;
+
+    // Takes the QSO lines of a Cabrillo log, named as messages name it. Throws
+    // Failure for a line the ADIF 3 output fails on (a frequency that is no
+    // number), naming the line.
+    void addLog(const LineList& log, const QString& name);
+
+    // Reads the logbook's bytes, which must outlive this object, and matches
+    // its records to the lines taken. Throws Failure (the reader's message,
+    // or why the logbook cannot take fields) when it cannot be read.
+    void merge(QByteArrayView logbook, const QString& name);
+
+    // The merged logbook in pieces, in order; write returns false to stop,
+    // and then so does this.
+    bool write(const std::function<bool(QByteArrayView)>& write) const;
+    // The same as one buffer.
+    QByteArray merged() const;
+
+    const Counts& counts() const noexcept { return counts_; }
+    // The differences, the lines without a record, the records in a log's
+    // period without a line, then one line of counts.
+    std::vector<Message> messages() const;
+
+    // The fields a merge may add, by the bit of each in a mask.
+    static constexpr size_t kFieldCount = 28;
+    static const std::array<QStringView, kFieldCount>& fieldNames();
+
+private:
+    struct Qso;
+    struct Log;
+    class Records;
+
+    static int modeGroup(QStringView mode, QStringView submode);
+    int bandId(QStringView band);
+    void match();
+    void decide();
+    QString named(qsizetype record) const;
+    QString describe(const Qso& qso) const;
+
+    const ModeTable& modes_;
+    const ContestTable& contests_;
+    std::vector<Log> logs_;
+    std::vector<Qso> lines_;
+    std::vector<Qso> records_;
+    // Each line's fields: for field k, a byte k, two bytes of length, the value.
+    QByteArray lineFields_;
+    std::vector<qsizetype> lineFieldStart_; // where each line's fields start, and one more
+    // Each record's exchange fields as lineFields_ has them.
+    QByteArray recordFields_;
+    std::vector<qsizetype> recordFieldStart_;
+    QString calls_; // every call, upper case, one after the other
+    std::vector<QString> bands_;
+    QByteArrayView logbook_;
+    QString logbookName_;
+    bool adx_ = false;
+    // Where each record takes fields, and the blanks it separates them by.
+    struct Place {
+        qsizetype at = -1;
+        qsizetype blankFrom = 0;
+        qsizetype blankTo = 0;
+    };
+    std::vector<Place> places_;
+    // For each record: the line it matched (-1: none) and the fields it gains.
+    std::vector<qint32> matchedLine_;
+    std::vector<quint32> addMask_;
+    std::vector<Message> differences_;
+    std::vector<Message> unmatchedLines_;
+    Counts counts_;
+};
+
+} // namespace ravenquay
