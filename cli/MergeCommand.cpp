@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <deque>
 #include <memory>
 
 namespace ravenquay {
@@ -81,12 +82,14 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
     const QString& logbookPath = *options.merge;
     const bool toFile = !options.toStandardOutput();
     LogbookMerge merge(modes, contests);
+    std::deque<LineList> logs; // in place while the merge lasts
     std::unique_ptr<Logbook> logbook;
     QString subject = logbookPath;
     try {
         for (const QString& name : options.logs) {
             subject = name;
-            merge.addLog(readLog(name, options, in), name);
+            logs.push_back(readLog(name, options, in));
+            merge.addLog(logs.back(), name);
         }
         subject = logbookPath;
         logbook =

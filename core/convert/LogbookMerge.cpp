@@ -13,12 +13,13 @@
 #include "RavenquayFields.h"
 #include "Text.h"
 #include "TextFileReader.h"
+#include "WorkPool.h"
 
 #include <QDate>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
+#include <exception>
 #include <limits>
 
 namespace ravenquay {
@@ -36,15 +37,19 @@ constexpr std::array<QStringView, LogbookMerge::kFieldCount> kFields = {
 };
 static_assert(LogbookMerge::kFieldCount <= 32, "a record's fields are a 32-bit mask");
 
+// The same names as bytes, for writing.
+const std::array<QByteArray, LogbookMerge::kFieldCount>& fieldNamesLatin1() {
+    static const std::array<QByteArray, LogbookMerge::kFieldCount> names = [] {
+        std::array<QByteArray, LogbookMerge::kFieldCount> n;
+        for (size_t k = 0; k < n.size(); ++k)
+            n[k] = kFields[k].toLatin1();
+        return n;
+    }();
+    return names;
+}
+
 // The fields a record is matched by, read before the exchange fields.
 enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kSubmode, kMatchFields };
-
-int fieldIndex(QStringView tag) {
-    for (size_t k = 0; k < kFields.size(); ++k)
-        if (text::equals(kFields[k], tag))
-            return static_cast<int>(k);
-    return -1;
-}
 
 constexpr char16_t upper(char16_t c) noexcept {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
@@ -173,18 +178,20 @@ QString plural(qsizetype n, const char* one, const char* many) {
 struct LogbookMerge::Qso {
     quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
-    qsizetype call = 0;  // in calls_
+    quint64 band = 0;    // packedBand(), 0: none
+    qsizetype call = 0;  // in the calls of its side
     qint32 callSize = 0;
-    qint16 band = -1;  // in bands_
-    qint8 group = -1;  // modeGroup()
     qint32 log = 0;    // a line's log
     qint64 number = 0; // a line's line in its log, a record's number
+    qint8 group = -1;  // modeGroup()
     bool matchable() const noexcept {
-        return seconds >= 0 && callSize > 0 && band >= 0 && group >= 0;
+        return seconds >= 0 && callSize > 0 && band != 0 && group >= 0;
     }
 };
 
 struct LogbookMerge::Log {
+    const LineList* lines = nullptr;
+    ConversionState state;
     QString name;
     QString contest;  // as the header names it
     size_t first = 0; // its lines in lines_
@@ -196,6 +203,18 @@ struct LogbookMerge::Log {
     QString period; // how the messages name it
     qsizetype unmatchedRecords = 0;
     QStringList recordExamples;
+};
+
+// The lines of a stretch of a log, converted on a thread of their own.
+struct LogbookMerge::LineBlock {
+    size_t log = 0;
+    qsizetype from = 0; // lines [from, to) of the log
+    qsizetype to = 0;
+    std::vector<Qso> qsos;
+    QByteArray fields;
+    std::vector<qsizetype> fieldEnds;
+    QString calls;
+    std::exception_ptr failure;
 };
 
 const std::array<QStringView, LogbookMerge::kFieldCount>& LogbookMerge::fieldNames() {
@@ -210,14 +229,13 @@ LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
 
 LogbookMerge::~LogbookMerge() = default;
 
-int LogbookMerge::modeGroup(QStringView mode, QStringView submode) {
+int LogbookMerge::modeGroup(QStringView mode) {
     mode = text::trim(mode);
     if (mode.isEmpty())
         return -1;
     const auto is = [mode](QStringView name) {
         return mode.compare(name, Qt::CaseInsensitive) == 0;
     };
-    Q_UNUSED(submode);
     if (is(u"CW"))
         return 0;
     if (is(u"SSB") || is(u"AM") || is(u"USB") || is(u"LSB") || is(u"DIGITALVOICE") || is(u"PH"))
@@ -229,56 +247,71 @@ int LogbookMerge::modeGroup(QStringView mode, QStringView submode) {
     return 4;
 }
 
-int LogbookMerge::bandId(QStringView band) {
+// A band's name, lower case, packed into a number: every ADIF band has at
+// most eight letters. 0 for none or for a longer name.
+quint64 LogbookMerge::packedBand(QStringView band) {
     band = text::trim(band);
-    if (band.isEmpty())
-        return -1;
-    QString key(band.size(), Qt::Uninitialized);
-    std::transform(band.begin(), band.end(), key.begin(),
-                   [](QChar c) { return QChar(lower(c.unicode())); });
-    for (size_t i = 0; i < bands_.size(); ++i)
-        if (bands_[i] == key)
-            return static_cast<int>(i);
-    if (bands_.size() >= 0x7FFF)
-        return -1;
-    bands_.push_back(key);
-    return static_cast<int>(bands_.size() - 1);
+    if (band.isEmpty() || band.size() > 8)
+        return 0;
+    quint64 packed = 0;
+    for (const QChar c : band) {
+        if (c.unicode() <= u' ' || c.unicode() >= 0x7F)
+            return 0;
+        packed = packed << 8 | lower(c.unicode());
+    }
+    return packed;
 }
 
 namespace {
 
-// Takes the record line the ADIF 3 output makes of a QSO line.
+QString unpackedBand(quint64 packed) {
+    QString band;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        if (const auto c = static_cast<char16_t>(packed >> shift & 0xFF))
+            band.append(QChar(c));
+    return band;
+}
+
+// The fields of the record line the ADIF 3 output makes of a QSO line, each
+// <TAG:n>value or <TAG:n:T>value, in ASCII.
 class RecordLine final : public LineSink {
 public:
     void addLine(QStringView line) override {
         text_.truncate(0);
         text_.append(line);
     }
-    QStringView text() const noexcept { return text_; }
+    bool isEmpty() const noexcept { return text_.isEmpty(); }
     void clear() { text_.truncate(0); }
 
-    // Each <TAG:n>value (or <TAG:n:T>value) of the line, in order.
     template <typename F> void forEachField(F&& f) const {
-        const QStringView s = text_;
+        const char16_t* s = reinterpret_cast<const char16_t*>(text_.utf16());
+        const qsizetype n = text_.size();
         qsizetype i = 0;
-        while ((i = s.indexOf(u'<', i)) >= 0) {
-            const qsizetype close = s.indexOf(u'>', i);
-            if (close < 0)
-                return;
-            const QStringView inside = s.sliced(i + 1, close - i - 1);
-            const qsizetype colon = inside.indexOf(u':');
-            if (colon < 0) {
-                i = close + 1;
+        while (i < n) {
+            if (s[i] != u'<') {
+                ++i;
                 continue;
             }
-            const QStringView tag = inside.first(colon);
-            QStringView length = inside.sliced(colon + 1);
-            if (const qsizetype type = length.indexOf(u':'); type >= 0)
-                length = length.first(type);
-            const qsizetype n = length.toLongLong();
-            const QStringView value = s.sliced(close + 1, std::min(n, s.size() - close - 1));
-            f(tag, value);
-            i = close + 1 + value.size();
+            qsizetype j = i + 1;
+            while (j < n && s[j] != u':' && s[j] != u'>')
+                ++j;
+            if (j >= n || s[j] != u':') {
+                i = j + 1;
+                continue;
+            }
+            const QStringView tag(s + i + 1, j - i - 1);
+            qsizetype length = 0;
+            ++j;
+            while (j < n && s[j] >= u'0' && s[j] <= u'9')
+                length = length * 10 + (s[j++] - u'0');
+            while (j < n && s[j] != u'>')
+                ++j;
+            const qsizetype value = j + 1;
+            length = std::min(length, n - value);
+            if (length < 0)
+                return;
+            f(tag, QStringView(s + value, length));
+            i = value + length;
         }
     }
 
@@ -286,37 +319,53 @@ private:
     QString text_;
 };
 
+// The number of an exchange field by its name, or -1.
+int fieldIndex(QStringView tag) noexcept {
+    for (size_t k = 0; k < kFields.size(); ++k)
+        if (kFields[k].size() == tag.size() && kFields[k][0] == tag[0] &&
+            text::equals(kFields[k], tag))
+            return static_cast<int>(k);
+    return -1;
+}
+
 } // namespace
 
 void LogbookMerge::addLog(const LineList& log, const QString& name) {
-    ConversionState state;
+    Log entry;
+    entry.lines = &log;
     for (qsizetype i = 0; i < log.size(); ++i)
-        Adif3Conversion::scanHeaderLine(log.at(i), state);
+        Adif3Conversion::scanHeaderLine(log.at(i), entry.state);
     // The station's header values are the same in every record and none of
     // the exchange: they are left out.
-    state.station = {};
-    ConversionReport report;
-    Adif3Conversion conversion(state, modes_, contests_, {}, QDateTime(), &report);
-    Log entry;
+    entry.state.station = {};
     entry.name = name;
-    entry.contest = state.contestname.trimmed();
-    entry.first = lines_.size();
+    entry.contest = entry.state.contestname.trimmed();
+    logs_.push_back(std::move(entry));
+}
+
+void LogbookMerge::convertBlock(LineBlock& block) const {
+    const Log& log = logs_[block.log];
+    const ModeTable modes(modes_.modelist());
+    Adif3Conversion conversion(log.state, modes, contests_, {}, QDateTime());
     RecordLine record;
-    qint64 first = std::numeric_limits<qint64>::max();
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (qsizetype i = 0; i < log.size(); ++i) {
-        const QStringView line = log.at(i);
+    block.fieldEnds.reserve(static_cast<size_t>(block.to - block.from));
+    block.qsos.reserve(static_cast<size_t>(block.to - block.from));
+    for (qsizetype i = block.from; i < block.to; ++i) {
+        const QStringView line = log.lines->at(i);
         record.clear();
         try {
             conversion.convertLine(line, record);
         } catch (const Failure& failure) {
-            throw Failure(QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(failure.message()));
+            throw Failure(
+                QStringLiteral("%1:%2: %3").arg(log.name).arg(i + 1).arg(failure.message()));
         }
-        if (record.text().isEmpty())
+        if (record.isEmpty())
             continue;
-        QStringView call, date, time, band, mode, submode, cabrilloMode;
+        QStringView call, date, time, band, mode, cabrilloMode;
         record.forEachField([&](QStringView tag, QStringView value) {
-            if (text::equals(tag, u"CALL"_sv))
+            if (const int k = fieldIndex(tag); k >= 0)
+                keepField(block.fields, k, value);
+            else if (text::equals(tag, u"CALL"_sv))
                 call = value;
             else if (text::equals(tag, u"QSO_DATE"_sv))
                 date = value;
@@ -326,51 +375,22 @@ void LogbookMerge::addLog(const LineList& log, const QString& name) {
                 band = value;
             else if (text::equals(tag, u"MODE"_sv))
                 mode = value;
-            else if (text::equals(tag, u"SUBMODE"_sv))
-                submode = value;
             else if (text::equals(tag, kModeField))
                 cabrilloMode = value;
-            else if (const int k = fieldIndex(tag); k >= 0)
-                keepField(lineFields_, k, value);
         });
-        lineFieldStart_.push_back(lineFields_.size());
+        block.fieldEnds.push_back(block.fields.size());
         Qso qso;
-        qso.log = static_cast<qint32>(logs_.size());
+        qso.log = static_cast<qint32>(block.log);
         qso.number = i + 1;
         qso.seconds = secondsOf(date, time);
-        qso.band = static_cast<qint16>(bandId(band));
-        qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode, submode));
-        qso.call = calls_.size();
+        qso.band = packedBand(band);
+        qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode));
+        qso.call = block.calls.size();
         for (const QChar c : call)
-            calls_.append(QChar(upper(c.unicode())));
-        qso.callSize = static_cast<qint32>(calls_.size() - qso.call);
-        if (qso.seconds >= 0) {
-            first = std::min(first, qso.seconds);
-            last = std::max(last, qso.seconds);
-        }
-        lines_.push_back(qso);
+            block.calls.append(QChar(upper(c.unicode())));
+        qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
+        block.qsos.push_back(qso);
     }
-    entry.end = lines_.size();
-    // The records worth naming lie in the contest's period, found from its
-    // first QSO; without days in the table, in the log's span.
-    if (first <= last) {
-        const Contest* contest = contests_.find(state.contestname);
-        const ContestPeriod::Window window = contest && contest->period.hasDays()
-                                                 ? contest->period.nearest(first / 60)
-                                                 : ContestPeriod::Window{};
-        if (window.end > window.start) {
-            entry.from = window.start * 60;
-            entry.to = window.end * 60;
-            entry.period = QStringLiteral("the period of %1 (%2)")
-                               .arg(entry.contest, ContestPeriod::describe(window));
-        } else {
-            entry.from = first - kWindowSeconds;
-            entry.to = last + 60 + kWindowSeconds;
-            entry.period = QStringLiteral("the log's span (%1)")
-                               .arg(ContestPeriod::describe({first / 60, last / 60 + 1}));
-        }
-    }
-    logs_.push_back(std::move(entry));
 }
 
 namespace {
@@ -384,9 +404,8 @@ public:
 
 } // namespace
 
-void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
-    logbook_ = logbook;
-    logbookName_ = name;
+void LogbookMerge::readLogbook() {
+    const QByteArrayView logbook = logbook_;
     const TextFileReader::Mark mark = TextFileReader::detectMark(logbook);
     if (mark.length == 2 || mark.length == 4)
         throw Failure(
@@ -407,13 +426,13 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
         QStringView band = stream.value(kBand);
         if (text::trim(band).isEmpty())
             band = AdifBands::bandOf(text::trim(stream.value(kFreq)));
-        qso.band = static_cast<qint16>(bandId(band));
-        qso.group = static_cast<qint8>(modeGroup(stream.value(kMode), stream.value(kSubmode)));
+        qso.band = packedBand(band);
+        qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
-        qso.call = calls_.size();
+        qso.call = recordCalls_.size();
         for (const QChar c : call)
-            calls_.append(QChar(upper(c.unicode())));
-        qso.callSize = static_cast<qint32>(calls_.size() - qso.call);
+            recordCalls_.append(QChar(upper(c.unicode())));
+        qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
         records_.push_back(qso);
         for (qsizetype k = 0; k < static_cast<qsizetype>(kFields.size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
@@ -427,7 +446,7 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
             place.blankFrom = place.at;
             constexpr qsizetype kMaxBlanks = 16;
             while (place.blankFrom > 0 && place.at - place.blankFrom < kMaxBlanks &&
-                   isBlank(logbook_[place.blankFrom - 1]))
+                   isBlank(logbook[place.blankFrom - 1]))
                 --place.blankFrom;
         }
         places_.push_back(place);
@@ -440,48 +459,144 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
         for (size_t i = 0; i < places_.size(); ++i)
             places_[i] = {adxPlaces[i].at, adxPlaces[i].blankFrom, adxPlaces[i].blankTo};
     }
+}
+
+void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
+    logbook_ = logbook;
+    logbookName_ = name;
+    // The logbook is read while the logs are converted, in blocks on every core.
+    constexpr qsizetype kBlockLines = 32768;
+    std::vector<LineBlock> blocks;
+    for (size_t l = 0; l < logs_.size(); ++l)
+        for (qsizetype from = 0; from < logs_[l].lines->size(); from += kBlockLines) {
+            LineBlock block;
+            block.log = l;
+            block.from = from;
+            block.to = std::min(logs_[l].lines->size(), from + kBlockLines);
+            blocks.push_back(std::move(block));
+        }
+    std::exception_ptr readFailure;
+    const WorkPool pool(WorkPool::processors());
+    pool.run(blocks.size() + 1, [&](size_t i) {
+        try {
+            if (i == 0)
+                readLogbook();
+            else
+                convertBlock(blocks[i - 1]);
+        } catch (...) {
+            (i == 0 ? readFailure : blocks[i - 1].failure) = std::current_exception();
+        }
+    });
+    // A log's failure first: it is named before the logbook is.
+    for (const LineBlock& block : blocks)
+        if (block.failure)
+            std::rethrow_exception(block.failure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+
+    size_t lines = 0;
+    for (const LineBlock& block : blocks)
+        lines += block.qsos.size();
+    lines_.reserve(lines);
+    lineFieldStart_.reserve(lines + 1);
+    for (LineBlock& block : blocks) {
+        Log& log = logs_[block.log];
+        if (block.from == 0)
+            log.first = lines_.size();
+        const qsizetype callBase = lineCalls_.size();
+        const qsizetype fieldBase = lineFields_.size();
+        lineCalls_.append(block.calls);
+        lineFields_.append(block.fields);
+        for (Qso q : block.qsos) {
+            q.call += callBase;
+            lines_.push_back(q);
+        }
+        for (const qsizetype end : block.fieldEnds)
+            lineFieldStart_.push_back(fieldBase + end);
+        log.end = lines_.size();
+        block = LineBlock();
+    }
+    for (Log& log : logs_)
+        findPeriod(log);
+
     counts_.records = static_cast<qsizetype>(records_.size());
     counts_.lines = static_cast<qsizetype>(lines_.size());
-    const auto keyOf = [this](Qso& q) {
+    const auto keyOf = [](Qso& q, const QString& calls) {
         quint64 h = 0xCBF29CE484222325ull;
+        const char16_t* c = reinterpret_cast<const char16_t*>(calls.utf16()) + q.call;
         for (qsizetype i = 0; i < q.callSize; ++i)
-            h = (h ^ calls_.at(q.call + i).unicode()) * 0x100000001B3ull;
-        q.key = mix(mix(h, static_cast<quint64>(q.band)), static_cast<quint64>(q.group));
+            h = (h ^ c[i]) * 0x100000001B3ull;
+        q.key = mix(mix(h, q.band), static_cast<quint64>(q.group));
     };
     for (Qso& q : lines_)
-        keyOf(q);
+        keyOf(q, lineCalls_);
     for (Qso& q : records_)
-        keyOf(q);
-    match();
+        keyOf(q, recordCalls_);
+    match(pool);
     decide();
+}
+
+// The records worth naming lie in the contest's period, found from the
+// log's first QSO; without days in the table, in the log's span.
+void LogbookMerge::findPeriod(Log& log) const {
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (size_t i = log.first; i < log.end; ++i)
+        if (lines_[i].seconds >= 0) {
+            first = std::min(first, lines_[i].seconds);
+            last = std::max(last, lines_[i].seconds);
+        }
+    if (first > last)
+        return;
+    const Contest* contest = contests_.find(log.state.contestname);
+    const ContestPeriod::Window window = contest && contest->period.hasDays()
+                                             ? contest->period.nearest(first / 60)
+                                             : ContestPeriod::Window{};
+    if (window.end > window.start) {
+        log.from = window.start * 60;
+        log.to = window.end * 60;
+        log.period = QStringLiteral("the period of %1 (%2)")
+                         .arg(log.contest, ContestPeriod::describe(window));
+    } else {
+        log.from = first - kWindowSeconds;
+        log.to = last + 60 + kWindowSeconds;
+        log.period = QStringLiteral("the log's span (%1)")
+                         .arg(ContestPeriod::describe({first / 60, last / 60 + 1}));
+    }
 }
 
 // Pairs every line with the records of its key in the window, then takes the
 // pairs nearest in time first: a clock a minute off and two QSOs a few
-// minutes apart both come out right.
-void LogbookMerge::match() {
+// minutes apart both come out right. A pair whose line and record have no
+// other candidate is taken as it is.
+void LogbookMerge::match(const WorkPool& pool) {
+    struct Sorted {
+        quint64 key;
+        qint64 seconds;
+        qint32 index;
+        bool operator<(const Sorted& o) const noexcept {
+            return key != o.key           ? key < o.key
+                   : seconds != o.seconds ? seconds < o.seconds
+                                          : index < o.index;
+        }
+    };
     const auto order = [](const std::vector<Qso>& qsos) {
-        std::vector<qint32> index;
-        index.reserve(qsos.size());
+        std::vector<Sorted> sorted;
+        sorted.reserve(qsos.size());
         for (size_t i = 0; i < qsos.size(); ++i)
             if (qsos[i].matchable())
-                index.push_back(static_cast<qint32>(i));
-        std::sort(index.begin(), index.end(), [&qsos](qint32 a, qint32 b) {
-            const Qso& x = qsos[static_cast<size_t>(a)];
-            const Qso& y = qsos[static_cast<size_t>(b)];
-            return x.key != y.key           ? x.key < y.key
-                   : x.seconds != y.seconds ? x.seconds < y.seconds
-                                            : a < b;
-        });
-        return index;
+                sorted.push_back({qsos[i].key, qsos[i].seconds, static_cast<qint32>(i)});
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     };
-    const std::vector<qint32> lines = order(lines_);
-    const std::vector<qint32> records = order(records_);
-    const auto sameKey = [this](const Qso& a, const Qso& b) {
-        return a.key == b.key && a.band == b.band && a.group == b.group &&
-               a.callSize == b.callSize &&
-               QStringView(calls_).sliced(a.call, a.callSize) ==
-                   QStringView(calls_).sliced(b.call, b.callSize);
+    std::vector<Sorted> lines;
+    std::vector<Sorted> records;
+    pool.run(2, [&](size_t i) { (i == 0 ? lines : records) = order(i == 0 ? lines_ : records_); });
+    const auto sameKey = [this](const Qso& line, const Qso& record) {
+        return line.band == record.band && line.group == record.group &&
+               line.callSize == record.callSize &&
+               QStringView(lineCalls_).sliced(line.call, line.callSize) ==
+                   QStringView(recordCalls_).sliced(record.call, record.callSize);
     };
     struct Pair {
         qint64 distance;
@@ -490,46 +605,60 @@ void LogbookMerge::match() {
     };
     std::vector<Pair> pairs;
     pairs.reserve(lines.size());
+    std::vector<quint8> lineCandidates(lines_.size(), 0);
+    std::vector<quint8> recordCandidates(records_.size(), 0);
     // Of many records of one key in the window (a logbook of one call, say),
     // the nearest few are enough.
-    constexpr size_t kMaxCandidates = 8;
+    constexpr int kMaxCandidates = 8;
     size_t r = 0;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const Qso& line = lines_[static_cast<size_t>(lines[l])];
+    for (const Sorted& line : lines) {
         const qint64 middle = line.seconds + 30;
         while (r < records.size() &&
-               (records_[static_cast<size_t>(records[r])].key < line.key ||
-                (records_[static_cast<size_t>(records[r])].key == line.key &&
-                 records_[static_cast<size_t>(records[r])].seconds < middle - kWindowSeconds)))
+               (records[r].key < line.key ||
+                (records[r].key == line.key && records[r].seconds < middle - kWindowSeconds)))
             ++r;
-        size_t taken = 0;
-        for (size_t k = r; k < records.size() && taken < kMaxCandidates; ++k) {
-            const Qso& record = records_[static_cast<size_t>(records[k])];
-            if (record.key != line.key || record.seconds > middle + kWindowSeconds)
+        const Qso& l = lines_[static_cast<size_t>(line.index)];
+        for (size_t k = r;
+             k < records.size() && lineCandidates[static_cast<size_t>(line.index)] < kMaxCandidates;
+             ++k) {
+            if (records[k].key != line.key || records[k].seconds > middle + kWindowSeconds)
                 break;
-            if (!sameKey(line, record))
+            if (!sameKey(l, records_[static_cast<size_t>(records[k].index)]))
                 continue;
-            pairs.push_back({std::abs(record.seconds - middle), lines[l], records[k]});
-            ++taken;
+            pairs.push_back({std::abs(records[k].seconds - middle), line.index, records[k].index});
+            ++lineCandidates[static_cast<size_t>(line.index)];
+            quint8& c = recordCandidates[static_cast<size_t>(records[k].index)];
+            c = static_cast<quint8>(std::min(c + 1, 255));
         }
     }
-    std::sort(pairs.begin(), pairs.end(), [this](const Pair& a, const Pair& b) {
+    matchedLine_.assign(records_.size(), -1);
+    std::vector<char> lineTaken(lines_.size(), 0);
+    const auto take = [&](const Pair& p) {
+        if (lineTaken[static_cast<size_t>(p.line)] ||
+            matchedLine_[static_cast<size_t>(p.record)] >= 0)
+            return;
+        lineTaken[static_cast<size_t>(p.line)] = 1;
+        matchedLine_[static_cast<size_t>(p.record)] = p.line;
+        ++counts_.matched;
+    };
+    std::vector<Pair> contested;
+    for (const Pair& p : pairs) {
+        if (lineCandidates[static_cast<size_t>(p.line)] == 1 &&
+            recordCandidates[static_cast<size_t>(p.record)] == 1)
+            take(p);
+        else
+            contested.push_back(p);
+    }
+    std::sort(contested.begin(), contested.end(), [this](const Pair& a, const Pair& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;
         const qint64 ta = lines_[static_cast<size_t>(a.line)].seconds;
         const qint64 tb = lines_[static_cast<size_t>(b.line)].seconds;
         return ta != tb ? ta < tb : a.line != b.line ? a.line < b.line : a.record < b.record;
     });
-    matchedLine_.assign(records_.size(), -1);
-    std::vector<char> lineTaken(lines_.size(), 0);
-    for (const Pair& p : pairs) {
-        if (lineTaken[static_cast<size_t>(p.line)] ||
-            matchedLine_[static_cast<size_t>(p.record)] >= 0)
-            continue;
-        lineTaken[static_cast<size_t>(p.line)] = 1;
-        matchedLine_[static_cast<size_t>(p.record)] = p.line;
-        ++counts_.matched;
-    }
+    for (const Pair& p : contested)
+        take(p);
+
     // Lines without a record, by log; then the records without a line inside
     // a log's period.
     for (Log& log : logs_) {
@@ -539,10 +668,10 @@ void LogbookMerge::match() {
             if (lineTaken[i])
                 continue;
             ++missing;
-            if (examples.size() < kExamples) {
-                const Qso& q = lines_[i];
-                examples.append(QStringLiteral("line %1 (%2)").arg(q.number).arg(describe(q)));
-            }
+            if (examples.size() < kExamples)
+                examples.append(QStringLiteral("line %1 (%2)")
+                                    .arg(lines_[i].number)
+                                    .arg(describe(lines_[i], lineCalls_)));
         }
         if (missing > 0)
             unmatchedLines_.push_back(
@@ -568,19 +697,27 @@ void LogbookMerge::match() {
     }
 }
 
+namespace {
+
+// yyyymmdd and hhmm of seconds since 1970.
+QString dateAndTime(qint64 seconds) {
+    const QDate date = QDate(1970, 1, 1).addDays(seconds / 86400);
+    const qint64 clock = seconds % 86400;
+    return QStringLiteral("%1 %2%3")
+        .arg(date.toString(QStringLiteral("yyyyMMdd")))
+        .arg(clock / 3600, 2, 10, QLatin1Char('0'))
+        .arg(clock / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
 // "K1ABC 20250111 1806 20m CW", what is known of it.
-QString LogbookMerge::describe(const Qso& q) const {
-    QStringList parts{QStringView(calls_).sliced(q.call, q.callSize).toString()};
-    if (q.seconds >= 0) {
-        const QDate date = QDate(1970, 1, 1).addDays(q.seconds / 86400);
-        const qint64 clock = q.seconds % 86400;
-        parts.append(date.toString(QStringLiteral("yyyyMMdd")));
-        parts.append(QStringLiteral("%1%2")
-                         .arg(clock / 3600, 2, 10, QLatin1Char('0'))
-                         .arg(clock / 60 % 60, 2, 10, QLatin1Char('0')));
-    }
-    if (q.band >= 0)
-        parts.append(bands_[static_cast<size_t>(q.band)]);
+QString LogbookMerge::describe(const Qso& q, const QString& calls) const {
+    QStringList parts{QStringView(calls).sliced(q.call, q.callSize).toString()};
+    if (q.seconds >= 0)
+        parts.append(dateAndTime(q.seconds));
+    if (q.band != 0)
+        parts.append(unpackedBand(q.band));
     constexpr const char* kGroups[] = {"CW", "phone", "FM", "RTTY", "digital"};
     if (q.group >= 0)
         parts.append(QLatin1StringView(kGroups[q.group]));
@@ -589,18 +726,10 @@ QString LogbookMerge::describe(const Qso& q) const {
 
 QString LogbookMerge::named(qsizetype record) const {
     const Qso& q = records_[static_cast<size_t>(record)];
-    QString when;
-    if (q.seconds >= 0) {
-        const QDate date = QDate(1970, 1, 1).addDays(q.seconds / 86400);
-        const qint64 clock = q.seconds % 86400;
-        when = QStringLiteral(" %1 %2%3")
-                   .arg(date.toString(QStringLiteral("yyyyMMdd")))
-                   .arg(clock / 3600, 2, 10, QLatin1Char('0'))
-                   .arg(clock / 60 % 60, 2, 10, QLatin1Char('0'));
-    }
     return QStringLiteral("record %1 (%2%3)")
         .arg(q.number)
-        .arg(QStringView(calls_).sliced(q.call, q.callSize), when);
+        .arg(QStringView(recordCalls_).sliced(q.call, q.callSize),
+             q.seconds >= 0 ? u' ' + dateAndTime(q.seconds) : QString());
 }
 
 // For each matched record, the line's fields it lacks; a field it holds with
@@ -714,7 +843,7 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
         forEachKept(fields, [&](KeptField f) {
             if (!(add & (1u << f.field)))
                 return;
-            const QByteArray name = kFields[static_cast<size_t>(f.field)].toLatin1();
+            const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
             if (adx_) {
                 // ADX: after the last field, each new one after the blanks it has.
                 buffer.append(blank);
@@ -734,9 +863,14 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
                 // ADI: before <EOR>, each new field followed by the blanks
                 // that stand before it. Values are ASCII: the length counts
                 // bytes and characters alike.
-                const int n = std::snprintf(digits, sizeof digits, "%lld",
-                                            static_cast<long long>(f.value.size()));
-                buffer.append('<').append(name).append(':').append(digits, n).append('>');
+                char* const digitsEnd = digits + sizeof digits;
+                char* d = digitsEnd;
+                qsizetype n = f.value.size();
+                do {
+                    *--d = static_cast<char>('0' + n % 10);
+                    n /= 10;
+                } while (n > 0);
+                buffer.append('<').append(name).append(':').append(d, digitsEnd - d).append('>');
                 buffer.append(f.value);
                 buffer.append(blank);
             }

@@ -16,6 +16,7 @@ namespace ravenquay {
 
 class ContestTable;
 class ModeTable;
+class WorkPool;
 
 // A contest log's exchange merged into a logbook: each record of the logbook
 // (ADI or ADX) that matches a QSO line of a Cabrillo log gains the exchange
@@ -60,14 +61,15 @@ public:
     LogbookMerge(const LogbookMerge&) = delete;
     LogbookMerge& operator=(const LogbookMerge&) = delete;
 
-    // Takes the QSO lines of a Cabrillo log, named as messages name it. Throws
-    // Failure for a line the ADIF 3 output fails on (a frequency that is no
-    // number), naming the line.
+    // Takes a Cabrillo log, named as messages name it; log must outlive
+    // merge().
     void addLog(const LineList& log, const QString& name);
 
-    // Reads the logbook's bytes, which must outlive this object, and matches
-    // its records to the lines taken. Throws Failure (the reader's message,
-    // or why the logbook cannot take fields) when it cannot be read.
+    // Converts the logs' QSO lines, reads the logbook's bytes, which must
+    // outlive this object, and matches its records to the lines. Throws
+    // Failure for a line the ADIF 3 output fails on (a frequency that is no
+    // number), naming the log and line, or when the logbook cannot be read
+    // (the reader's message, or why it cannot take fields). Once only.
     void merge(QByteArrayView logbook, const QString& name);
 
     // The merged logbook in pieces, in order; write returns false to stop,
@@ -88,14 +90,17 @@ public:
 private:
     struct Qso;
     struct Log;
-    class Records;
+    struct LineBlock;
 
-    static int modeGroup(QStringView mode, QStringView submode);
-    int bandId(QStringView band);
-    void match();
+    static int modeGroup(QStringView mode);
+    static quint64 packedBand(QStringView band);
+    void convertBlock(LineBlock& block) const;
+    void readLogbook();
+    void findPeriod(Log& log) const;
+    void match(const WorkPool& pool);
     void decide();
     QString named(qsizetype record) const;
-    QString describe(const Qso& qso) const;
+    QString describe(const Qso& qso, const QString& calls) const;
 
     const ModeTable& modes_;
     const ContestTable& contests_;
@@ -108,8 +113,9 @@ private:
     // Each record's exchange fields as lineFields_ has them.
     QByteArray recordFields_;
     std::vector<qsizetype> recordFieldStart_;
-    QString calls_; // every call, upper case, one after the other
-    std::vector<QString> bands_;
+    // Every call of each side, upper case, one after the other.
+    QString lineCalls_;
+    QString recordCalls_;
     QByteArrayView logbook_;
     QString logbookName_;
     bool adx_ = false;
