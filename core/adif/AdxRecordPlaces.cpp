@@ -62,12 +62,10 @@ std::vector<AdxRecordPlaces::Place> AdxRecordPlaces::find(QByteArrayView bytes) 
     int depth = 0;
     bool inRecords = false;
     bool inRecord = false;
-    qint64 before = 0; // the offset before the token just read
     Place place;
     bool hasField = false;
     qsizetype lastEnd = 0; // after the last field's end tag, or the RECORD's start tag
     while (!xml.atEnd()) {
-        before = xml.characterOffset();
         const QXmlStreamReader::TokenType token = xml.readNext();
         const auto is = [&xml](QStringView name) {
             return xml.name().compare(name, Qt::CaseInsensitive) == 0;
@@ -82,13 +80,13 @@ std::vector<AdxRecordPlaces::Place> AdxRecordPlaces::find(QByteArrayView bytes) 
                 lastEnd = offsets.at(xml.characterOffset()) + mark;
                 place = {lastEnd, lastEnd, lastEnd};
             } else if (inRecord && depth == 4) {
-                // The blanks between the field before (or <RECORD>) and this one.
-                const qsizetype start = offsets.at(before) + mark;
-                qsizetype from = start;
-                while (from > lastEnd && isBlank(bytes[from - 1]))
-                    --from;
-                place.blankFrom = from;
-                place.blankTo = start;
+                // The blanks after the field before (or <RECORD>): those
+                // before this one.
+                qsizetype to = lastEnd;
+                while (to < bytes.size() && isBlank(bytes[to]))
+                    ++to;
+                place.blankFrom = lastEnd;
+                place.blankTo = to;
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (inRecord && depth == 4) {

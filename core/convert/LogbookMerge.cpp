@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <span>
+#include <utility>
 
 namespace ravenquay {
 
@@ -565,10 +567,9 @@ void LogbookMerge::findPeriod(Log& log) const {
     }
 }
 
-// Pairs every line with the records of its key in the window, then takes the
-// pairs nearest in time first: a clock a minute off and two QSOs a few
-// minutes apart both come out right. A pair whose line and record have no
-// other candidate is taken as it is.
+// Pairs the lines and records of each key, in the window, as many as can be
+// in the order of time, then the nearest: a clock a few minutes off and two
+// QSOs a few minutes apart both come out right.
 void LogbookMerge::match(const WorkPool& pool) {
     struct Sorted {
         quint64 key;
@@ -598,66 +599,118 @@ void LogbookMerge::match(const WorkPool& pool) {
                QStringView(lineCalls_).sliced(line.call, line.callSize) ==
                    QStringView(recordCalls_).sliced(record.call, record.callSize);
     };
-    struct Pair {
-        qint64 distance;
-        qint32 line;
-        qint32 record;
+    // Whether a record lies within the window of a line's minute, and how
+    // far it is from the middle of that minute.
+    const auto near = [](const Sorted& line, const Sorted& record) {
+        return record.seconds >= line.seconds - kWindowSeconds &&
+               record.seconds < line.seconds + 60 + kWindowSeconds;
     };
-    std::vector<Pair> pairs;
-    pairs.reserve(lines.size());
-    std::vector<quint8> lineCandidates(lines_.size(), 0);
-    std::vector<quint8> recordCandidates(records_.size(), 0);
-    // Of many records of one key in the window (a logbook of one call, say),
-    // the nearest few are enough.
-    constexpr int kMaxCandidates = 8;
-    size_t r = 0;
-    for (const Sorted& line : lines) {
-        const qint64 middle = line.seconds + 30;
-        while (r < records.size() &&
-               (records[r].key < line.key ||
-                (records[r].key == line.key && records[r].seconds < middle - kWindowSeconds)))
-            ++r;
-        const Qso& l = lines_[static_cast<size_t>(line.index)];
-        for (size_t k = r;
-             k < records.size() && lineCandidates[static_cast<size_t>(line.index)] < kMaxCandidates;
-             ++k) {
-            if (records[k].key != line.key || records[k].seconds > middle + kWindowSeconds)
-                break;
-            if (!sameKey(l, records_[static_cast<size_t>(records[k].index)]))
-                continue;
-            pairs.push_back({std::abs(records[k].seconds - middle), line.index, records[k].index});
-            ++lineCandidates[static_cast<size_t>(line.index)];
-            quint8& c = recordCandidates[static_cast<size_t>(records[k].index)];
-            c = static_cast<quint8>(std::min(c + 1, 255));
-        }
-    }
+    const auto distance = [](const Sorted& line, const Sorted& record) {
+        return std::abs(record.seconds - (line.seconds + 30));
+    };
+    const auto allowed = [&](const Sorted& line, const Sorted& record) {
+        return near(line, record) && sameKey(lines_[static_cast<size_t>(line.index)],
+                                             records_[static_cast<size_t>(record.index)]);
+    };
     matchedLine_.assign(records_.size(), -1);
     std::vector<char> lineTaken(lines_.size(), 0);
-    const auto take = [&](const Pair& p) {
-        if (lineTaken[static_cast<size_t>(p.line)] ||
-            matchedLine_[static_cast<size_t>(p.record)] >= 0)
-            return;
-        lineTaken[static_cast<size_t>(p.line)] = 1;
-        matchedLine_[static_cast<size_t>(p.record)] = p.line;
+    const auto take = [&](qint32 line, qint32 record) {
+        lineTaken[static_cast<size_t>(line)] = 1;
+        matchedLine_[static_cast<size_t>(record)] = line;
         ++counts_.matched;
     };
-    std::vector<Pair> contested;
-    for (const Pair& p : pairs) {
-        if (lineCandidates[static_cast<size_t>(p.line)] == 1 &&
-            recordCandidates[static_cast<size_t>(p.record)] == 1)
-            take(p);
-        else
-            contested.push_back(p);
+    // One key at a time: its lines and records, each in time order.
+    std::vector<std::pair<qint32, qint64>> best; // matches and their distance
+    size_t r = 0;
+    for (size_t a = 0; a < lines.size();) {
+        const quint64 key = lines[a].key;
+        size_t b = a;
+        while (b < lines.size() && lines[b].key == key)
+            ++b;
+        while (r < records.size() && records[r].key < key)
+            ++r;
+        size_t d = r;
+        while (d < records.size() && records[d].key == key)
+            ++d;
+        const std::span<const Sorted> ls(lines.data() + a, b - a);
+        const std::span<const Sorted> rs(records.data() + r, d - r);
+        a = b;
+        r = d;
+        if (rs.empty())
+            continue;
+        if (ls.size() == 1 && rs.size() == 1) {
+            if (allowed(ls[0], rs[0]))
+                take(ls[0].index, rs[0].index);
+            continue;
+        }
+        // QSOs with one station on one band and mode come in the same order
+        // in both files, whatever the clocks: the matches keep that order,
+        // as many as can be, then the nearest. A key of countless QSOs (a
+        // logbook of one call) takes the pairs nearest in time first.
+        const size_t n = ls.size();
+        const size_t m = rs.size();
+        constexpr size_t kMaxCells = size_t{1} << 16;
+        if ((n + 1) * (m + 1) <= kMaxCells) {
+            best.assign((n + 1) * (m + 1), {0, 0});
+            const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+            const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
+                return x.first != y.first ? x.first > y.first : x.second < y.second;
+            };
+            for (size_t i = 1; i <= n; ++i)
+                for (size_t j = 1; j <= m; ++j) {
+                    std::pair<qint32, qint64> v = best[at(i - 1, j)];
+                    if (better(best[at(i, j - 1)], v))
+                        v = best[at(i, j - 1)];
+                    if (allowed(ls[i - 1], rs[j - 1])) {
+                        const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
+                                                             best[at(i - 1, j - 1)].second +
+                                                                 distance(ls[i - 1], rs[j - 1])};
+                        if (better(p, v))
+                            v = p;
+                    }
+                    best[at(i, j)] = v;
+                }
+            for (size_t i = n, j = m; i > 0 && j > 0;) {
+                if (best[at(i, j)] == best[at(i - 1, j)]) {
+                    --i;
+                } else if (best[at(i, j)] == best[at(i, j - 1)]) {
+                    --j;
+                } else {
+                    take(ls[i - 1].index, rs[j - 1].index);
+                    --i;
+                    --j;
+                }
+            }
+            continue;
+        }
+        struct Pair {
+            qint64 distance;
+            qint32 line;
+            qint32 record;
+        };
+        std::vector<Pair> pairs;
+        constexpr int kMaxCandidates = 8;
+        size_t k0 = 0;
+        for (const Sorted& line : ls) {
+            while (k0 < m && rs[k0].seconds < line.seconds - kWindowSeconds)
+                ++k0;
+            int taken = 0;
+            for (size_t k = k0; k < m && taken < kMaxCandidates && near(line, rs[k]); ++k)
+                if (allowed(line, rs[k])) {
+                    pairs.push_back({distance(line, rs[k]), line.index, rs[k].index});
+                    ++taken;
+                }
+        }
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+            return x.distance != y.distance ? x.distance < y.distance
+                   : x.line != y.line       ? x.line < y.line
+                                            : x.record < y.record;
+        });
+        for (const Pair& p : pairs)
+            if (!lineTaken[static_cast<size_t>(p.line)] &&
+                matchedLine_[static_cast<size_t>(p.record)] < 0)
+                take(p.line, p.record);
     }
-    std::sort(contested.begin(), contested.end(), [this](const Pair& a, const Pair& b) {
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        const qint64 ta = lines_[static_cast<size_t>(a.line)].seconds;
-        const qint64 tb = lines_[static_cast<size_t>(b.line)].seconds;
-        return ta != tb ? ta < tb : a.line != b.line ? a.line < b.line : a.record < b.record;
-    });
-    for (const Pair& p : contested)
-        take(p);
 
     // Lines without a record, by log; then the records without a line inside
     // a log's period.

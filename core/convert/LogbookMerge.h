@@ -27,16 +27,17 @@ class WorkPool;
 //
 // A record matches a line when the worked call (letters in any case, a
 // portable form whole), the band and the mode group (CW, phone, FM, RTTY,
-// digital) agree and the times lie at most kWindowSeconds apart, measured
-// from the middle of the line's minute. Of several candidates the nearest in
-// time wins, over the whole log at once; each record and each line is matched
-// at most once.
+// digital) agree and the record's time lies within kWindowSeconds of the
+// line's minute. Matches keep the order of time of both files (a clock that
+// is off is off for every QSO), as many as can be, then the nearest to the
+// middle of the line's minute; each record and each line is matched at most
+// once.
 class LogbookMerge {
 public:
-    // Loggers' clocks drift a minute or two, a Cabrillo time is the minute
-    // begun, and a station is worked again on a band and mode far later than
-    // this, if ever.
-    static constexpr qint64 kWindowSeconds = 5 * 60 + 30;
+    // Loggers' clocks drift a minute or two, and a PC's not set for weeks a
+    // few; a station is worked again on one band and mode far later than
+    // this, if ever, and then the order of time tells the two apart.
+    static constexpr qint64 kWindowSeconds = 5 * 60;
 
     // What the merge has to say, a line each: "logbook.adi: record 17 (K1ABC
     // 20250111 1806): SRX_STRING 'MAX UT' kept; the log has 'MAX UTE'".
