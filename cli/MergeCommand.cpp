@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -96,12 +97,16 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
             std::make_unique<Logbook>(logbookPath, toFile && sameFile(logbookPath, options.output));
         merge.merge(logbook->bytes(), logbookPath);
     } catch (const Failure& failure) {
-        // A log's failure names its line already.
+        // A log's failure names the log and its line already.
         const QString& message = failure.message();
-        if (message.startsWith(subject + u':'))
-            say(err, subject, message.sliced(subject.size() + 1).trimmed());
-        else
-            say(err, subject, message);
+        for (const QString& name : options.logs)
+            if (message.startsWith(name + u':')) {
+                const QString rest = message.sliced(name.size());
+                const qsizetype end = rest.indexOf(QStringLiteral(": "));
+                say(err, name + rest.first(std::max<qsizetype>(end, 0)), rest.sliced(end + 2));
+                return ConvertCommand::ExitStatus::Failure;
+            }
+        say(err, subject, message);
         return ConvertCommand::ExitStatus::Failure;
     }
     const std::vector<LogbookMerge::Message> messages = merge.messages();

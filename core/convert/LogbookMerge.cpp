@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <span>
@@ -164,6 +165,15 @@ template <typename F> void forEachKept(QByteArrayView fields, F&& f) {
         f(KeptField{field, fields.sliced(i + 3, n)});
         i += 3 + n;
     }
+}
+
+// The band of a FREQ in megahertz, as many decimals as a logger writes.
+QStringView bandOfFrequency(QStringView freq) {
+    bool ok = false;
+    const double mhz = text::trim(freq).toDouble(&ok);
+    if (!ok || !(mhz > 0) || mhz > 1e7)
+        return {};
+    return AdifBands::bandAt(static_cast<qint64>(std::llround(mhz * 1e4)));
 }
 
 bool isBlank(char c) noexcept {
@@ -427,7 +437,7 @@ void LogbookMerge::readLogbook() {
         qso.seconds = secondsOf(stream.value(kDate), stream.value(kTime));
         QStringView band = stream.value(kBand);
         if (text::trim(band).isEmpty())
-            band = AdifBands::bandOf(text::trim(stream.value(kFreq)));
+            band = bandOfFrequency(stream.value(kFreq));
         qso.band = packedBand(band);
         qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
