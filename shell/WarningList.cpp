@@ -107,9 +107,11 @@ QString WarningList::rowText(const CheckFinding& finding) {
         .arg(finding.error ? QStringLiteral("error") : QStringLiteral("warning"), finding.text);
 }
 
-void WarningList::setFindings(const CheckReport& report) {
-    setWindowTitle(QStringLiteral("Check"));
+void WarningList::setFindings(const CheckReport& report, const QString& log) {
+    setWindowTitle(report.summaryLine(log));
     list_->clear();
+    if (report.passed())
+        (new QListWidgetItem(report.verdict(), list_))->setFlags(Qt::ItemIsEnabled);
     for (const CheckFinding& f : report.findings()) {
         auto* item = new QListWidgetItem(rowText(f), list_);
         item->setData(kLineRole, f.line);

@@ -31,9 +31,11 @@ public:
     // record is shown, never chosen.
     void setProblems(const std::vector<CabrilloExport::Problem>& problems,
                      const QString& title = QStringLiteral("Problems"));
-    // Shows the findings of a log check, titled "Check", errors first, each
-    // leading to its line.
-    void setFindings(const CheckReport& report);
+    // Shows the findings of a log check of the file named log, errors first,
+    // each leading to its line, titled with the report's summary line
+    // ("naqp.log: 0 errors, 0 warnings, 460 QSOs"). A log that passed gets
+    // the verdict as its one row, which leads nowhere.
+    void setFindings(const CheckReport& report, const QString& log);
     // Empties the list and hides the window.
     void clear();
 
