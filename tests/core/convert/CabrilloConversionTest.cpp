@@ -273,7 +273,7 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
           "record 3 (K2ABC 20230532 1202): no frequency or band a Cabrillo log can write; "
           "no real QSO_DATE; no STATION_CALLSIGN",
           "warning: record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-SSB: "
-          "no serial",
+          "no serial (--sent or the Cabrillo Header window's Sent settles it)",
           "warning: record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)"}},
         {"refused only for nothing at all on a side; --sent settles the sent side",
          "ARRL-FD",
@@ -285,7 +285,8 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          {"record 1 (K1AB 20230624 1800): no sent exchange: give it with --sent (the "
           "Cabrillo Header window's Sent)",
           "record 2 (K1AC 20230624 1801): no sent exchange: give it with --sent (the "
-          "Cabrillo Header window's Sent); no received exchange"}},
+          "Cabrillo Header window's Sent); no received exchange (an export from the logger "
+          "that holds the exchange settles it)"}},
         {"a state where a section is wanted, written as logged with the sent text",
          "ARRL-FD",
          "2A WWA",
@@ -337,7 +338,7 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
           "QSO: 14026 CW 2023-11-25 1201 DL1ABC        579 XYZ    K1AB          599 5",
           "QSO: 14027 CW 2023-11-25 1202 DL1ABC        599 14     K1AC          599 5",
           "warning: record 2 (K1AB 20231125 1201): the sent exchange does not fit CQ-WW-CW: "
-          "'XYZ' is no cqz"}},
+          "'XYZ' is no cqz (--sent or the Cabrillo Header window's Sent settles it)"}},
         {"a contest outside the table: each side from its string after the report, else "
          "the report and serial",
          "NYQP",
