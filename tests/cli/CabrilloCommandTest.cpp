@@ -204,6 +204,56 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
     EXPECT_EQ(r.status, 1);
 }
 
+// Each problem and warning at LOG:LINE:, the record's first line, as
+// editors jump to it, whichever way the file ends its lines.
+TEST(CabrilloCommand, ProblemsNameTheRecordsFirstLine) {
+    QTemporaryDir dir;
+    const QByteArray lines[] = {
+        "Export",
+        "<ADIF_VER:5>3.1.4<EOH>",
+        "<CALL:4>W1AW<QSO_DATE:8>20230527<TIME_ON:4>1200<FREQ:6>14.025<MODE:2>CW",
+        "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>",
+        "<QSO_DATE:8>20230527<TIME_ON:4>1203<FREQ:6>14.028<MODE:2>CW<RST_SENT:3>599<STX:1>4"
+        "<RST_RCVD:3>599<SRX:1>5<STATION_CALLSIGN:6>DL1ABC<EOR>",
+    };
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        const QString log = dir.filePath("log.adi");
+        QByteArray text;
+        for (const QByteArray& line : lines)
+            text += line + end;
+        writeBytes(log, text);
+        const Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", log});
+        const QByteArray at = "ravenquay-convert: " + log.toUtf8() + ":";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, at +
+                             "3: warning: record 1 (W1AW 20230527 1200): the sent exchange "
+                             "does not fit CQ-WPX-CW: no serial (--sent or the Cabrillo Header "
+                             "window's Sent settles it)\n" +
+                             at + "5: record 2 (? 20230527 1203): no CALL\n")
+            << QByteArray(end).toHex().toStdString();
+    }
+}
+
+// A mode code no list knows is the log's own: written as logged with a
+// warning, and the check of what was written calls it the error it is.
+TEST(CabrilloCommand, UnknownModeCodeIsWrittenAndCheckedAsAnError) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("cqww.log");
+    const Result r =
+        convert({"--cabrillo", "--contest", "CQ-WW-CW", "-o", out, "-"},
+                "<CALL:4>W1AW<FREQ:6>14.025<QSO_DATE:8>20231125<TIME_ON:4>1200<RST_SENT:3>599"
+                "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<APP_RAVENQUAY_MODE:10:S>CW/Digital"
+                "<STATION_CALLSIGN:6>DL1ABC<EOR>\n");
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: -:1: warning: record 1 (W1AW 20231125 1200): "
+                                 "mode 'CW/Digital' is no Cabrillo mode (CW, PH, FM, RY or DG): "
+                                 "written as logged\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(":5: error: mode 'CW/Digital' is no Cabrillo mode"))
+        << r.err.toStdString();
+    EXPECT_TRUE(readBytes(out).contains("QSO: 14025 CW/Digital 2023-11-25 1200 DL1ABC"));
+}
+
 TEST(CabrilloCommand, FolderWritesOneLogEach) {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.adi");
