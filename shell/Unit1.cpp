@@ -258,8 +258,6 @@ void TForm1::createOptionRow(QWidget* client) {
 }
 
 void TForm1::createLabels(QWidget* client) {
-    // In the free room right of "Converting", level with it: nothing else
-    // moves when it shows.
     // Label2 takes the room its longer text needs at the right end; Label1
     // the rest, for a verdict as long as "No errors, no warnings: 12345 QSOs
     // checked".
@@ -269,6 +267,9 @@ void TForm1::createLabels(QWidget* client) {
              metrics.horizontalAdvance(QStringLiteral("ADIF \u2192 Cabrillo"))) +
         8;
     const int directionLeft = kClientWidth - 8 - directionWidth;
+
+    // In the free room right of "Converting", level with it: nothing else
+    // moves when it shows.
     Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
     const int countLeft = qMax(488, Button1->geometry().right() + 13);

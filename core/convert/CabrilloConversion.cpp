@@ -669,9 +669,12 @@ QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
             // A code no list knows ("CW/Digital") is the log's to answer
             // for: written as logged, letter case and all; the check calls
             // it the error it is.
-            mode = AsciiTransliterator::isPrintableAscii(kept)
-                       ? kept
-                       : QStringView(mode_ = transliterator_.toAscii(kept).trimmed());
+            if (AsciiTransliterator::isPrintableAscii(kept)) {
+                mode = kept;
+            } else {
+                mode_ = transliterator_.toAscii(kept).trimmed();
+                mode = mode_;
+            }
             if (holdsBlank(mode)) {
                 problems.append(QStringLiteral("the mode '%1' holds a blank").arg(mode));
                 return mode;
