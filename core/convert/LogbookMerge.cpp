@@ -868,6 +868,65 @@ std::vector<LogbookMerge::Message> LogbookMerge::messages() const {
     return all;
 }
 
+// The fields record r gains, as they go into the logbook.
+void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
+    const quint32 add = addMask_[r];
+    const Place& place = places_[r];
+    const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
+    const auto l = static_cast<size_t>(matchedLine_[r]);
+    const QByteArrayView fields =
+        QByteArrayView(lineFields_)
+            .sliced(lineFieldStart_[l], lineFieldStart_[l + 1] - lineFieldStart_[l]);
+    char digits[24];
+    forEachKept(fields, [&](KeptField f) {
+        if (!(add & (1u << f.field)))
+            return;
+        const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
+        if (adx_) {
+            // ADX: after the last field, each new one after the blanks it has.
+            out.append(blank);
+            out.append('<').append(name).append('>');
+            for (const char c : f.value) {
+                if (c == '&')
+                    out.append("&amp;");
+                else if (c == '<')
+                    out.append("&lt;");
+                else if (c == '>')
+                    out.append("&gt;");
+                else
+                    out.append(c);
+            }
+            out.append("</").append(name).append('>');
+            return;
+        }
+        // ADI: before <EOR>, each new field followed by the blanks that
+        // stand before it. Values are ASCII: the length counts bytes and
+        // characters alike.
+        char* const digitsEnd = digits + sizeof digits;
+        char* d = digitsEnd;
+        qsizetype n = f.value.size();
+        do {
+            *--d = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        out.append('<').append(name).append(':').append(d, digitsEnd - d).append('>');
+        out.append(f.value);
+        out.append(blank);
+    });
+}
+
+std::vector<LogbookMerge::Insertion> LogbookMerge::insertions() const {
+    std::vector<Insertion> all;
+    for (size_t r = 0; r < addMask_.size(); ++r)
+        if (addMask_[r] != 0) {
+            Insertion i;
+            i.at = places_[r].at;
+            appendInsertion(r, i.bytes);
+            all.push_back(std::move(i));
+        }
+    return all;
+}
+
 bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const {
     QByteArray buffer;
     constexpr qsizetype kFlushAt = qsizetype{1} << 20;
@@ -889,55 +948,12 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
         from = to;
         return buffer.size() < kFlushAt || flush();
     };
-    char digits[24];
-    for (size_t r = 0; r < records_.size(); ++r) {
-        const quint32 add = addMask_.empty() ? 0 : addMask_[r];
-        if (add == 0)
+    for (size_t r = 0; r < addMask_.size(); ++r) {
+        if (addMask_[r] == 0)
             continue;
-        const Place& place = places_[r];
-        if (!copy(place.at))
+        if (!copy(places_[r].at))
             return false;
-        const QByteArrayView blank =
-            logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
-        const auto l = static_cast<size_t>(matchedLine_[r]);
-        const QByteArrayView fields =
-            QByteArrayView(lineFields_)
-                .sliced(lineFieldStart_[l], lineFieldStart_[l + 1] - lineFieldStart_[l]);
-        forEachKept(fields, [&](KeptField f) {
-            if (!(add & (1u << f.field)))
-                return;
-            const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
-            if (adx_) {
-                // ADX: after the last field, each new one after the blanks it has.
-                buffer.append(blank);
-                buffer.append('<').append(name).append('>');
-                for (const char c : f.value) {
-                    if (c == '&')
-                        buffer.append("&amp;");
-                    else if (c == '<')
-                        buffer.append("&lt;");
-                    else if (c == '>')
-                        buffer.append("&gt;");
-                    else
-                        buffer.append(c);
-                }
-                buffer.append("</").append(name).append('>');
-            } else {
-                // ADI: before <EOR>, each new field followed by the blanks
-                // that stand before it. Values are ASCII: the length counts
-                // bytes and characters alike.
-                char* const digitsEnd = digits + sizeof digits;
-                char* d = digitsEnd;
-                qsizetype n = f.value.size();
-                do {
-                    *--d = static_cast<char>('0' + n % 10);
-                    n /= 10;
-                } while (n > 0);
-                buffer.append('<').append(name).append(':').append(d, digitsEnd - d).append('>');
-                buffer.append(f.value);
-                buffer.append(blank);
-            }
-        });
+        appendInsertion(r, buffer);
     }
     if (!copy(logbook_.size()))
         return false;

@@ -78,6 +78,13 @@ public:
     bool write(const std::function<bool(QByteArrayView)>& write) const;
     // The same as one buffer.
     QByteArray merged() const;
+    // What the merge puts into the logbook, in the order of the file: the
+    // merged logbook is the logbook with each put in before its byte at.
+    struct Insertion {
+        qsizetype at = 0;
+        QByteArray bytes;
+    };
+    std::vector<Insertion> insertions() const;
 
     const Counts& counts() const noexcept { return counts_; }
     // The differences, the lines without a record, the records in a log's
@@ -102,6 +109,7 @@ private:
     void decide();
     QString named(qsizetype record) const;
     QString describe(const Qso& qso, const QString& calls) const;
+    void appendInsertion(size_t record, QByteArray& out) const;
 
     const ModeTable& modes_;
     const ContestTable& contests_;
