@@ -331,11 +331,6 @@ void TForm1::createMenu() {
     connect(SaveCabrillo1, &QAction::triggered, this,
             [this] { runCommand([this] { SaveCabrillo1Click(SaveCabrillo1); }); });
 
-    MergeIntoADIF1 = File1->addAction(QStringLiteral("Merge into ADIF..."));
-    MergeIntoADIF1->setObjectName(QStringLiteral("MergeIntoADIF1"));
-    connect(MergeIntoADIF1, &QAction::triggered, this,
-            [this] { runCommand([this] { MergeIntoADIF1Click(MergeIntoADIF1); }); });
-
     CheckCabrillo1 = File1->addAction(QStringLiteral("Check Cabrillo"));
     CheckCabrillo1->setObjectName(QStringLiteral("CheckCabrillo1"));
     CheckCabrillo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -343,6 +338,11 @@ void TForm1::createMenu() {
             [this] { runCommand([this] { CheckCabrillo1Click(CheckCabrillo1); }); });
 
     File1->addSeparator();
+    MergeIntoADIF1 = File1->addAction(QStringLiteral("Merge into ADIF..."));
+    MergeIntoADIF1->setObjectName(QStringLiteral("MergeIntoADIF1"));
+    connect(MergeIntoADIF1, &QAction::triggered, this,
+            [this] { runCommand([this] { MergeIntoADIF1Click(MergeIntoADIF1); }); });
+
     CabrilloHeader1 = File1->addAction(QStringLiteral("Cabrillo Header..."));
     CabrilloHeader1->setObjectName(QStringLiteral("CabrilloHeader1"));
     connect(CabrilloHeader1, &QAction::triggered, this,
