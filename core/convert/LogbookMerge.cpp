@@ -507,10 +507,17 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
         std::rethrow_exception(readFailure);
 
     size_t lines = 0;
-    for (const LineBlock& block : blocks)
+    qsizetype callUnits = 0;
+    qsizetype fieldBytes = 0;
+    for (const LineBlock& block : blocks) {
         lines += block.qsos.size();
+        callUnits += block.calls.size();
+        fieldBytes += block.fields.size();
+    }
     lines_.reserve(lines);
     lineFieldStart_.reserve(lines + 1);
+    lineCalls_.reserve(callUnits);
+    lineFields_.reserve(fieldBytes);
     for (LineBlock& block : blocks) {
         Log& log = logs_[block.log];
         if (block.from == 0)
@@ -577,32 +584,84 @@ void LogbookMerge::findPeriod(Log& log) const {
     }
 }
 
+// A line or record in the order of matching.
+struct LogbookMerge::Sorted {
+    quint64 key;
+    qint64 seconds;
+    qint32 index;
+    bool operator<(const Sorted& o) const noexcept {
+        return key != o.key           ? key < o.key
+               : seconds != o.seconds ? seconds < o.seconds
+                                      : index < o.index;
+    }
+};
+
 // Pairs the lines and records of each key, in the window, as many as can be
 // in the order of time, then the nearest: a clock a few minutes off and two
 // QSOs a few minutes apart both come out right.
 void LogbookMerge::match(const WorkPool& pool) {
-    struct Sorted {
-        quint64 key;
-        qint64 seconds;
-        qint32 index;
-        bool operator<(const Sorted& o) const noexcept {
-            return key != o.key           ? key < o.key
-                   : seconds != o.seconds ? seconds < o.seconds
-                                          : index < o.index;
-        }
-    };
-    const auto order = [](const std::vector<Qso>& qsos) {
-        std::vector<Sorted> sorted;
-        sorted.reserve(qsos.size());
+    // Keys are hashes: spread by their top bits into buckets, each bucket
+    // sorted on its own, on every core.
+    constexpr int kBucketBits = 12;
+    constexpr size_t kBuckets = size_t{1} << kBucketBits;
+    const auto spread = [](const std::vector<Qso>& qsos, std::vector<Sorted>& sorted,
+                           std::vector<size_t>& starts) {
+        starts.assign(kBuckets + 1, 0);
+        for (const Qso& q : qsos)
+            if (q.matchable())
+                ++starts[(q.key >> (64 - kBucketBits)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b)
+            starts[b] += starts[b - 1];
+        sorted.resize(starts[kBuckets]);
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
         for (size_t i = 0; i < qsos.size(); ++i)
             if (qsos[i].matchable())
-                sorted.push_back({qsos[i].key, qsos[i].seconds, static_cast<qint32>(i)});
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
+                sorted[next[qsos[i].key >> (64 - kBucketBits)]++] = {qsos[i].key, qsos[i].seconds,
+                                                                     static_cast<qint32>(i)};
     };
     std::vector<Sorted> lines;
     std::vector<Sorted> records;
-    pool.run(2, [&](size_t i) { (i == 0 ? lines : records) = order(i == 0 ? lines_ : records_); });
+    std::vector<size_t> lineStarts;
+    std::vector<size_t> recordStarts;
+    pool.run(2, [&](size_t i) {
+        if (i == 0)
+            spread(lines_, lines, lineStarts);
+        else
+            spread(records_, records, recordStarts);
+    });
+    constexpr size_t kBucketsATask = 64;
+    pool.run(2 * kBuckets / kBucketsATask, [&](size_t task) {
+        const bool isLine = task < kBuckets / kBucketsATask;
+        std::vector<Sorted>& sorted = isLine ? lines : records;
+        const std::vector<size_t>& starts = isLine ? lineStarts : recordStarts;
+        const size_t first = (task % (kBuckets / kBucketsATask)) * kBucketsATask;
+        for (size_t b = first; b < first + kBucketsATask; ++b)
+            std::sort(sorted.begin() + static_cast<qptrdiff>(starts[b]),
+                      sorted.begin() + static_cast<qptrdiff>(starts[b + 1]));
+    });
+    matchedLine_.assign(records_.size(), -1);
+    std::vector<char> lineTaken(lines_.size(), 0);
+    // Keys of different buckets never match: the buckets are paired on
+    // every core, each task writing only the entries of its own lines and
+    // records.
+    constexpr size_t kTasks = kBuckets / kBucketsATask;
+    std::array<qsizetype, kTasks> matched{};
+    pool.run(kTasks, [&](size_t task) {
+        const size_t firstBucket = task * kBucketsATask;
+        const size_t endBucket = firstBucket + kBucketsATask;
+        pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
+                                            lineStarts[endBucket] - lineStarts[firstBucket]),
+                    std::span<const Sorted>(records.data() + recordStarts[firstBucket],
+                                            recordStarts[endBucket] - recordStarts[firstBucket]),
+                    lineTaken, matched[task]);
+    });
+    for (const qsizetype m : matched)
+        counts_.matched += m;
+    listUnmatched(lineTaken);
+}
+
+void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
+                               std::vector<char>& lineTaken, qsizetype& matched) {
     const auto sameKey = [this](const Qso& line, const Qso& record) {
         return line.band == record.band && line.group == record.group &&
                line.callSize == record.callSize &&
@@ -622,12 +681,10 @@ void LogbookMerge::match(const WorkPool& pool) {
         return near(line, record) && sameKey(lines_[static_cast<size_t>(line.index)],
                                              records_[static_cast<size_t>(record.index)]);
     };
-    matchedLine_.assign(records_.size(), -1);
-    std::vector<char> lineTaken(lines_.size(), 0);
     const auto take = [&](qint32 line, qint32 record) {
         lineTaken[static_cast<size_t>(line)] = 1;
         matchedLine_[static_cast<size_t>(record)] = line;
-        ++counts_.matched;
+        ++matched;
     };
     // One key at a time: its lines and records, each in time order.
     std::vector<std::pair<qint32, qint64>> best; // matches and their distance
@@ -721,7 +778,9 @@ void LogbookMerge::match(const WorkPool& pool) {
                 matchedLine_[static_cast<size_t>(p.record)] < 0)
                 take(p.line, p.record);
     }
+}
 
+void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
     // Lines without a record, by log; then the records without a line inside
     // a log's period.
     for (Log& log : logs_) {
@@ -927,37 +986,56 @@ std::vector<LogbookMerge::Insertion> LogbookMerge::insertions() const {
     return all;
 }
 
+// The output goes in stretches of the logbook's records, made a round at a
+// time on every core and written in order: a round holds a few megabytes.
 bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const {
-    QByteArray buffer;
-    constexpr qsizetype kFlushAt = qsizetype{1} << 20;
-    buffer.reserve(kFlushAt + 4096);
-    qsizetype from = 0;
-    const auto flush = [&]() {
-        const bool ok = buffer.isEmpty() || write(buffer);
-        buffer.truncate(0);
-        return ok;
+    constexpr size_t kRecordsAStretch = 8192;
+    const size_t records = addMask_.size();
+    const size_t stretches = records / kRecordsAStretch + 1;
+    // Stretch s runs from the place of its first record to that of the next
+    // stretch's first: an insertion goes before the byte at its place.
+    const auto boundary = [&](size_t s) -> qsizetype {
+        if (s == 0)
+            return 0;
+        return s * kRecordsAStretch < records ? places_[s * kRecordsAStretch].at : logbook_.size();
     };
-    const auto copy = [&](qsizetype to) {
-        // Long stretches of the logbook go out as they are, without a copy.
-        if (to - from >= kFlushAt) {
-            if (!flush() || !write(logbook_.sliced(from, to - from)))
+    const WorkPool pool(WorkPool::processors());
+    const auto round = static_cast<size_t>(pool.threads());
+    std::vector<QByteArray> made(round);
+    std::vector<char> plain(round);
+    for (size_t first = 0; first < stretches; first += round) {
+        const size_t count = std::min(round, stretches - first);
+        pool.run(count, [&](size_t i) {
+            const size_t s = first + i;
+            QByteArray& out = made[i];
+            out.truncate(0);
+            qsizetype from = boundary(s);
+            const qsizetype to = boundary(s + 1);
+            const size_t end = std::min(records, (s + 1) * kRecordsAStretch);
+            for (size_t r = s * kRecordsAStretch; r < end; ++r) {
+                if (addMask_[r] == 0)
+                    continue;
+                if (out.isEmpty())
+                    out.reserve(to - from + (to - from) / 2);
+                out.append(logbook_.sliced(from, places_[r].at - from));
+                from = places_[r].at;
+                appendInsertion(r, out);
+            }
+            // A stretch that gains nothing goes out as it is, without a copy.
+            plain[i] = out.isEmpty();
+            if (!plain[i])
+                out.append(logbook_.sliced(from, to - from));
+        });
+        for (size_t i = 0; i < count; ++i) {
+            const qsizetype from = boundary(first + i);
+            const QByteArrayView bytes = plain[i]
+                                             ? logbook_.sliced(from, boundary(first + i + 1) - from)
+                                             : QByteArrayView(made[i]);
+            if (!bytes.isEmpty() && !write(bytes))
                 return false;
-        } else {
-            buffer.append(logbook_.sliced(from, to - from));
         }
-        from = to;
-        return buffer.size() < kFlushAt || flush();
-    };
-    for (size_t r = 0; r < addMask_.size(); ++r) {
-        if (addMask_[r] == 0)
-            continue;
-        if (!copy(places_[r].at))
-            return false;
-        appendInsertion(r, buffer);
     }
-    if (!copy(logbook_.size()))
-        return false;
-    return flush();
+    return true;
 }
 
 QByteArray LogbookMerge::merged() const {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace ravenquay {
@@ -105,7 +106,11 @@ private:
     void convertBlock(LineBlock& block) const;
     void readLogbook();
     void findPeriod(Log& log) const;
+    struct Sorted;
     void match(const WorkPool& pool);
+    void pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
+                     std::vector<char>& lineTaken, qsizetype& matched);
+    void listUnmatched(const std::vector<char>& lineTaken);
     void decide();
     QString named(qsizetype record) const;
     QString describe(const Qso& qso, const QString& calls) const;
