@@ -53,6 +53,7 @@ public:
         file_.close();
     }
     QByteArrayView bytes() const noexcept { return bytes_; }
+    bool mapped() const noexcept { return read_.isNull() && !bytes_.isEmpty(); }
 
 private:
     QFile file_;
@@ -95,7 +96,7 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
         subject = logbookPath;
         logbook =
             std::make_unique<Logbook>(logbookPath, toFile && sameFile(logbookPath, options.output));
-        merge.merge(logbook->bytes(), logbookPath);
+        merge.merge(logbook->bytes(), logbookPath, logbook->mapped());
     } catch (const Failure& failure) {
         // A log's failure names the log and its line already.
         const QString& message = failure.message();

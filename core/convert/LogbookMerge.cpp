@@ -9,6 +9,7 @@
 #include "ConversionReport.h"
 #include "ConversionState.h"
 #include "Failure.h"
+#include "MappedPages.h"
 #include "ModeTable.h"
 #include "RavenquayFields.h"
 #include "Text.h"
@@ -191,11 +192,12 @@ struct LogbookMerge::Qso {
     quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
     quint64 band = 0;    // packedBand(), 0: none
-    qsizetype call = 0;  // in the calls of its side
+    qint32 call = 0;     // in the calls of its block, or of the records
     qint32 callSize = 0;
-    qint32 log = 0;    // a line's log
-    qint64 number = 0; // a line's line in its log, a record's number
-    qint8 group = -1;  // modeGroup()
+    qint32 block = 0;   // a line's block
+    qint32 inBlock = 0; // a line's place among the block's QSO lines
+    qint32 number = 0;  // a line's line in its log, a record's number
+    qint8 group = -1;   // modeGroup()
     bool matchable() const noexcept {
         return seconds >= 0 && callSize > 0 && band != 0 && group >= 0;
     }
@@ -219,15 +221,37 @@ struct LogbookMerge::Log {
 
 // The lines of a stretch of a log, converted on a thread of their own.
 struct LogbookMerge::LineBlock {
+    size_t index = 0; // in blocks_
     size_t log = 0;
     qsizetype from = 0; // lines [from, to) of the log
     qsizetype to = 0;
-    std::vector<Qso> qsos;
+    size_t first = 0;       // the place of line from in lines_
+    qsizetype qsoLines = 0; // the QSO lines among them
     QByteArray fields;
-    std::vector<qsizetype> fieldEnds;
+    std::vector<qsizetype> fieldEnds; // each QSO line's, in order
     QString calls;
     std::exception_ptr failure;
 };
+
+// The key of a QSO: its call (in calls), its band and its mode group.
+quint64 LogbookMerge::keyOf(const Qso& q, QStringView calls) noexcept {
+    quint64 h = 0xCBF29CE484222325ull;
+    const char16_t* c = calls.utf16() + q.call;
+    for (qint32 i = 0; i < q.callSize; ++i)
+        h = (h ^ c[i]) * 0x100000001B3ull;
+    return mix(mix(h, q.band), static_cast<quint64>(q.group));
+}
+
+QStringView LogbookMerge::lineCall(const Qso& q) const noexcept {
+    return QStringView(blocks_[static_cast<size_t>(q.block)].calls).sliced(q.call, q.callSize);
+}
+
+QByteArrayView LogbookMerge::lineFields(const Qso& q) const noexcept {
+    const LineBlock& block = blocks_[static_cast<size_t>(q.block)];
+    const auto k = static_cast<size_t>(q.inBlock);
+    const qsizetype from = k == 0 ? 0 : block.fieldEnds[k - 1];
+    return QByteArrayView(block.fields).sliced(from, block.fieldEnds[k] - from);
+}
 
 const std::array<QStringView, LogbookMerge::kFieldCount>& LogbookMerge::fieldNames() {
     return kFields;
@@ -235,7 +259,6 @@ const std::array<QStringView, LogbookMerge::kFieldCount>& LogbookMerge::fieldNam
 
 LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
     : modes_(modes), contests_(contests) {
-    lineFieldStart_.push_back(0);
     recordFieldStart_.push_back(0);
 }
 
@@ -355,13 +378,12 @@ void LogbookMerge::addLog(const LineList& log, const QString& name) {
     logs_.push_back(std::move(entry));
 }
 
-void LogbookMerge::convertBlock(LineBlock& block) const {
+void LogbookMerge::convertBlock(LineBlock& block) {
     const Log& log = logs_[block.log];
     const ModeTable modes(modes_.modelist());
     Adif3Conversion conversion(log.state, modes, contests_, {}, QDateTime());
     RecordLine record;
     block.fieldEnds.reserve(static_cast<size_t>(block.to - block.from));
-    block.qsos.reserve(static_cast<size_t>(block.to - block.from));
     for (qsizetype i = block.from; i < block.to; ++i) {
         const QStringView line = log.lines->at(i);
         record.clear();
@@ -392,16 +414,20 @@ void LogbookMerge::convertBlock(LineBlock& block) const {
         });
         block.fieldEnds.push_back(block.fields.size());
         Qso qso;
-        qso.log = static_cast<qint32>(block.log);
-        qso.number = i + 1;
+        qso.block = static_cast<qint32>(block.index);
+        qso.inBlock = static_cast<qint32>(block.qsoLines);
+        qso.number = static_cast<qint32>(i + 1);
         qso.seconds = secondsOf(date, time);
         qso.band = packedBand(band);
         qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode));
-        qso.call = block.calls.size();
+        qso.call = static_cast<qint32>(block.calls.size());
         for (const QChar c : call)
             block.calls.append(QChar(upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
-        block.qsos.push_back(qso);
+        qso.key = keyOf(qso, block.calls);
+        // Each block fills its own stretch of lines_: no other thread writes there.
+        lines_[block.first + static_cast<size_t>(i - block.from)] = qso;
+        ++block.qsoLines;
     }
 }
 
@@ -433,7 +459,7 @@ void LogbookMerge::readLogbook() {
     RecordTaker taker;
     taker.take = [&](const AdifRecordStream& stream) {
         Qso qso;
-        qso.number = stream.number();
+        qso.number = static_cast<qint32>(stream.number());
         qso.seconds = secondsOf(stream.value(kDate), stream.value(kTime));
         QStringView band = stream.value(kBand);
         if (text::trim(band).isEmpty())
@@ -441,10 +467,11 @@ void LogbookMerge::readLogbook() {
         qso.band = packedBand(band);
         qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
-        qso.call = recordCalls_.size();
+        qso.call = static_cast<qint32>(recordCalls_.size());
         for (const QChar c : call)
             recordCalls_.append(QChar(upper(c.unicode())));
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
+        qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
         for (qsizetype k = 0; k < static_cast<qsizetype>(kFields.size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
@@ -463,8 +490,21 @@ void LogbookMerge::readLogbook() {
         }
         places_.push_back(place);
     };
+    // Room for as many records as the logbook could hold: memory the records
+    // never reach is never touched.
+    const auto most = static_cast<size_t>(logbook.size() / 48 + 16);
+    records_.reserve(most);
+    places_.reserve(most);
+    recordFieldStart_.reserve(most + 1);
+    recordCalls_.reserve(logbook.size() / 8 + 16);
     AdifRecordStream stream(wanted, taker);
-    AdifReader::stream(logbook, stream);
+    if (mapped_)
+        AdifReader::streamMapped(logbook, stream);
+    else
+        AdifReader::stream(logbook, stream);
+    // Read again only when the merged logbook is written.
+    if (mapped_)
+        MappedPages::release(logbook, 0, logbook.size());
     if (adx_) {
         if (adxPlaces.size() != records_.size())
             throw Failure(QStringLiteral("the ADX file's records could not be placed"));
@@ -473,20 +513,33 @@ void LogbookMerge::readLogbook() {
     }
 }
 
-void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
+void LogbookMerge::merge(QByteArrayView logbook, const QString& name, bool mapped) {
+    mapped_ = mapped;
     logbook_ = logbook;
     logbookName_ = name;
     // The logbook is read while the logs are converted, in blocks on every core.
     constexpr qsizetype kBlockLines = 32768;
-    std::vector<LineBlock> blocks;
-    for (size_t l = 0; l < logs_.size(); ++l)
+    std::vector<LineBlock>& blocks = blocks_;
+    size_t logFirst = 0;
+    for (size_t l = 0; l < logs_.size(); ++l) {
         for (qsizetype from = 0; from < logs_[l].lines->size(); from += kBlockLines) {
             LineBlock block;
+            block.index = blocks.size();
             block.log = l;
             block.from = from;
             block.to = std::min(logs_[l].lines->size(), from + kBlockLines);
+            block.first = logFirst + static_cast<size_t>(from);
             blocks.push_back(std::move(block));
         }
+        logFirst += static_cast<size_t>(logs_[l].lines->size());
+    }
+    // A place for every line of every log, a line that is no QSO staying
+    // empty; the blocks fill them in.
+    for (Log& log : logs_) {
+        log.first = lines_.size();
+        lines_.resize(lines_.size() + static_cast<size_t>(log.lines->size()));
+        log.end = lines_.size();
+    }
     std::exception_ptr readFailure;
     const WorkPool pool(WorkPool::processors());
     pool.run(blocks.size() + 1, [&](size_t i) {
@@ -506,51 +559,11 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name) {
     if (readFailure)
         std::rethrow_exception(readFailure);
 
-    size_t lines = 0;
-    qsizetype callUnits = 0;
-    qsizetype fieldBytes = 0;
-    for (const LineBlock& block : blocks) {
-        lines += block.qsos.size();
-        callUnits += block.calls.size();
-        fieldBytes += block.fields.size();
-    }
-    lines_.reserve(lines);
-    lineFieldStart_.reserve(lines + 1);
-    lineCalls_.reserve(callUnits);
-    lineFields_.reserve(fieldBytes);
-    for (LineBlock& block : blocks) {
-        Log& log = logs_[block.log];
-        if (block.from == 0)
-            log.first = lines_.size();
-        const qsizetype callBase = lineCalls_.size();
-        const qsizetype fieldBase = lineFields_.size();
-        lineCalls_.append(block.calls);
-        lineFields_.append(block.fields);
-        for (Qso q : block.qsos) {
-            q.call += callBase;
-            lines_.push_back(q);
-        }
-        for (const qsizetype end : block.fieldEnds)
-            lineFieldStart_.push_back(fieldBase + end);
-        log.end = lines_.size();
-        block = LineBlock();
-    }
     for (Log& log : logs_)
         findPeriod(log);
-
     counts_.records = static_cast<qsizetype>(records_.size());
-    counts_.lines = static_cast<qsizetype>(lines_.size());
-    const auto keyOf = [](Qso& q, const QString& calls) {
-        quint64 h = 0xCBF29CE484222325ull;
-        const char16_t* c = reinterpret_cast<const char16_t*>(calls.utf16()) + q.call;
-        for (qsizetype i = 0; i < q.callSize; ++i)
-            h = (h ^ c[i]) * 0x100000001B3ull;
-        q.key = mix(mix(h, q.band), static_cast<quint64>(q.group));
-    };
-    for (Qso& q : lines_)
-        keyOf(q, lineCalls_);
-    for (Qso& q : records_)
-        keyOf(q, recordCalls_);
+    for (const LineBlock& block : blocks)
+        counts_.lines += block.qsoLines;
     match(pool);
     decide();
 }
@@ -665,8 +678,7 @@ void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const So
     const auto sameKey = [this](const Qso& line, const Qso& record) {
         return line.band == record.band && line.group == record.group &&
                line.callSize == record.callSize &&
-               QStringView(lineCalls_).sliced(line.call, line.callSize) ==
-                   QStringView(recordCalls_).sliced(record.call, record.callSize);
+               lineCall(line) == QStringView(recordCalls_).sliced(record.call, record.callSize);
     };
     // Whether a record lies within the window of a line's minute, and how
     // far it is from the middle of that minute.
@@ -787,13 +799,13 @@ void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
         qsizetype missing = 0;
         QStringList examples;
         for (size_t i = log.first; i < log.end; ++i) {
-            if (lineTaken[i])
+            if (lineTaken[i] || lines_[i].number == 0)
                 continue;
             ++missing;
             if (examples.size() < kExamples)
                 examples.append(QStringLiteral("line %1 (%2)")
                                     .arg(lines_[i].number)
-                                    .arg(describe(lines_[i], lineCalls_)));
+                                    .arg(describe(lines_[i], lineCall(lines_[i]))));
         }
         if (missing > 0)
             unmatchedLines_.push_back(
@@ -834,8 +846,8 @@ QString dateAndTime(qint64 seconds) {
 } // namespace
 
 // "K1ABC 20250111 1806 20m CW", what is known of it.
-QString LogbookMerge::describe(const Qso& q, const QString& calls) const {
-    QStringList parts{QStringView(calls).sliced(q.call, q.callSize).toString()};
+QString LogbookMerge::describe(const Qso& q, QStringView call) const {
+    QStringList parts{call.toString()};
     if (q.seconds >= 0)
         parts.append(dateAndTime(q.seconds));
     if (q.band != 0)
@@ -873,11 +885,9 @@ void LogbookMerge::decide() {
             holds |= 1u << f.field;
         });
         const auto l = static_cast<size_t>(line);
-        const QByteArrayView lineFields =
-            QByteArrayView(lineFields_)
-                .sliced(lineFieldStart_[l], lineFieldStart_[l + 1] - lineFieldStart_[l]);
+        const QByteArrayView fromLine = lineFields(lines_[l]);
         quint32 add = 0;
-        forEachKept(lineFields, [&](KeptField f) {
+        forEachKept(fromLine, [&](KeptField f) {
             const quint32 bit = 1u << f.field;
             if (!(holds & bit)) {
                 add |= bit;
@@ -933,9 +943,7 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const Place& place = places_[r];
     const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
     const auto l = static_cast<size_t>(matchedLine_[r]);
-    const QByteArrayView fields =
-        QByteArrayView(lineFields_)
-            .sliced(lineFieldStart_[l], lineFieldStart_[l + 1] - lineFieldStart_[l]);
+    const QByteArrayView fields = lineFields(lines_[l]);
     char digits[24];
     forEachKept(fields, [&](KeptField f) {
         if (!(add & (1u << f.field)))
@@ -1034,6 +1042,8 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
             if (!bytes.isEmpty() && !write(bytes))
                 return false;
         }
+        if (mapped_)
+            MappedPages::release(logbook_, 0, boundary(first + count));
     }
     return true;
 }

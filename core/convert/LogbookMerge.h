@@ -72,7 +72,9 @@ public:
     // Failure for a line the ADIF 3 output fails on (a frequency that is no
     // number), naming the log and line, or when the logbook cannot be read
     // (the reader's message, or why it cannot take fields). Once only.
-    void merge(QByteArrayView logbook, const QString& name);
+    // mapped: the bytes are a mapped file's, whose pages the reading and the
+    // writing let go behind them.
+    void merge(QByteArrayView logbook, const QString& name, bool mapped = false);
 
     // The merged logbook in pieces, in order; write returns false to stop,
     // and then so does this.
@@ -103,7 +105,7 @@ private:
 
     static int modeGroup(QStringView mode);
     static quint64 packedBand(QStringView band);
-    void convertBlock(LineBlock& block) const;
+    void convertBlock(LineBlock& block);
     void readLogbook();
     void findPeriod(Log& log) const;
     struct Sorted;
@@ -113,7 +115,10 @@ private:
     void listUnmatched(const std::vector<char>& lineTaken);
     void decide();
     QString named(qsizetype record) const;
-    QString describe(const Qso& qso, const QString& calls) const;
+    QString describe(const Qso& qso, QStringView call) const;
+    static quint64 keyOf(const Qso& qso, QStringView calls) noexcept;
+    QStringView lineCall(const Qso& line) const noexcept;
+    QByteArrayView lineFields(const Qso& line) const noexcept;
     void appendInsertion(size_t record, QByteArray& out) const;
 
     const ModeTable& modes_;
@@ -121,18 +126,19 @@ private:
     std::vector<Log> logs_;
     std::vector<Qso> lines_;
     std::vector<Qso> records_;
-    // Each line's fields: for field k, a byte k, two bytes of length, the value.
-    QByteArray lineFields_;
-    std::vector<qsizetype> lineFieldStart_; // where each line's fields start, and one more
-    // Each record's exchange fields as lineFields_ has them.
+    // The logs' lines in blocks, converted on every core; each keeps the
+    // calls and the fields of its lines (for field k, a byte k, two bytes of
+    // length, the value).
+    std::vector<LineBlock> blocks_;
+    // Each record's exchange fields as a block keeps them.
     QByteArray recordFields_;
     std::vector<qsizetype> recordFieldStart_;
-    // Every call of each side, upper case, one after the other.
-    QString lineCalls_;
+    // Every record's call, upper case, one after the other.
     QString recordCalls_;
     QByteArrayView logbook_;
     QString logbookName_;
     bool adx_ = false;
+    bool mapped_ = false;
     // Where each record takes fields, and the blanks it separates them by.
     struct Place {
         qsizetype at = -1;
