@@ -32,7 +32,9 @@ void QsoTimeCheck::take(const CheckBlock& block) {
 }
 
 void QsoTimeCheck::finish() {
-    if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
+    // firstQso_: a QSO with a real date and time, whose minute names the
+    // window; QSO lines without have errors of their own.
+    if (period_ && period_->hasDays() && firstQso_ > 0 && inPeriod_ == 0)
         report_.add(CheckRule::NothingInPeriod, firstQso_, [this] {
             const ContestPeriod::Window w = period_->nearest(firstMinute_);
             return QStringLiteral("no QSO inside the period of %1 (in that year %2): the "

@@ -13,8 +13,8 @@ class HeaderCheck;
 
 // The QSO lines' times in log order: a QSO earlier than the line before it,
 // a QSO outside the contest's period or, for a period of a length alone,
-// later than that after the first; and a log none of whose QSOs lies in the
-// period.
+// later than that after the first; and a log none of whose QSOs with a real
+// date and time lies in the period.
 class QsoTimeCheck {
 public:
     // header: after its first pass. report must outlive the check.

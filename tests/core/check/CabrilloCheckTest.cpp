@@ -188,6 +188,19 @@ TEST(CabrilloCheck, WrongYearIsAnErrorAndEachQsoAWarning) {
         << listed(report);
 }
 
+// A log none of whose QSOs has a real date and time has an error on each QSO
+// line and no minute to name the period by: nothing is said of the period.
+TEST(CabrilloCheck, NoRealTimeSaysNothingOfThePeriod) {
+    QStringList log = kClean;
+    for (QString& line : log)
+        line.replace(QStringLiteral("2024-11-2"), QStringLiteral("2024-11-3"));
+    const CheckReport report = check(log);
+    EXPECT_EQ(report.count(CheckRule::QsoDate), 3) << listed(report);
+    EXPECT_EQ(report.count(CheckRule::NothingInPeriod), 0) << listed(report);
+    for (const CheckFinding& f : report.findings())
+        EXPECT_GE(f.line, 1) << listed(report);
+}
+
 // A contest named on the command line wins over the log's CONTEST line.
 TEST(CabrilloCheck, ContestGivenWins) {
     const CheckReport report = check(kClean, u"CQ-WPX-CW");
