@@ -107,46 +107,6 @@ bool holdsTableFields(const std::string& path) {
     return file.open(QIODevice::ReadOnly) && file.read(1 << 16).contains("<CQZ:");
 }
 
-// A general logger's logbook of the 1M log's QSOs: its ADIF 3 file without
-// the exchange, a digital QSO's mode given as FT8, for the merge to fill in.
-qint64 writeLogbook(const std::string& adif, const std::string& path) {
-    QFile in(QString::fromStdString(adif));
-    QFile out(QString::fromStdString(path));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return 0;
-    const QByteArray all = in.readAll();
-    static const char* const kLeftOut[] = {"RST_SENT",   "RST_RCVD",   "STX",        "SRX",
-                                           "STX_STRING", "SRX_STRING", "MY_CQ_ZONE", "CQZ",
-                                           "CONTEST_ID", "QSLMSG"};
-    QByteArray book;
-    book.reserve(all.size());
-    qsizetype i = 0;
-    while (i < all.size()) {
-        const qsizetype lt = all.indexOf('<', i);
-        if (lt < 0) {
-            book.append(all.sliced(i));
-            break;
-        }
-        book.append(all.sliced(i, lt - i));
-        const qsizetype gt = all.indexOf('>', lt);
-        const QByteArray tag = all.sliced(lt + 1, gt - lt - 1);
-        const qsizetype colon = tag.indexOf(':');
-        const QByteArray name = colon < 0 ? tag : tag.first(colon);
-        const qsizetype length =
-            colon < 0 ? 0 : tag.sliced(colon + 1).split(':').front().toLongLong();
-        i = gt + 1 + length;
-        if (std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
-                        [&name](const char* n) { return name == n; }))
-            continue;
-        if (name == "APP_RAVENQUAY_MODE")
-            book.append("<MODE:3>FT8");
-        else
-            book.append(all.sliced(lt, i - lt));
-    }
-    out.write(book);
-    return book.size();
-}
-
 // Contest sponsors convert thousands of logs at once: one run with -d against
 // a shell loop that starts the converter once per log. The loop runs over a
 // sample of the logs; its time per log stands for all of them.
@@ -234,8 +194,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the contest row\n");
     row.close();
     const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
+    // A general logger's logbook of the same QSOs for the merge to fill in:
+    // the ADIF 3 file without the exchange, a digital QSO's mode given as
+    // FT8. Made by sed, not in this process, for the same reason as the log.
     const std::string logbook1m = dir.filePath(QStringLiteral("logbook.adi")).toStdString();
-    const qint64 sizeLogbook1m = writeLogbook(adif1m, logbook1m);
+    if (!run({"sed", "-E",
+              "s/<(RST_SENT|RST_RCVD|STX|SRX|STX_STRING|SRX_STRING|MY_CQ_ZONE|CQZ|CONTEST_ID|"
+              "QSLMSG):[0-9]+>[^<]*//g; s/<APP_RAVENQUAY_MODE:2:S>DG/<MODE:3>FT8/",
+              adif1m},
+             logbook1m)
+             .ok)
+        std::fprintf(stderr, "cannot write %s\n", logbook1m.c_str());
+    const qint64 sizeLogbook1m = QFileInfo(QString::fromStdString(logbook1m)).size();
 
     std::vector<Case> cases = {
         {"ravenquay-convert -o FILE, 20k QSOs",
