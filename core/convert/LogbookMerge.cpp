@@ -6,7 +6,6 @@
 #include "AdifRecordStream.h"
 #include "AdxRecordPlaces.h"
 #include "ContestTable.h"
-#include "ConversionReport.h"
 #include "ConversionState.h"
 #include "Failure.h"
 #include "MappedPages.h"
@@ -53,7 +52,7 @@ const std::array<QByteArray, LogbookMerge::kFieldCount>& fieldNamesLatin1() {
 }
 
 // The fields a record is matched by, read before the exchange fields.
-enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kSubmode, kMatchFields };
+enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kMatchFields };
 
 constexpr char16_t upper(char16_t c) noexcept {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
@@ -453,8 +452,7 @@ void LogbookMerge::readLogbook() {
     if (adx_)
         adxPlaces = AdxRecordPlaces::find(logbook);
 
-    std::vector<QStringView> wanted = {u"CALL", u"QSO_DATE", u"TIME_ON", u"BAND",
-                                       u"FREQ", u"MODE",     u"SUBMODE"};
+    std::vector<QStringView> wanted = {u"CALL", u"QSO_DATE", u"TIME_ON", u"BAND", u"FREQ", u"MODE"};
     wanted.insert(wanted.end(), kFields.begin(), kFields.end());
     RecordTaker taker;
     taker.take = [&](const AdifRecordStream& stream) {
@@ -467,6 +465,10 @@ void LogbookMerge::readLogbook() {
         qso.band = packedBand(band);
         qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
+        // Calls are found by 32-bit offsets: no logbook of calls comes near.
+        if (recordCalls_.size() + call.size() > std::numeric_limits<qint32>::max())
+            throw Failure(QStringLiteral("record %1: the logbook's calls are too many to merge")
+                              .arg(stream.number()));
         qso.call = static_cast<qint32>(recordCalls_.size());
         for (const QChar c : call)
             recordCalls_.append(QChar(upper(c.unicode())));
