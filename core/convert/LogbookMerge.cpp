@@ -770,17 +770,29 @@ void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const So
             qint32 record;
         };
         std::vector<Pair> pairs;
+        // Each line's candidates, the nearest few: outward from the middle of
+        // its minute, the nearer side first.
         constexpr int kMaxCandidates = 8;
-        size_t k0 = 0;
+        size_t middle = 0;
         for (const Sorted& line : ls) {
-            while (k0 < m && rs[k0].seconds < line.seconds - kWindowSeconds)
-                ++k0;
+            while (middle < m && rs[middle].seconds < line.seconds + 30)
+                ++middle;
+            size_t left = middle;
+            size_t right = middle;
             int taken = 0;
-            for (size_t k = k0; k < m && taken < kMaxCandidates && near(line, rs[k]); ++k)
+            while (taken < kMaxCandidates) {
+                const bool canLeft = left > 0 && near(line, rs[left - 1]);
+                const bool canRight = right < m && near(line, rs[right]);
+                if (!canLeft && !canRight)
+                    break;
+                const bool goLeft = canLeft && (!canRight || distance(line, rs[left - 1]) <=
+                                                                 distance(line, rs[right]));
+                const size_t k = goLeft ? --left : right++;
                 if (allowed(line, rs[k])) {
                     pairs.push_back({distance(line, rs[k]), line.index, rs[k].index});
                     ++taken;
                 }
+            }
         }
         std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
             return x.distance != y.distance ? x.distance < y.distance

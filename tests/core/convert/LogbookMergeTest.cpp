@@ -173,6 +173,34 @@ TEST(LogbookMerge, TwoQsosMinutesApartEachMatchTheirOwnRecord) {
     }
 }
 
+// A station worked a few hundred times on one band and mode (a beacon, a
+// logbook of one call) is matched pair by pair, nearest first, each record once.
+TEST(LogbookMerge, ACountlessKeyMatchesEachRecordOnce) {
+    QStringList log = {"CONTEST: CQ-WPX-CW"};
+    QByteArray logbook;
+    constexpr int kQsos = 300;
+    for (int i = 0; i < kQsos; ++i) {
+        const int minute = 12 * 60 + i;
+        log.append(QStringLiteral("QSO: 14025 CW 2025-03-29 %1%2 N0CALL 599 %3 K1ABC 599 %4")
+                       .arg(minute / 60 % 24, 2, 10, QChar(u'0'))
+                       .arg(minute % 60, 2, 10, QChar(u'0'))
+                       .arg(i + 1)
+                       .arg(i + 1000));
+        logbook += QStringLiteral("<CALL:5>K1ABC<QSO_DATE:8>20250329<TIME_ON:6>%1%2%3<BAND:3>20m"
+                                  "<MODE:2>CW<EOR>\n")
+                       .arg(minute / 60 % 24, 2, 10, QChar(u'0'))
+                       .arg(minute % 60, 2, 10, QChar(u'0'))
+                       .arg(20)
+                       .toLatin1();
+    }
+    const Merged m = merge(logbook, log);
+    EXPECT_EQ(m.counts.matched, kQsos);
+    const AdifLog back = AdifReader::read(m.bytes);
+    ASSERT_EQ(back.size(), kQsos);
+    for (int i = 0; i < kQsos; i += 37)
+        EXPECT_EQ(back.record(i).value(u"SRX"), QString::number(i + 1000)) << i;
+}
+
 // What must agree for a match, one case at a time.
 TEST(LogbookMerge, CallBandModeGroupAndWindowMustAgree) {
     const QStringList log = {
