@@ -163,8 +163,9 @@ private:
         if (prefix.isEmpty())
             fail(QStringLiteral("the entity '%1' has no primary prefix").arg(entity.name));
         entity.prefix = prefix.toString();
-        file_.entities_.push_back(std::move(entity));
         ownAt_ = static_cast<qsizetype>(file_.figures_.size());
+        entity.figures = static_cast<std::int32_t>(ownAt_);
+        file_.entities_.push_back(std::move(entity));
         file_.figures_.push_back(own);
         entityLine_ = number_;
         inList_ = true;
@@ -338,26 +339,23 @@ StationPlace CountryFile::placeOf(std::int32_t figures) const {
     return place;
 }
 
-StationPlace CountryFile::locate(QStringView call, CountryList list) const {
+std::int32_t CountryFile::figuresFor(QStringView call, CountryList list,
+                                     bool& maritime) const noexcept {
     const Capitals capitals(call);
     const QStringView whole = capitals.view();
     const PortableCall portable(whole);
-    if (portable.maritime()) {
-        StationPlace place;
-        place.maritime = true;
-        return place;
-    }
-    if (portable.parts() == 0)
-        return {};
+    maritime = portable.maritime();
+    if (maritime || portable.parts() == 0)
+        return -1;
     // The file lists some calls with what follows their '/' (=VE2EM/M).
     if (const qsizetype k = index_.find(CallIndex::Kind::Call, whole); k >= 0)
         if (const std::int32_t f = choiceFor(k, list); f >= 0)
-            return placeOf(f);
+            return f;
     const auto [home, designator] = portable.sides(
         [this](QStringView part) { return index_.find(CallIndex::Kind::Prefix, part) >= 0; });
     if (!designator.isEmpty())
         if (const std::int32_t f = figuresOf(designator, list, true); f >= 0)
-            return placeOf(f);
+            return f;
     const qsizetype digits = WpxPrefix::digitsEnd(home);
     if (!portable.area().isNull() && digits > 0) {
         // K1ABC/4 is where K4ABC would be; the call itself, listed alone,
@@ -373,9 +371,27 @@ StationPlace CountryFile::locate(QStringView call, CountryList list) const {
         for (qsizetype i = digits; i < home.size(); ++i)
             moved[static_cast<size_t>(n++)] = home[i].unicode();
         if (const std::int32_t f = figuresOf(QStringView(moved.data(), n), list, false); f >= 0)
-            return placeOf(f);
+            return f;
     }
-    return placeOf(figuresOf(home, list, true));
+    return figuresOf(home, list, true);
+}
+
+StationPlace CountryFile::locate(QStringView call, CountryList list) const {
+    bool maritime = false;
+    StationPlace place = placeOf(figuresFor(call, list, maritime));
+    place.maritime = maritime;
+    return place;
+}
+
+qsizetype CountryFile::entityOf(QStringView call, CountryList list) const noexcept {
+    bool maritime = false;
+    const std::int32_t f = figuresFor(call, list, maritime);
+    return f < 0 ? -1 : figures_[static_cast<size_t>(f)].entity;
+}
+
+StationPlace CountryFile::entityPlace(qsizetype entity) const {
+    return placeOf(
+        entity < 0 || entity >= entities() ? -1 : entities_[static_cast<size_t>(entity)].figures);
 }
 
 } // namespace ravenquay

@@ -1,7 +1,6 @@
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
-#include "CallPlace.h"
 #include "QsoLineWriter.h"
 #include "RavenquayFields.h"
 #include "Text.h"
@@ -679,7 +678,7 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         usedGivenCall_ = sentCall_.isEmpty();
         if (usedGivenCall_)
             sentCall_ = call_;
-        sentPlace_ = contest_.sentPlaces.empty() ? QStringView() : CallPlace::of(sentCall_);
+        sentPlace_ = contest_.sentPlaces.empty() ? QStringView() : contest_.placeOf(sentCall_);
     }
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
@@ -724,7 +723,7 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         warnings_.append(sentExchanges_[lastSent_].warning);
     const QStringView receivedCandidates[] = {value(Field::SrxString)};
     const QStringView receivedPlace =
-        contest_.receivedPlaces.empty() ? QStringView() : CallPlace::of(receivedCall);
+        contest_.receivedPlaces.empty() ? QStringView() : contest_.placeOf(receivedCall);
     if (contest_.outsideTable() || !fill(contest_.received, contest_.receivedPlaces, receivedPlace,
                                          record, false, receivedCandidates, receivedSide_, why)) {
         if (!contest_.outsideTable())
