@@ -25,6 +25,14 @@ int continentOf(QStringView text) noexcept {
     return -1;
 }
 
+// Static text: a copy costs nothing.
+const QString& continentName(int continent) {
+    static const QString names[] = {
+        QStringLiteral("EU"), QStringLiteral("NA"), QStringLiteral("SA"), QStringLiteral("AF"),
+        QStringLiteral("AS"), QStringLiteral("OC"), QStringLiteral("AN")};
+    return names[continent];
+}
+
 char16_t upper(char16_t c) noexcept {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
 }
@@ -240,11 +248,11 @@ private:
             chosen = static_cast<std::int32_t>(file_.figures_.size());
             file_.figures_.push_back(figures);
         }
-        const qsizetype k =
-            file_.index_.add(exact ? CallIndex::Kind::Call : CallIndex::Kind::Prefix, name);
-        if (k == static_cast<qsizetype>(file_.choices_.size()))
-            file_.choices_.push_back({});
-        Choice& choice = file_.choices_[static_cast<size_t>(k)];
+        std::vector<Choice>& choices = exact ? file_.callChoices_ : file_.prefixChoices_;
+        const qsizetype k = (exact ? file_.calls_ : file_.prefixes_).add(name);
+        if (k == static_cast<qsizetype>(choices.size()))
+            choices.push_back({});
+        Choice& choice = choices[static_cast<size_t>(k)];
         // The first entity to list a key has it, but in the list with the WAE
         // the first WAE-only entity to list it does.
         if (file_.entities_.back().waeOnly) {
@@ -302,21 +310,25 @@ CountryFile CountryFile::read(const QString& path) {
     return file;
 }
 
-std::int32_t CountryFile::choiceFor(qsizetype key, CountryList list) const noexcept {
-    const Choice& choice = choices_[static_cast<size_t>(key)];
+std::int32_t CountryFile::choiceFor(const std::vector<Choice>& choices, qsizetype key,
+                                    CountryList list) noexcept {
+    const Choice& choice = choices[static_cast<size_t>(key)];
     return list == CountryList::Dxcc ? choice.dxcc : choice.withWae;
+}
+
+std::int32_t CountryFile::exactFigures(QStringView call, CountryList list) const noexcept {
+    const qsizetype k = calls_.find(call);
+    return k < 0 ? -1 : choiceFor(callChoices_, k, list);
 }
 
 std::int32_t CountryFile::figuresOf(QStringView part, CountryList list,
                                     bool exactToo) const noexcept {
-    if (exactToo) {
-        if (const qsizetype k = index_.find(CallIndex::Kind::Call, part); k >= 0)
-            if (const std::int32_t f = choiceFor(k, list); f >= 0)
-                return f;
-    }
+    if (exactToo)
+        if (const std::int32_t f = exactFigures(part, list); f >= 0)
+            return f;
     std::int32_t found = -1;
-    index_.longestPrefix(part, [&](qsizetype k) {
-        found = choiceFor(k, list);
+    prefixes_.longestPrefix(part, [&](qsizetype k) {
+        found = choiceFor(prefixChoices_, k, list);
         return found >= 0;
     });
     return found;
@@ -330,7 +342,7 @@ StationPlace CountryFile::placeOf(std::int32_t figures) const {
     const Entity& e = entities_[static_cast<size_t>(f.entity)];
     place.prefix = e.prefix;
     place.name = e.name;
-    place.continent = kContinents[static_cast<size_t>(f.continent)].toString();
+    place.continent = continentName(f.continent);
     place.cqZone = f.cqZone;
     place.ituZone = f.ituZone;
     place.latitude = f.latitude;
@@ -348,11 +360,10 @@ std::int32_t CountryFile::figuresFor(QStringView call, CountryList list,
     if (maritime || portable.parts() == 0)
         return -1;
     // The file lists some calls with what follows their '/' (=VE2EM/M).
-    if (const qsizetype k = index_.find(CallIndex::Kind::Call, whole); k >= 0)
-        if (const std::int32_t f = choiceFor(k, list); f >= 0)
-            return f;
-    const auto [home, designator] = portable.sides(
-        [this](QStringView part) { return index_.find(CallIndex::Kind::Prefix, part) >= 0; });
+    if (const std::int32_t f = exactFigures(whole, list); f >= 0)
+        return f;
+    const auto [home, designator] =
+        portable.sides([this](QStringView part) { return prefixes_.find(part) >= 0; });
     if (!designator.isEmpty())
         if (const std::int32_t f = figuresOf(designator, list, true); f >= 0)
             return f;
@@ -373,7 +384,8 @@ std::int32_t CountryFile::figuresFor(QStringView call, CountryList list,
         if (const std::int32_t f = figuresOf(QStringView(moved.data(), n), list, false); f >= 0)
             return f;
     }
-    return figuresOf(home, list, true);
+    // A call without '/' was looked up whole already.
+    return figuresOf(home, list, home.size() != whole.size());
 }
 
 StationPlace CountryFile::locate(QStringView call, CountryList list) const {

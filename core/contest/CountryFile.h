@@ -86,7 +86,10 @@ private:
 
     // The figures that place call, or -1; maritime tells whether it is /MM or /AM.
     std::int32_t figuresFor(QStringView call, CountryList list, bool& maritime) const noexcept;
-    std::int32_t choiceFor(qsizetype key, CountryList list) const noexcept;
+    static std::int32_t choiceFor(const std::vector<Choice>& choices, qsizetype key,
+                                  CountryList list) noexcept;
+    // The figures of the call listed alone, or -1.
+    std::int32_t exactFigures(QStringView call, CountryList list) const noexcept;
     // The figures of the key that places part (exact call first when
     // exactToo), or -1.
     std::int32_t figuresOf(QStringView part, CountryList list, bool exactToo) const noexcept;
@@ -94,8 +97,10 @@ private:
 
     std::vector<Entity> entities_;
     std::vector<Figures> figures_;
-    std::vector<Choice> choices_; // by key number
-    CallIndex index_;
+    CallIndex prefixes_;
+    CallIndex calls_;
+    std::vector<Choice> prefixChoices_; // by key number
+    std::vector<Choice> callChoices_;
     QString version_;
     QString path_;
 };
