@@ -79,6 +79,11 @@ public:
             entity(text);
             return;
         }
+        // An entity's line where prefixes should be: the last list lacks its ';'.
+        if (text.contains(u':'))
+            fail(QStringLiteral("the prefixes of '%1' (line %2) do not end in ';' before this line")
+                     .arg(file_.entities_.back().name)
+                     .arg(entityLine_));
         const qsizetype end = text.indexOf(u';');
         if (end >= 0 && !text.sliced(end + 1).trimmed().isEmpty())
             fail(QStringLiteral("text after the ';' that ends the entity's prefixes"));
