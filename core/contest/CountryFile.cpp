@@ -5,8 +5,6 @@
 #include "TextFileReader.h"
 #include "WpxPrefix.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,22 +13,21 @@ namespace ravenquay {
 
 namespace {
 
-constexpr std::array<QStringView, 7> kContinents = {u"EU", u"NA", u"SA", u"AF",
-                                                    u"AS", u"OC", u"AN"};
-
-int continentOf(QStringView text) noexcept {
-    for (size_t i = 0; i < kContinents.size(); ++i)
-        if (text.compare(kContinents[i], Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
+constexpr int kContinents = 7;
 
 // Static text: a copy costs nothing.
 const QString& continentName(int continent) {
-    static const QString names[] = {
+    static const QString names[kContinents] = {
         QStringLiteral("EU"), QStringLiteral("NA"), QStringLiteral("SA"), QStringLiteral("AF"),
         QStringLiteral("AS"), QStringLiteral("OC"), QStringLiteral("AN")};
     return names[continent];
+}
+
+int continentOf(QStringView text) noexcept {
+    for (int i = 0; i < kContinents; ++i)
+        if (text.compare(continentName(i), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 char16_t upper(char16_t c) noexcept {
@@ -279,7 +276,6 @@ private:
                a.longitude == b.longitude && a.utcOffset == b.utcOffset;
     }
 
-private:
     CountryFile& file_;
     qsizetype number_ = 0;
     qsizetype entityLine_ = 0;
