@@ -286,6 +286,7 @@ private:
 CountryFile CountryFile::parse(QStringView text, const QString& name) {
     CountryFile file;
     file.path_ = name;
+    file.reserve(text.size());
     Parser parser(file);
     qsizetype at = 0;
     qsizetype number = 1;
@@ -304,11 +305,21 @@ CountryFile CountryFile::read(const QString& path) {
     const LineList lines = TextFileReader::readFile(path);
     CountryFile file;
     file.path_ = path;
+    file.reserve(lines.characters());
     Parser parser(file);
     for (qsizetype i = 0; i < lines.size(); ++i)
         parser.line(lines[i], i + 1);
     parser.finish();
     return file;
+}
+
+void CountryFile::reserve(qsizetype characters) {
+    // Debian's file of 2023: a call alone for each 17 characters, a prefix for
+    // each 43; room for a little more, so that the tables are made once.
+    calls_.reserve(characters / 12);
+    prefixes_.reserve(characters / 32);
+    callChoices_.reserve(static_cast<size_t>(characters / 12));
+    prefixChoices_.reserve(static_cast<size_t>(characters / 32));
 }
 
 std::int32_t CountryFile::choiceFor(const std::vector<Choice>& choices, qsizetype key,

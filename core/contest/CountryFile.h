@@ -89,6 +89,8 @@ private:
 
     // The figures that place call, or -1; maritime tells whether it is /MM or /AM.
     std::int32_t figuresFor(QStringView call, CountryList list, bool& maritime) const noexcept;
+    // Room for the keys of a file of that many characters.
+    void reserve(qsizetype characters);
     static std::int32_t choiceFor(const std::vector<Choice>& choices, qsizetype key,
                                   CountryList list) noexcept;
     // The figures of the call listed alone, or -1.
