@@ -1,3 +1,4 @@
+// CallIndex: the table's slots, its filter and its growth.
 #include "CallIndex.h"
 
 namespace ravenquay {

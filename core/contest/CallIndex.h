@@ -1,3 +1,4 @@
+// CallIndex: the prefixes or the calls of a country file in a hash table.
 #pragma once
 
 #include <QStringView>

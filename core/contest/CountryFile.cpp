@@ -1,3 +1,4 @@
+// CountryFile: the reader of cty.dat, and the lookup of a call with its portable forms.
 #include "CountryFile.h"
 
 #include "Failure.h"

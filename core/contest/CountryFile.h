@@ -1,3 +1,4 @@
+// CountryFile: cty.dat read whole, and where a call is by it.
 #pragma once
 
 #include "CallIndex.h"

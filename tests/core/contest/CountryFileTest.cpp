@@ -1,3 +1,5 @@
+// The country file: where calls are by a small cty.dat of the tests and by the one Debian
+// installs, malformed files, and the contest table's places by it.
 #include "CountryFile.h"
 
 #include "CallPlace.h"
