@@ -267,12 +267,19 @@ int LogbookMerge::modeGroup(QStringView mode) {
     mode = text::trim(mode);
     if (mode.isEmpty())
         return -1;
-    const auto is = [mode](QStringView name) {
-        return mode.compare(name, Qt::CaseInsensitive) == 0;
-    };
+    // Up to twelve letters in upper case, compared at once: this runs for
+    // every record of the logbook.
+    constexpr qsizetype kLongest = 12; // DIGITALVOICE
+    if (mode.size() > kLongest)
+        return 4;
+    char16_t name[kLongest];
+    for (qsizetype i = 0; i < mode.size(); ++i)
+        name[i] = upper(mode[i].unicode());
+    const QStringView m(name, mode.size());
+    const auto is = [m](QStringView word) { return text::equals(m, word); };
     if (is(u"CW"))
         return 0;
-    if (is(u"SSB") || is(u"AM") || is(u"USB") || is(u"LSB") || is(u"DIGITALVOICE") || is(u"PH"))
+    if (is(u"SSB") || is(u"AM") || is(u"USB") || is(u"LSB") || is(u"PH") || is(u"DIGITALVOICE"))
         return 1;
     if (is(u"FM"))
         return 2;
@@ -470,8 +477,9 @@ void LogbookMerge::readLogbook() {
             throw Failure(QStringLiteral("record %1: the logbook's calls are too many to merge")
                               .arg(stream.number()));
         qso.call = static_cast<qint32>(recordCalls_.size());
-        for (const QChar c : call)
-            recordCalls_.append(QChar(upper(c.unicode())));
+        recordCalls_.resize(recordCalls_.size() + call.size());
+        std::transform(call.begin(), call.end(), recordCalls_.begin() + qso.call,
+                       [](QChar c) { return QChar(upper(c.unicode())); });
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
         qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
