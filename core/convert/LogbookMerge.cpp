@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <span>
@@ -128,6 +129,20 @@ bool sameValue(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Room for n more bytes at the end of out, and where they start: QByteArray
+// appends a single byte the long way, as an insertion.
+char* grow(QByteArray& out, qsizetype n) {
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
+char* put(char* o, QByteArrayView bytes) noexcept {
+    if (!bytes.isEmpty())
+        std::memcpy(o, bytes.data(), static_cast<size_t>(bytes.size()));
+    return o + bytes.size();
+}
+
 // Fields as LogbookMerge keeps them: a byte for the field, two for the
 // length, then the value's UTF-8 bytes.
 // Values longer than 64 KiB are cut: no exchange is that long.
@@ -137,16 +152,15 @@ void keepField(QByteArray& out, int field, QStringView value) {
     const QByteArray utf8 = ascii ? QByteArray() : value.toUtf8();
     const qsizetype size = ascii ? value.size() : utf8.size();
     const auto n = std::min<qsizetype>(size, 0xFFFF);
-    out.append(static_cast<char>(field));
-    out.append(static_cast<char>(n >> 8));
-    out.append(static_cast<char>(n & 0xFF));
+    char* o = grow(out, 3 + n);
+    o[0] = static_cast<char>(field);
+    o[1] = static_cast<char>(n >> 8);
+    o[2] = static_cast<char>(n & 0xFF);
+    o += 3;
     if (!ascii) {
-        out.append(utf8.constData(), n);
+        put(o, QByteArrayView(utf8).first(n));
         return;
     }
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char* o = out.data() + at;
     for (qsizetype i = 0; i < n; ++i)
         o[i] = static_cast<char>(value[i].unicode());
 }
@@ -966,31 +980,33 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
     const auto l = static_cast<size_t>(matchedLine_[r]);
     const QByteArrayView fields = lineFields(lines_[l]);
-    char digits[24];
     forEachKept(fields, [&](KeptField f) {
         if (!(add & (1u << f.field)))
             return;
         const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
         if (adx_) {
             // ADX: after the last field, each new one after the blanks it has.
-            out.append(blank);
-            out.append('<').append(name).append('>');
-            for (const char c : f.value) {
-                if (c == '&')
-                    out.append("&amp;");
-                else if (c == '<')
-                    out.append("&lt;");
-                else if (c == '>')
-                    out.append("&gt;");
-                else
-                    out.append(c);
-            }
-            out.append("</").append(name).append('>');
+            qsizetype escaped = 0;
+            for (const char c : f.value)
+                escaped += c == '&' ? 4 : c == '<' || c == '>' ? 3 : 0;
+            char* o = grow(out, blank.size() + 2 * name.size() + 5 + f.value.size() + escaped);
+            o = put(o, blank);
+            *o++ = '<';
+            o = put(o, name);
+            *o++ = '>';
+            for (const char c : f.value)
+                o = c == '&' ? put(o, "&amp;") : c == '<' ? put(o, "&lt;")
+                            : c == '>'           ? put(o, "&gt;")
+                                                 : (*o = c, o + 1);
+            o = put(o, "</");
+            o = put(o, name);
+            *o = '>';
             return;
         }
         // ADI: before <EOR>, each new field followed by the blanks that
         // stand before it. Values are ASCII: the length counts bytes and
         // characters alike.
+        char digits[24];
         char* const digitsEnd = digits + sizeof digits;
         char* d = digitsEnd;
         qsizetype n = f.value.size();
@@ -998,9 +1014,15 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
             *--d = static_cast<char>('0' + n % 10);
             n /= 10;
         } while (n > 0);
-        out.append('<').append(name).append(':').append(d, digitsEnd - d).append('>');
-        out.append(f.value);
-        out.append(blank);
+        const QByteArrayView length(d, digitsEnd - d);
+        char* o = grow(out, name.size() + length.size() + 3 + f.value.size() + blank.size());
+        *o++ = '<';
+        o = put(o, name);
+        *o++ = ':';
+        o = put(o, length);
+        *o++ = '>';
+        o = put(o, f.value);
+        put(o, blank);
     });
 }
 
