@@ -85,6 +85,13 @@ public:
     // failing line, and report() their warnings.
     void convert(const LineList& input, ConversionState& state, LineList& output);
 
+    // After a scan without problem: the header values it found, how the log
+    // is read, and whether the second pass goes in blocks (BlockConversion).
+    const ConversionState& header() const noexcept { return state_; }
+    const TextEncoding& encoding() const noexcept { return shape_.encoding; }
+    qsizetype markLength() const noexcept { return shape_.markLength; }
+    bool goesInBlocks() const { return inBlocks(); }
+
     // What the last conversion could not place (ADIF 3 only).
     const ConversionReport& report() const noexcept { return report_; }
     // The report of the last write, one warning a line.

@@ -13,6 +13,10 @@
 #include "RavenquayFields.h"
 #include "Text.h"
 #include "TextFileReader.h"
+#include "TextLineReader.h"
+#include "BlockPipeline.h"
+#include "BlockReader.h"
+#include "LogSource.h"
 #include "WorkPool.h"
 
 #include <QDate>
@@ -216,8 +220,30 @@ struct LogbookMerge::Qso {
     }
 };
 
+// The lines of a stretch of a log, converted on a thread of their own.
+struct LogbookMerge::LineBlock {
+    size_t log = 0;
+    qsizetype from = 0; // lines [from, to) of the log's LineList
+    qsizetype to = 0;
+    QByteArray bytes;          // or whole lines of a log read in blocks
+    bool endedText = false;    // a NUL in bytes ended the text
+    std::vector<Qso> qsos;     // one for each line, numbered in the block from 1
+    qsizetype qsoLines = 0;    // the QSO lines among them
+    QString failure;           // why the line failureLine (in the block) fails
+    qsizetype failureLine = 0; // 0: none
+    QByteArray fields;
+    std::vector<qsizetype> fieldEnds; // each QSO line's, in order
+    QString calls;
+    std::exception_ptr error;
+};
+
 struct LogbookMerge::Log {
-    const LineList* lines = nullptr;
+    const LineList* lines = nullptr; // or, for a log read in blocks, its source
+    const LogSource* source = nullptr;
+    TextEncoding encoding;
+    qsizetype markLength = 0;
+    std::vector<LineBlock> blocks; // a log read in blocks: its blocks, in order
+    std::exception_ptr failure;    // why it could not be read
     ConversionState state;
     QString name;
     QString contest;  // as the header names it
@@ -230,20 +256,6 @@ struct LogbookMerge::Log {
     QString period; // how the messages name it
     qsizetype unmatchedRecords = 0;
     QStringList recordExamples;
-};
-
-// The lines of a stretch of a log, converted on a thread of their own.
-struct LogbookMerge::LineBlock {
-    size_t index = 0; // in blocks_
-    size_t log = 0;
-    qsizetype from = 0; // lines [from, to) of the log
-    qsizetype to = 0;
-    size_t first = 0;       // the place of line from in lines_
-    qsizetype qsoLines = 0; // the QSO lines among them
-    QByteArray fields;
-    std::vector<qsizetype> fieldEnds; // each QSO line's, in order
-    QString calls;
-    std::exception_ptr failure;
 };
 
 // The key of a QSO: its call (in calls), its band and its mode group.
@@ -398,23 +410,64 @@ void LogbookMerge::addLog(const LineList& log, const QString& name) {
     logs_.push_back(std::move(entry));
 }
 
-void LogbookMerge::convertBlock(LineBlock& block) {
+void LogbookMerge::addLog(const LogSource& log, const TextEncoding& encoding,
+                          qsizetype markLength, const ConversionState& header,
+                          const QString& name) {
+    Log entry;
+    entry.source = &log;
+    entry.encoding = encoding;
+    entry.markLength = markLength;
+    entry.state = header;
+    entry.state.station = {};
+    entry.name = name;
+    entry.contest = entry.state.contestname.trimmed();
+    logs_.push_back(std::move(entry));
+}
+
+namespace {
+
+// Calls f(line, number) for the lines [from, to) of lines, numbered from
+// from + 1, or, when lines is null, for the lines of bytes in encoding,
+// numbered from 1; f returns false to stop. Returns whether a NUL ended the
+// text of bytes.
+template <typename F>
+bool forEachLine(const LineList* lines, qsizetype from, qsizetype to,
+                 const TextEncoding& encoding, QByteArrayView bytes, F&& f) {
+    if (lines) {
+        for (qsizetype i = from; i < to; ++i)
+            if (!f(lines->at(i), i + 1))
+                break;
+        return false;
+    }
+    TextLineReader reader(encoding, bytes);
+    QStringView line;
+    for (qsizetype number = 1; reader.next(line); ++number)
+        if (!f(line, number))
+            break;
+    return reader.endedAtNul();
+}
+
+} // namespace
+
+// Each line gets its Qso in block.qsos, numbered as forEachLine numbers it;
+// the first line that fails ends the block, saying why.
+void LogbookMerge::convertBlock(LineBlock& block) const {
     const Log& log = logs_[block.log];
     const ModeTable modes(modes_.modelist());
     Adif3Conversion conversion(log.state, modes, contests_, {}, QDateTime());
     RecordLine record;
-    block.fieldEnds.reserve(static_cast<size_t>(block.to - block.from));
-    for (qsizetype i = block.from; i < block.to; ++i) {
-        const QStringView line = log.lines->at(i);
+    const auto convert = [&](QStringView line, qsizetype number) {
+        Qso& qso = block.qsos.emplace_back();
         record.clear();
         try {
             conversion.convertLine(line, record);
         } catch (const Failure& failure) {
-            throw Failure(
-                QStringLiteral("%1:%2: %3").arg(log.name).arg(i + 1).arg(failure.message()));
+            block.failure = failure.message();
+            block.failureLine = number;
+            return false;
         }
         if (record.isEmpty())
-            continue;
+            return true;
         QStringView call, date, time, band, mode, cabrilloMode;
         record.forEachField([&](QStringView tag, QStringView value) {
             if (const int k = fieldIndex(tag); k >= 0)
@@ -433,10 +486,8 @@ void LogbookMerge::convertBlock(LineBlock& block) {
                 cabrilloMode = value;
         });
         block.fieldEnds.push_back(block.fields.size());
-        Qso qso;
-        qso.block = static_cast<qint32>(block.index);
         qso.inBlock = static_cast<qint32>(block.qsoLines);
-        qso.number = static_cast<qint32>(i + 1);
+        qso.number = static_cast<qint32>(number);
         qso.seconds = secondsOf(date, time);
         qso.band = packedBand(band);
         qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode));
@@ -445,10 +496,12 @@ void LogbookMerge::convertBlock(LineBlock& block) {
             block.calls.append(QChar(upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
         qso.key = keyOf(qso, block.calls);
-        // Each block fills its own stretch of lines_: no other thread writes there.
-        lines_[block.first + static_cast<size_t>(i - block.from)] = qso;
         ++block.qsoLines;
-    }
+        return true;
+    };
+    block.endedText =
+        forEachLine(log.lines, block.from, block.to, log.encoding, block.bytes, convert);
+    block.bytes = QByteArray();
 }
 
 namespace {
@@ -537,59 +590,134 @@ void LogbookMerge::readLogbook() {
     }
 }
 
+// The logs held as lines, in stretches to convert on every core.
+std::vector<LogbookMerge::LineBlock> LogbookMerge::lineListBlocks() const {
+    constexpr qsizetype kBlockLines = 32768;
+    std::vector<LineBlock> blocks;
+    for (size_t l = 0; l < logs_.size(); ++l)
+        if (const LineList* lines = logs_[l].lines)
+            for (qsizetype from = 0; from < lines->size(); from += kBlockLines) {
+                LineBlock& block = blocks.emplace_back();
+                block.log = l;
+                block.from = from;
+                block.to = std::min(lines->size(), from + kBlockLines);
+                block.qsos.reserve(static_cast<size_t>(block.to - from));
+            }
+    return blocks;
+}
+
+// Log l a block at a time, each converted beside the others and kept in
+// order without its bytes, up to a line that fails or a NUL that ends the
+// text: only the blocks on the way take the memory of their text.
+void LogbookMerge::streamLog(size_t l) {
+    Log& log = logs_[l];
+    BlockReader reader(*log.source, log.markLength);
+    BlockPipeline::run<LineBlock>(
+        WorkPool(WorkPool::processors()),
+        [&](LineBlock& block, size_t) {
+            block.log = l;
+            return reader.next(block.bytes);
+        },
+        [this](LineBlock& block) { convertBlock(block); },
+        [&log](LineBlock& block) {
+            log.blocks.push_back(std::move(block));
+            return !log.blocks.back().endedText && log.blocks.back().failureLine == 0;
+        });
+}
+
+// The blocks of every log, in order, into blocks_ and their lines into
+// lines_, numbered in their log. Throws the first failure of a log, with the
+// log and the line.
+void LogbookMerge::gatherLines(std::vector<LineBlock>& fromLists) {
+    size_t lines = 0;
+    for (const LineBlock& block : fromLists)
+        lines += block.qsos.size();
+    for (const Log& log : logs_)
+        for (const LineBlock& block : log.blocks)
+            lines += block.qsos.size();
+    lines_.reserve(lines);
+    auto fromList = fromLists.begin();
+    for (Log& log : logs_) {
+        if (log.failure)
+            std::rethrow_exception(log.failure);
+        log.first = lines_.size();
+        qsizetype linesBefore = 0;
+        const auto gather = [&](LineBlock& block) {
+            if (block.error)
+                std::rethrow_exception(block.error);
+            // A log held as lines has them numbered in the whole log already.
+            const qsizetype offset = log.lines ? 0 : linesBefore;
+            if (block.failureLine > 0)
+                throw Failure(QStringLiteral("%1:%2: %3")
+                                  .arg(log.name)
+                                  .arg(offset + block.failureLine)
+                                  .arg(block.failure));
+            const auto index = static_cast<qint32>(blocks_.size());
+            for (Qso& q : block.qsos) {
+                q.block = index;
+                if (q.number > 0)
+                    q.number += static_cast<qint32>(offset);
+                lines_.push_back(q);
+            }
+            linesBefore += static_cast<qsizetype>(block.qsos.size());
+            block.qsos = {};
+            blocks_.push_back(std::move(block));
+        };
+        for (LineBlock& block : log.blocks)
+            gather(block);
+        log.blocks = {};
+        for (; fromList != fromLists.end() && &logs_[fromList->log] == &log; ++fromList)
+            gather(*fromList);
+        log.end = lines_.size();
+    }
+}
+
 void LogbookMerge::merge(QByteArrayView logbook, const QString& name, bool mapped) {
     mapped_ = mapped;
     logbook_ = logbook;
     logbookName_ = name;
-    // The logbook is read while the logs are converted, in blocks on every core.
-    constexpr qsizetype kBlockLines = 32768;
-    std::vector<LineBlock>& blocks = blocks_;
-    size_t logFirst = 0;
-    for (size_t l = 0; l < logs_.size(); ++l) {
-        for (qsizetype from = 0; from < logs_[l].lines->size(); from += kBlockLines) {
-            LineBlock block;
-            block.index = blocks.size();
-            block.log = l;
-            block.from = from;
-            block.to = std::min(logs_[l].lines->size(), from + kBlockLines);
-            block.first = logFirst + static_cast<size_t>(from);
-            blocks.push_back(std::move(block));
-        }
-        logFirst += static_cast<size_t>(logs_[l].lines->size());
-    }
-    // A place for every line of every log, a line that is no QSO staying
-    // empty; the blocks fill them in.
-    for (Log& log : logs_) {
-        log.first = lines_.size();
-        lines_.resize(lines_.size() + static_cast<size_t>(log.lines->size()));
-        log.end = lines_.size();
-    }
+    // The logbook is read while the logs are converted on every core: those
+    // held as lines in stretches, those read in blocks each in a pipeline.
+    std::vector<LineBlock> fromLists = lineListBlocks();
+    std::vector<size_t> streamed;
+    for (size_t l = 0; l < logs_.size(); ++l)
+        if (logs_[l].source)
+            streamed.push_back(l);
     std::exception_ptr readFailure;
     const WorkPool pool(WorkPool::processors());
-    pool.run(blocks.size() + 1, [&](size_t i) {
+    pool.run(1 + streamed.size() + fromLists.size(), [&](size_t i) {
         try {
             if (i == 0)
                 readLogbook();
+            else if (i <= streamed.size())
+                streamLog(streamed[i - 1]);
             else
-                convertBlock(blocks[i - 1]);
+                convertBlock(fromLists[i - 1 - streamed.size()]);
         } catch (...) {
-            (i == 0 ? readFailure : blocks[i - 1].failure) = std::current_exception();
+            (i == 0                   ? readFailure
+             : i <= streamed.size() ? logs_[streamed[i - 1]].failure
+                                    : fromLists[i - 1 - streamed.size()].error) =
+                std::current_exception();
         }
     });
     // A log's failure first: it is named before the logbook is.
-    for (const LineBlock& block : blocks)
-        if (block.failure)
-            std::rethrow_exception(block.failure);
+    gatherLines(fromLists);
     if (readFailure)
         std::rethrow_exception(readFailure);
 
     for (Log& log : logs_)
         findPeriod(log);
     counts_.records = static_cast<qsizetype>(records_.size());
-    for (const LineBlock& block : blocks)
+    for (const LineBlock& block : blocks_)
         counts_.lines += block.qsoLines;
     match(pool);
     decide();
+    // The writing wants the insertions alone: what the records were matched
+    // and compared by goes.
+    records_ = {};
+    recordFields_ = QByteArray();
+    recordFieldStart_ = {};
+    recordCalls_ = QString();
 }
 
 // The records worth naming lie in the contest's period, found from the
