@@ -5,18 +5,18 @@
 #include "AdifReader.h"
 #include "AdifRecordStream.h"
 #include "AdxRecordPlaces.h"
+#include "BlockPipeline.h"
+#include "BlockReader.h"
 #include "ContestTable.h"
 #include "ConversionState.h"
 #include "Failure.h"
+#include "LogSource.h"
 #include "MappedPages.h"
 #include "ModeTable.h"
 #include "RavenquayFields.h"
 #include "Text.h"
 #include "TextFileReader.h"
 #include "TextLineReader.h"
-#include "BlockPipeline.h"
-#include "BlockReader.h"
-#include "LogSource.h"
 #include "WorkPool.h"
 
 #include <QDate>
@@ -410,9 +410,8 @@ void LogbookMerge::addLog(const LineList& log, const QString& name) {
     logs_.push_back(std::move(entry));
 }
 
-void LogbookMerge::addLog(const LogSource& log, const TextEncoding& encoding,
-                          qsizetype markLength, const ConversionState& header,
-                          const QString& name) {
+void LogbookMerge::addLog(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
+                          const ConversionState& header, const QString& name) {
     Log entry;
     entry.source = &log;
     entry.encoding = encoding;
@@ -431,8 +430,8 @@ namespace {
 // numbered from 1; f returns false to stop. Returns whether a NUL ended the
 // text of bytes.
 template <typename F>
-bool forEachLine(const LineList* lines, qsizetype from, qsizetype to,
-                 const TextEncoding& encoding, QByteArrayView bytes, F&& f) {
+bool forEachLine(const LineList* lines, qsizetype from, qsizetype to, const TextEncoding& encoding,
+                 QByteArrayView bytes, F&& f) {
     if (lines) {
         for (qsizetype i = from; i < to; ++i)
             if (!f(lines->at(i), i + 1))
@@ -694,7 +693,7 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name, bool mappe
             else
                 convertBlock(fromLists[i - 1 - streamed.size()]);
         } catch (...) {
-            (i == 0                   ? readFailure
+            (i == 0                 ? readFailure
              : i <= streamed.size() ? logs_[streamed[i - 1]].failure
                                     : fromLists[i - 1 - streamed.size()].error) =
                 std::current_exception();
@@ -1123,9 +1122,10 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
             o = put(o, name);
             *o++ = '>';
             for (const char c : f.value)
-                o = c == '&' ? put(o, "&amp;") : c == '<' ? put(o, "&lt;")
-                            : c == '>'           ? put(o, "&gt;")
-                                                 : (*o = c, o + 1);
+                o = c == '&'   ? put(o, "&amp;")
+                    : c == '<' ? put(o, "&lt;")
+                    : c == '>' ? put(o, "&gt;")
+                               : (*o = c, o + 1);
             o = put(o, "</");
             o = put(o, name);
             *o = '>';
