@@ -66,6 +66,9 @@ public:
     // the executable, else the installed one), then the user's own in the
     // user config folder. Only files that exist.
     QStringList contestTableFiles() const;
+    // The scoring tables (SCORING.txt) to read, found and ordered as the
+    // contest tables are.
+    QStringList scoringTableFiles() const;
 
     // Where an installed program's default tables are: ../share/ravenquay from
     // the program folder, with Rule::PerUser the program folder itself.
@@ -76,11 +79,14 @@ public:
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
+    static constexpr QStringView kScoringTableFileName = u"SCORING.txt";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
 private:
     bool installed() const;
+    // The shipped file of that name, then the user's own: those that exist.
+    QStringList overridingFiles(const QString& name) const;
     // The folder whose file of that name a table like the mode table is read from.
     QString tableFolder(const QString& name) const;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the portable program folder from the Windows build and zips it:
 # dist/Ravenquay-<version>-win64/ and dist/Ravenquay-<version>-win64.zip.
-# The folder holds the two programs, MODE.txt, CONTESTS.txt, every DLL they
+# The folder holds the two programs, MODE.txt, CONTESTS.txt, SCORING.txt, every DLL they
 # load that is not part of Windows (Qt with its plugins, ICU and the MinGW
 # runtime) and the licences of all of them in LICENSES/.
 set -euo pipefail
@@ -21,7 +21,7 @@ folder=$dist/$name
 rm -rf "$folder" "$dist/$name.zip"
 mkdir -p "$folder/platforms" "$folder/styles"
 
-cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MODE.txt" "$build/bin/CONTESTS.txt" "$build/bin/CABRILLO-HEADER.txt" "$folder/"
+cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MODE.txt" "$build/bin/CONTESTS.txt" "$build/bin/CABRILLO-HEADER.txt" "$build/bin/SCORING.txt" "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 # The look used when the program's own style cannot be applied.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

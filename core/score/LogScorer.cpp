@@ -1,0 +1,772 @@
+// LogScorer: the log read twice, its header first, then its QSO lines in
+// blocks on every core (each line on its own) and in log order (duplicates,
+// multipliers and the sums).
+#include "LogScorer.h"
+
+#include "AdifBands.h"
+#include "BlockPipeline.h"
+#include "Failure.h"
+#include "Frequency.h"
+#include "QsoTokenLayout.h"
+#include "Text.h"
+#include "TextLineReader.h"
+#include "WorkPool.h"
+#include "WpxPrefix.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ravenquay {
+
+namespace {
+
+using namespace text::literals;
+
+// The mode groups scoring tells apart: CW, phone (PH, FM), digital (RY, DG).
+constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
+
+// The group of a Cabrillo mode code, -1 for no code.
+int modeGroup(QStringView mode) {
+    if (mode.size() != 2)
+        return -1;
+    const char16_t a = mode[0].unicode() & ~0x20;
+    const char16_t b = mode[1].unicode() & ~0x20;
+    if (a == u'C' && b == u'W')
+        return 0;
+    if ((a == u'P' && b == u'H') || (a == u'F' && b == u'M'))
+        return 1;
+    if ((a == u'R' && b == u'Y') || (a == u'D' && b == u'G'))
+        return 2;
+    return -1;
+}
+
+// The minute of a real yyyy-mm-dd date and hhmm time; -1 for none.
+qint64 minuteOf(QStringView date, QStringView time, int& year) {
+    if (date.size() != 10 || date[4] != u'-' || date[7] != u'-' || time.size() != 4)
+        return -1;
+    year = TokenKinds::number(date.first(4));
+    const int month = TokenKinds::number(date.sliced(5, 2));
+    const int day = TokenKinds::number(date.sliced(8, 2));
+    const int h = TokenKinds::number(time.first(2));
+    const int m = TokenKinds::number(time.sliced(2));
+    if (year < 1930 || month < 0 || day < 0 || h < 0 || h > 23 || m < 0 || m > 59)
+        return -1;
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        return -1;
+    return ContestPeriod::minuteOfJulianDay(d.toJulianDay(), h * 60 + m);
+}
+
+// The band of the frequency column (a designator or kHz); empty for none. The
+// view is of the band table's own text.
+QStringView bandOf(QStringView column) {
+    if (const QStringView band = AdifBands::designatorBand(column); !band.isEmpty())
+        return band;
+    if (column.isEmpty() || column.size() > 9)
+        return {};
+    qint64 khz = 0;
+    for (const QChar c : column) {
+        if (c.unicode() < u'0' || c.unicode() > u'9') {
+            Frequency::Buffer buffer;
+            return AdifBands::bandOf(Frequency::megahertz(column, buffer));
+        }
+        khz = khz * 10 + (c.unicode() - u'0');
+    }
+    return AdifBands::bandAt(khz * 10);
+}
+
+// Texts of up to 12 characters of A-Z (either case), 0-9, '/', '-' and '+'
+// as numbers below 40^12, so that a million QSOs are counted without a string
+// each; 0 for any other text, which then goes by its text.
+constexpr quint64 kPackedEnd = 16777216000000000000ull; // 40^12
+
+quint64 packed(QStringView s) {
+    if (s.isEmpty() || s.size() > 12)
+        return 0;
+    quint64 code = 0;
+    for (const QChar c : s) {
+        char16_t u = c.unicode();
+        unsigned symbol = 0;
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - 32);
+        if (u >= u'A' && u <= u'Z')
+            symbol = 1 + (u - u'A');
+        else if (u >= u'0' && u <= u'9')
+            symbol = 27 + (u - u'0');
+        else if (u == u'/')
+            symbol = 37;
+        else if (u == u'-')
+            symbol = 38;
+        else if (u == u'+')
+            symbol = 39;
+        else
+            return 0;
+        code = code * 40 + symbol;
+    }
+    return code;
+}
+
+// A set of pairs of numbers, open addressing: the duplicates and the
+// multipliers of a million QSOs in a few megabytes, without a node each.
+class PairSet {
+public:
+    // Whether (a, b) was new.
+    bool insert(quint64 a, quint32 b) {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(a, b) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.used) {
+                s = {a, b, true};
+                ++used_;
+                return true;
+            }
+            if (s.a == a && s.b == b)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 a = 0;
+        quint32 b = 0;
+        bool used = false;
+    };
+    static size_t hash(quint64 a, quint32 b) {
+        quint64 h = (a ^ (quint64{b} << 40) ^ b) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.used)
+                insert(s.a, s.b);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+constexpr size_t kMaxMultipliers = 8;
+
+// What a QSO line says on its own.
+struct Look {
+    enum class Status : quint8 { Counted, XQso, Qtc, OutsidePeriod, OffContest, Unreadable };
+    Status status = Status::Counted;
+    qint8 mode = 0;
+    quint8 spilled = 0; // bit m: value m is a text in the block's spill
+    quint8 given = 0;   // bit m: the QSO gives value m
+    bool callSpilled = false;
+    qint32 points = 0;
+    QStringView band;
+    quint64 call = 0; // packed, or an index into the spill
+    std::array<quint64, kMaxMultipliers> values{};
+};
+
+struct Block {
+    QString text;
+    std::vector<qsizetype> ends;
+    std::vector<Look> looks;
+    std::vector<QString> spill; // texts that do not pack
+
+    QStringView line(size_t i) const {
+        const qsizetype start = i == 0 ? 0 : ends[i - 1];
+        return QStringView(text).sliced(start, ends[i] - start);
+    }
+};
+
+using Lines = std::function<bool(QStringView& line)>;
+using Pass = std::function<Lines()>;
+
+// The header values the score needs.
+struct Header {
+    QString callsign;
+    QString contest;
+    std::optional<qint64> claimed;
+    qint64 claimedLine = 0;
+};
+
+Header readHeader(const Pass& pass) {
+    Header h;
+    const Lines next = pass();
+    QStringView line;
+    qint64 number = 0;
+    bool qsos = false;
+    while (next(line)) {
+        ++number;
+        const QStringView tag = text::tagOf(line);
+        if (text::equals(tag, u"QSO"_sv) || text::equals(tag, u"X-QSO"_sv) ||
+            text::equals(tag, u"QTC"_sv)) {
+            qsos = true;
+            // Header lines after the QSO lines are rare: read on only for what is missing.
+            if (!h.callsign.isEmpty() && !h.contest.isEmpty())
+                break;
+            continue;
+        }
+        const QString value = text::valueOf(line).toString();
+        if (text::equals(tag, u"CALLSIGN"_sv) && h.callsign.isEmpty())
+            h.callsign = value.toUpper();
+        else if (text::equals(tag, u"CONTEST"_sv) && h.contest.isEmpty())
+            h.contest = value;
+        else if (text::equals(tag, u"CLAIMED-SCORE"_sv) && !h.claimed && !qsos) {
+            bool ok = false;
+            const qint64 n = QString(value).remove(u',').toLongLong(&ok);
+            if (ok && n >= 0) {
+                h.claimed = n;
+                h.claimedLine = number;
+            }
+        }
+    }
+    return h;
+}
+
+class Count {
+public:
+    Count(const Contest& contest, const ScoringRules& rules, const CountryFile& countries,
+          StationPlace own)
+        : contest_(contest), rules_(rules), countries_(countries), own_(std::move(own)) {
+        for (const ExchangeTemplate& sent : contest_.sent)
+            for (const ExchangeTemplate& received : contest_.received)
+                counts_.push_back(
+                    {static_cast<qsizetype>(sent.size()), static_cast<qsizetype>(received.size())});
+        for (const MultiplierRule& m : rules_.multipliers)
+            dxccToo_ = dxccToo_ || (m.kind == MultiplierKind::Dxcc &&
+                                    rules_.countries == CountryList::DxccAndWae);
+        periodDays_ = contest_.period.hasDays();
+        modes_ = rules_.countsModes();
+        qtcs_ = rules_.formula == ScoreFormula::PointsAndQtcsTimesMults;
+    }
+
+    static constexpr qint64 kParallelBytes = qint64{4} << 20;
+    static constexpr qsizetype kBlockChars = qsizetype{1} << 18;
+
+    void run(const Pass& pass, qint64 logBytes, LogScore& score) {
+        const Lines next = pass();
+        std::vector<Block> spare;
+        BlockPipeline::run<Block>(
+            WorkPool(logBytes >= kParallelBytes ? WorkPool::processors() : 1),
+            [&](Block& block, size_t /*i*/) {
+                if (!spare.empty()) {
+                    block = std::move(spare.back());
+                    spare.pop_back();
+                }
+                block.text.reserve(kBlockChars + 4096);
+                QStringView line;
+                while (block.text.size() < kBlockChars && next(line)) {
+                    block.text.append(line);
+                    block.ends.push_back(block.text.size());
+                }
+                return !block.ends.empty();
+            },
+            [this](Block& block) { look(block); },
+            [&](Block& block) {
+                take(block, score);
+                block.text.resize(0);
+                block.ends.clear();
+                block.looks.clear();
+                block.spill.clear();
+                spare.push_back(std::move(block));
+                return true;
+            });
+        finish(score);
+    }
+
+private:
+    struct YearWindows {
+        int year = 0;
+        std::vector<ContestPeriod::Window> windows;
+    };
+
+    bool inPeriod(qint64 minute, int year, YearWindows& cache) const {
+        if (year != cache.year) {
+            cache.year = year;
+            cache.windows = contest_.period.windowsOf(year);
+            const std::vector<ContestPeriod::Window> before = contest_.period.windowsOf(year - 1);
+            cache.windows.insert(cache.windows.end(), before.begin(), before.end());
+        }
+        return std::any_of(
+                   cache.windows.begin(), cache.windows.end(),
+                   [minute](const auto& w) { return minute >= w.start && minute < w.end; }) ||
+               contest_.period.inWeeklySession(minute);
+    }
+
+    // Each line of block on its own; on any thread, beside other blocks.
+    void look(Block& block) const {
+        QsoTokenLayout layout;
+        YearWindows windows;
+        block.looks.reserve(block.ends.size());
+        for (size_t i = 0; i < block.ends.size(); ++i) {
+            const QStringView line = block.line(i);
+            const QStringView tag = text::tagOf(line);
+            Look look;
+            if (text::equals(tag, u"QTC"_sv)) {
+                if (!qtcs_)
+                    continue;
+                look.status = Look::Status::Qtc;
+            } else if (text::equals(tag, u"X-QSO"_sv)) {
+                look.status = Look::Status::XQso;
+            } else if (text::equals(tag, u"QSO"_sv)) {
+                lookQso(line, layout, windows, block, look);
+            } else {
+                continue;
+            }
+            block.looks.push_back(look);
+        }
+    }
+
+    void lookQso(QStringView line, QsoTokenLayout& layout, YearWindows& windows, Block& block,
+                 Look& look) const {
+        layout.lay(line, false, counts_);
+        look.band = bandOf(layout.frequency());
+        look.mode = static_cast<qint8>(modeGroup(layout.mode()));
+        int year = 0;
+        const qint64 minute = minuteOf(layout.date(), layout.time(), year);
+        const QStringView call = layout.receivedCall();
+        if (look.band.isEmpty() || look.mode < 0 || minute < 0 || call.isEmpty()) {
+            look.status = Look::Status::Unreadable;
+            return;
+        }
+        if ((!contest_.bands.isEmpty() && !contest_.bands.contains(look.band)) ||
+            (!contest_.modes.isEmpty() &&
+             !contest_.modes.contains(layout.mode().toString().toUpper()))) {
+            look.status = Look::Status::OffContest;
+            return;
+        }
+        if (periodDays_ && !inPeriod(minute, year, windows)) {
+            look.status = Look::Status::OutsidePeriod;
+            return;
+        }
+        look.call = packed(call);
+        if (look.call == 0) {
+            look.callSpilled = true;
+            look.call = block.spill.size();
+            block.spill.push_back(call.toString().toUpper());
+        }
+        const StationPlace worked = countries_.locate(call, rules_.countries);
+        look.points = pointsOf(worked, look);
+        const std::span<const QStringView> received = layout.receivedExchange();
+        const ExchangeTemplate* shape = alternativeOf(received);
+        StationPlace dxcc;
+        if (dxccToo_)
+            dxcc = countries_.locate(call, CountryList::Dxcc);
+        for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
+            const MultiplierRule& rule = rules_.multipliers[m];
+            if (!holds(rule.when, worked, look))
+                continue;
+            const QString value =
+                valueOf(rule, call, rule.kind == MultiplierKind::Dxcc && dxccToo_ ? dxcc : worked,
+                        received, shape);
+            if (value.isEmpty())
+                continue;
+            look.given |= static_cast<quint8>(1u << m);
+            look.values[m] = packed(value);
+            if (look.values[m] == 0) {
+                look.spilled |= static_cast<quint8>(1u << m);
+                look.values[m] = block.spill.size();
+                block.spill.push_back(value);
+            }
+        }
+    }
+
+    // The alternative of the received side the tokens fit, values and all;
+    // else the first whose number of tokens they have (its values judged one by one).
+    const ExchangeTemplate* alternativeOf(std::span<const QStringView> tokens) const {
+        const ExchangeTemplate* sized = nullptr;
+        for (const ExchangeTemplate& exchange : contest_.received) {
+            if (exchange.size() != tokens.size())
+                continue;
+            if (!sized)
+                sized = &exchange;
+            bool all = true;
+            for (size_t i = 0; i < tokens.size() && all; ++i)
+                all = ContestTable::fits(exchange[i], tokens[i], contest_.codes.get());
+            if (all)
+                return &exchange;
+        }
+        return sized;
+    }
+
+    // The value a multiplier takes from a QSO; empty for none.
+    QString valueOf(const MultiplierRule& rule, QStringView call, const StationPlace& worked,
+                    std::span<const QStringView> received, const ExchangeTemplate* shape) const {
+        switch (rule.kind) {
+        case MultiplierKind::Exchange:
+            return exchangeValue(rule.token, received, shape);
+        case MultiplierKind::Dxcc:
+        case MultiplierKind::DxccAndWae:
+            return worked.prefix;
+        case MultiplierKind::Continent:
+            return worked.continent;
+        case MultiplierKind::Wpx:
+            return WpxPrefix::of(call);
+        case MultiplierKind::CallArea: {
+            if (!worked.placed())
+                return {};
+            const QChar area = WpxPrefix::callArea(call);
+            return worked.prefix + u'-' + (area.isNull() ? QChar(u'0') : area);
+        }
+        case MultiplierKind::Call:
+            return call.toString().toUpper();
+        }
+        return {};
+    }
+
+    // The first received token of kind whose value the kind has.
+    QString exchangeValue(TokenKind kind, std::span<const QStringView> received,
+                          const ExchangeTemplate* shape) const {
+        if (!shape)
+            return {};
+        const ContestCodes* codes = contest_.codes.get();
+        for (size_t i = 0; i < received.size(); ++i) {
+            const ExchangeToken& token = (*shape)[i];
+            if (token.kind != kind || !ContestTable::fits(token, received[i], codes))
+                continue;
+            const QStringView t = received[i];
+            switch (kind) {
+            case TokenKind::CqZone:
+            case TokenKind::ItuZone:
+                return QString::number(TokenKinds::number(t));
+            case TokenKind::State:
+            case TokenKind::Section: {
+                if (t.compare(u"DX", Qt::CaseInsensitive) == 0)
+                    return {};
+                const QString adif = ContestTable::adifValue(kind, t, codes);
+                return adif.isEmpty() ? t.toString().toUpper() : adif.toUpper();
+            }
+            case TokenKind::Locator:
+                return t.size() < 4 ? QString() : t.first(4).toString().toUpper();
+            default:
+                return t.toString().toUpper();
+            }
+        }
+        return {};
+    }
+
+    int pointsOf(const StationPlace& worked, const Look& look) const {
+        for (const PointRule& rule : rules_.points)
+            if (holds(rule.when, worked, look))
+                return rule.points;
+        return 0;
+    }
+
+    bool holds(const std::vector<ScoreCondition>& when, const StationPlace& worked,
+               const Look& look) const {
+        using Kind = ScoreCondition::Kind;
+        for (const ScoreCondition& c : when) {
+            bool is = false;
+            switch (c.kind) {
+            case Kind::SameCountry:
+                is = worked.placed() && worked.prefix == own_.prefix;
+                break;
+            case Kind::OtherCountry:
+                is = worked.placed() && worked.prefix != own_.prefix;
+                break;
+            case Kind::SameContinent:
+                is = !worked.continent.isEmpty() && worked.continent == own_.continent;
+                break;
+            case Kind::OtherContinent:
+                is = !worked.continent.isEmpty() && worked.continent != own_.continent;
+                break;
+            case Kind::Maritime:
+                is = worked.maritime;
+                break;
+            case Kind::OwnCountry:
+                is = own_.placed() && c.values.contains(own_.prefix);
+                break;
+            case Kind::WorkedCountry:
+                is = worked.placed() && c.values.contains(worked.prefix);
+                break;
+            case Kind::OwnContinent:
+                is = c.values.contains(own_.continent);
+                break;
+            case Kind::WorkedContinent:
+                is = !worked.continent.isEmpty() && c.values.contains(worked.continent);
+                break;
+            case Kind::Band:
+                is = c.values.contains(look.band);
+                break;
+            case Kind::Mode:
+                is = look.mode >= 0 &&
+                     c.values.contains(kModeGroups[static_cast<size_t>(look.mode)]);
+                break;
+            }
+            if (is == c.negated)
+                return false;
+        }
+        return true;
+    }
+
+    // A spilled text's number, above every packed one.
+    quint64 codeOf(const QString& text) {
+        const auto it = texts_.constFind(text);
+        if (it != texts_.constEnd())
+            return *it;
+        const quint64 code = kPackedEnd + static_cast<quint64>(texts_.size());
+        texts_.insert(text, code);
+        return code;
+    }
+
+    int indexOfBand(QStringView band) {
+        for (size_t i = 0; i < bands_.size(); ++i)
+            if (bands_[i].data() == band.data() || bands_[i] == band)
+                return static_cast<int>(i);
+        bands_.push_back(band);
+        return static_cast<int>(bands_.size()) - 1;
+    }
+
+    static quint32 scopeOf(ScoreScope scope, int band, int mode) {
+        switch (scope) {
+        case ScoreScope::Once:
+            return 0;
+        case ScoreScope::Band:
+            return static_cast<quint32>(band + 1);
+        case ScoreScope::Mode:
+            return static_cast<quint32>(mode + 1);
+        case ScoreScope::BandMode:
+            return static_cast<quint32>((band + 1) * 4 + mode + 1);
+        }
+        return 0;
+    }
+
+    LogScore::Row& rowOf(int band, int mode) {
+        const int key = band * 4 + (modes_ ? mode : 3);
+        if (static_cast<size_t>(key) >= rowIndex_.size())
+            rowIndex_.resize(static_cast<size_t>(key) + 1, -1);
+        int& index = rowIndex_[static_cast<size_t>(key)];
+        if (index < 0) {
+            index = static_cast<int>(rows_.size());
+            LogScore::Row row;
+            row.band = bands_[static_cast<size_t>(band)].toString();
+            if (modes_)
+                row.mode = kModeGroups[static_cast<size_t>(mode)].toString();
+            row.multipliers.assign(rules_.multipliers.size(), 0);
+            rows_.push_back(std::move(row));
+        }
+        return rows_[static_cast<size_t>(index)];
+    }
+
+    // The lines of block in log order.
+    void take(const Block& block, LogScore& score) {
+        for (const Look& look : block.looks) {
+            switch (look.status) {
+            case Look::Status::XQso:
+                ++score.xQsos;
+                continue;
+            case Look::Status::Qtc:
+                ++score.qtcs;
+                continue;
+            case Look::Status::OutsidePeriod:
+                ++score.outsidePeriod;
+                continue;
+            case Look::Status::OffContest:
+                ++score.offContest;
+                continue;
+            case Look::Status::Unreadable:
+                ++score.unreadable;
+                continue;
+            case Look::Status::Counted:
+                break;
+            }
+            const int band = indexOfBand(look.band);
+            LogScore::Row& row = rowOf(band, look.mode);
+            ++row.qsos;
+            const quint64 call =
+                look.callSpilled ? codeOf(block.spill[static_cast<size_t>(look.call)]) : look.call;
+            if (!worked_.insert(call, scopeOf(rules_.worked, band, look.mode))) {
+                ++row.dupes;
+                continue;
+            }
+            row.points += look.points;
+            for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
+                if ((look.given & (1u << m)) == 0)
+                    continue;
+                const quint64 value = (look.spilled & (1u << m)) != 0
+                                          ? codeOf(block.spill[static_cast<size_t>(look.values[m])])
+                                          : look.values[m];
+                const quint32 scope = scopeOf(rules_.multipliers[m].scope, band, look.mode);
+                if (multipliers_.insert(value, static_cast<quint32>(m) << 24 | scope))
+                    ++row.multipliers[m];
+            }
+        }
+    }
+
+    void finish(LogScore& score) {
+        std::sort(rows_.begin(), rows_.end(), [](const LogScore::Row& a, const LogScore::Row& b) {
+            const qint64 ea = AdifBands::lowerEdge(a.band);
+            const qint64 eb = AdifBands::lowerEdge(b.band);
+            if (ea != eb)
+                return ea < eb;
+            return std::find(kModeGroups.begin(), kModeGroups.end(), a.mode) <
+                   std::find(kModeGroups.begin(), kModeGroups.end(), b.mode);
+        });
+        LogScore::Row& total = score.total;
+        total.multipliers.assign(rules_.multipliers.size(), 0);
+        qint64 multipliers = 0;
+        for (const LogScore::Row& row : rows_) {
+            total.qsos += row.qsos;
+            total.dupes += row.dupes;
+            total.points += row.points;
+            for (size_t m = 0; m < row.multipliers.size(); ++m) {
+                total.multipliers[m] += row.multipliers[m];
+                multipliers +=
+                    row.multipliers[m] * rules_.multipliers[m].weights.value(row.band, 1);
+            }
+        }
+        score.rows = std::move(rows_);
+        score.multipliers = multipliers;
+        switch (rules_.formula) {
+        case ScoreFormula::Points:
+            score.score = total.points;
+            break;
+        case ScoreFormula::PointsTimesMults:
+            score.score = total.points * multipliers;
+            break;
+        case ScoreFormula::PointsAndQtcsTimesMults:
+            score.score = (total.points + score.qtcs) * multipliers;
+            break;
+        }
+    }
+
+    const Contest& contest_;
+    const ScoringRules& rules_;
+    const CountryFile& countries_;
+    const StationPlace own_;
+    std::vector<QsoTokenLayout::SideCounts> counts_;
+    bool dxccToo_ = false; // a DXCC multiplier beside a count with the WAE list
+    bool periodDays_ = false;
+    bool modes_ = false;
+    bool qtcs_ = false;
+    std::vector<QStringView> bands_;
+    std::vector<int> rowIndex_;
+    std::vector<LogScore::Row> rows_;
+    PairSet worked_;
+    PairSet multipliers_;
+    QHash<QString, quint64> texts_;
+};
+
+QString placeText(const StationPlace& p) {
+    return QStringLiteral("%1, %2, CQ zone %3, ITU zone %4")
+        .arg(p.prefix, p.continent)
+        .arg(p.cqZone)
+        .arg(p.ituZone);
+}
+
+LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
+                  const CountryFile* countries, const Pass& pass, QStringView wanted,
+                  qint64 logBytes) {
+    LogScore score;
+    const Header header = readHeader(pass);
+    score.claimed = header.claimed;
+    score.claimedLine = header.claimedLine;
+    score.station = header.callsign;
+    const QString name = wanted.isEmpty() ? header.contest : wanted.toString();
+    if (countries)
+        score.countryFile = countries->path();
+    if (!countries || countries->isEmpty()) {
+        score.unscored = QStringLiteral("no country file (cty.dat): countries and continents "
+                                        "are not known");
+        return score;
+    }
+    score.countryFileVersion = countries->version();
+    if (name.isEmpty()) {
+        score.unscored = QStringLiteral("no CONTEST line names the contest");
+        return score;
+    }
+    const Contest* contest = contests.find(name);
+    if (!contest) {
+        score.unscored = QStringLiteral("contest '%1' is not in the contest table").arg(name);
+        return score;
+    }
+    score.contest = contest->names.value(0);
+    const ScoringRules* rules = scoring.find(*contest);
+    if (!rules) {
+        score.unscored =
+            QStringLiteral("%1 has no row in the scoring table (SCORING.txt)").arg(score.contest);
+        return score;
+    }
+    if (!rules->scores()) {
+        score.unscored = QStringLiteral("%1 is not scored: %2").arg(score.contest, rules->unscored);
+        return score;
+    }
+    if (header.callsign.isEmpty()) {
+        score.unscored = QStringLiteral("no CALLSIGN: the score counts from where the station is");
+        return score;
+    }
+    StationPlace own = countries->locate(header.callsign, rules->countries);
+    if (!own.placed()) {
+        score.unscored =
+            QStringLiteral("the country file does not place the CALLSIGN %1").arg(header.callsign);
+        return score;
+    }
+    score.stationPlace = placeText(own);
+    for (const MultiplierRule& m : rules->multipliers)
+        score.multiplierNames.append(m.name);
+    score.formula = rules->formulaText();
+    score.notApplied = rules->notApplied;
+    Count(*contest, *rules, *countries, std::move(own)).run(pass, logBytes, score);
+    return score;
+}
+
+} // namespace
+
+LogScorer::LogScorer(const ContestTable& contests, const ScoringTable& scoring,
+                     const CountryFile* countries)
+    : contests_(contests), scoring_(scoring), countries_(countries) {}
+
+LogScore LogScorer::score(const LineList& lines, QStringView contest) const {
+    return scoreLog(
+        contests_, scoring_, countries_,
+        [&lines]() -> Lines {
+            return [&lines, i = qsizetype{0}](QStringView& line) mutable {
+                if (i >= lines.size())
+                    return false;
+                line = lines.at(i++);
+                return true;
+            };
+        },
+        contest, lines.size() * 40);
+}
+
+LogScore LogScorer::score(QByteArrayView bytes, QStringView contest) const {
+    return scoreLog(
+        contests_, scoring_, countries_,
+        [bytes]() -> Lines {
+            auto reader = std::make_shared<TextLineReader>(bytes);
+            return [reader](QStringView& line) { return reader->next(line); };
+        },
+        contest, bytes.size());
+}
+
+LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding>& markless,
+                          QStringView contest) const {
+    TextEncoding encoding = markless.value_or(TextEncoding());
+    bool malformed = false;
+    const auto pass = [&log, &encoding, &malformed]() -> Lines {
+        std::shared_ptr<TextLineReader> reader = log.lines(encoding);
+        return [reader, &malformed](QStringView& line) {
+            if (reader->next(line))
+                return true;
+            malformed = reader->malformed();
+            return false;
+        };
+    };
+    LogScore score = scoreLog(contests_, scoring_, countries_, pass, contest, log.size());
+    // A log that is not the UTF-8 it was read as was written in a legacy code
+    // page: counted again in that one.
+    if (malformed && !markless) {
+        encoding = log.guessLegacy();
+        score = scoreLog(contests_, scoring_, countries_, pass, contest, log.size());
+    }
+    return score;
+}
+
+} // namespace ravenquay
