@@ -72,6 +72,11 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("FILE"),
          QStringLiteral("mode table (default: the first MODE.txt beside the program,\n"
                         "in the user's config folder, or installed with the program)")},
+        {{QStringLiteral("cty")},
+         QStringLiteral("FILE"),
+         QStringLiteral("country file (default: the first cty.dat beside the program, in\n"
+                        "the user's config folder, installed with the program, or\n"
+                        "Debian's /usr/share/hamradio-files/cty.dat)")},
         {{QStringLiteral("encoding")},
          QStringLiteral("NAME"),
          QStringLiteral("read a log without a byte-order mark in the code page NAME\n"
@@ -125,6 +130,72 @@ QString parserError(const QCommandLineParser& parser) {
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text;
+}
+
+// --from and --to into o; the usage error, or empty.
+QString readWindow(const QCommandLineParser& parser, ConvertOptions& o) {
+    for (const bool end : {false, true}) {
+        const QString name = end ? QStringLiteral("to") : QStringLiteral("from");
+        if (!parser.isSet(name))
+            continue;
+        QDateTime& when = end ? o.to : o.from;
+        when = whenOf(parser.value(name), end);
+        if (!when.isValid()) {
+            return QStringLiteral("--%1 wants YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", not %2")
+                .arg(name, parser.value(name));
+        }
+    }
+    return {};
+}
+
+// An option that --check, the default conversion or --cabrillo does not
+// take: the usage error, or empty.
+QString refusedOption(const QCommandLineParser& parser, const ConvertOptions& o) {
+    if (o.check) {
+        for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
+                                 "to", "modes", "o", "d"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                return QStringLiteral("--check cannot be used with %1")
+                    .arg(spelled(QString::fromLatin1(name)));
+            }
+    } else if (!o.cabrillo) {
+        for (const char* name : {"contest", "header", "sent", "from", "to"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                return QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
+            }
+    } else if (o.adif3 || o.listener || o.reference) {
+        return QStringLiteral("--cabrillo cannot be used with --adif3, --swl or --reference");
+    }
+    return {};
+}
+
+// What each option means on its own is settled; now how they go together.
+// The usage error, or empty.
+QString combinationError(const QCommandLineParser& parser, const ConvertOptions& o) {
+    if (o.logs.isEmpty())
+        return QStringLiteral("no LOG given");
+    if (o.folder && parser.isSet(QStringLiteral("o")))
+        return QStringLiteral("-o and -d cannot be used together");
+    if (!o.folder && !o.check && o.logs.size() > 1)
+        return QStringLiteral("several LOGs need -d DIR");
+    if (o.logs.count(QStringLiteral("-")) > 1)
+        return QStringLiteral("standard input can be read only once");
+    if (o.folder) {
+        // Two logs must not write the same file, whatever the order they end in.
+        QStringList outputs;
+        for (const QString& log : o.logs) {
+            const QString out = o.batchOutput(log);
+            for (qsizetype k = 0; k < outputs.size(); ++k)
+#ifdef Q_OS_WIN
+                if (outputs[k].compare(out, Qt::CaseInsensitive) == 0)
+#else
+                if (outputs[k] == out)
+#endif
+                    return QStringLiteral("%1 and %2 would both write %3").arg(o.logs[k], log, out);
+            outputs.append(out);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -188,39 +259,16 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     if (parser.isSet(QStringLiteral("header")))
         o.header = parser.value(QStringLiteral("header"));
     o.sent = parser.value(QStringLiteral("sent"));
-    for (const bool end : {false, true}) {
-        const QString name = end ? QStringLiteral("to") : QStringLiteral("from");
-        if (!parser.isSet(name))
-            continue;
-        QDateTime& when = end ? o.to : o.from;
-        when = whenOf(parser.value(name), end);
-        if (!when.isValid()) {
-            result.error = QStringLiteral("--%1 wants YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", not %2")
-                               .arg(name, parser.value(name));
-            return result;
-        }
-    }
-    if (o.check) {
-        for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
-                                 "to", "modes", "o", "d"})
-            if (parser.isSet(QString::fromLatin1(name))) {
-                result.error = QStringLiteral("--check cannot be used with %1")
-                                   .arg(spelled(QString::fromLatin1(name)));
-                return result;
-            }
-    } else if (!o.cabrillo) {
-        for (const char* name : {"contest", "header", "sent", "from", "to"})
-            if (parser.isSet(QString::fromLatin1(name))) {
-                result.error = QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
-                return result;
-            }
-    } else if (o.adif3 || o.listener || o.reference) {
-        result.error =
-            QStringLiteral("--cabrillo cannot be used with --adif3, --swl or --reference");
+    result.error = readWindow(parser, o);
+    if (!result.error.isEmpty())
         return result;
-    }
+    result.error = refusedOption(parser, o);
+    if (!result.error.isEmpty())
+        return result;
     if (parser.isSet(QStringLiteral("modes")))
         o.modes = parser.value(QStringLiteral("modes"));
+    if (parser.isSet(QStringLiteral("cty")))
+        o.cty = parser.value(QStringLiteral("cty"));
     if (parser.isSet(QStringLiteral("encoding"))) {
         const QString name = parser.value(QStringLiteral("encoding"));
         o.encoding = TextEncoding::fromName(name);
@@ -234,31 +282,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
         o.folder = parser.value(QStringLiteral("d"));
     o.logs = parser.positionalArguments();
 
-    // What each option means on its own is settled; now how they go together.
-    if (o.logs.isEmpty())
-        result.error = QStringLiteral("no LOG given");
-    else if (o.folder && parser.isSet(QStringLiteral("o")))
-        result.error = QStringLiteral("-o and -d cannot be used together");
-    else if (!o.folder && !o.check && o.logs.size() > 1)
-        result.error = QStringLiteral("several LOGs need -d DIR");
-    else if (o.logs.count(QStringLiteral("-")) > 1)
-        result.error = QStringLiteral("standard input can be read only once");
-    else if (o.folder) {
-        // Two logs must not write the same file, whatever the order they end in.
-        QStringList outputs;
-        for (const QString& log : o.logs) {
-            const QString out = o.batchOutput(log);
-            for (qsizetype k = 0; k < outputs.size() && result.error.isEmpty(); ++k)
-#ifdef Q_OS_WIN
-                if (outputs[k].compare(out, Qt::CaseInsensitive) == 0)
-#else
-                if (outputs[k] == out)
-#endif
-                    result.error =
-                        QStringLiteral("%1 and %2 would both write %3").arg(o.logs[k], log, out);
-            outputs.append(out);
-        }
-    }
+    result.error = combinationError(parser, o);
     return result;
 }
 

@@ -25,6 +25,14 @@ int continentOf(QStringView text) noexcept {
     return -1;
 }
 
+// Static text: a copy costs nothing.
+const QString& continentName(int continent) {
+    static const QString names[] = {
+        QStringLiteral("EU"), QStringLiteral("NA"), QStringLiteral("SA"), QStringLiteral("AF"),
+        QStringLiteral("AS"), QStringLiteral("OC"), QStringLiteral("AN")};
+    return names[continent];
+}
+
 char16_t upper(char16_t c) noexcept {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
 }
@@ -163,8 +171,9 @@ private:
         if (prefix.isEmpty())
             fail(QStringLiteral("the entity '%1' has no primary prefix").arg(entity.name));
         entity.prefix = prefix.toString();
-        file_.entities_.push_back(std::move(entity));
         ownAt_ = static_cast<qsizetype>(file_.figures_.size());
+        entity.figures = static_cast<std::int32_t>(ownAt_);
+        file_.entities_.push_back(std::move(entity));
         file_.figures_.push_back(own);
         entityLine_ = number_;
         inList_ = true;
@@ -239,11 +248,11 @@ private:
             chosen = static_cast<std::int32_t>(file_.figures_.size());
             file_.figures_.push_back(figures);
         }
-        const qsizetype k =
-            file_.index_.add(exact ? CallIndex::Kind::Call : CallIndex::Kind::Prefix, name);
-        if (k == static_cast<qsizetype>(file_.choices_.size()))
-            file_.choices_.push_back({});
-        Choice& choice = file_.choices_[static_cast<size_t>(k)];
+        std::vector<Choice>& choices = exact ? file_.callChoices_ : file_.prefixChoices_;
+        const qsizetype k = (exact ? file_.calls_ : file_.prefixes_).add(name);
+        if (k == static_cast<qsizetype>(choices.size()))
+            choices.push_back({});
+        Choice& choice = choices[static_cast<size_t>(k)];
         // The first entity to list a key has it, but in the list with the WAE
         // the first WAE-only entity to list it does.
         if (file_.entities_.back().waeOnly) {
@@ -301,21 +310,25 @@ CountryFile CountryFile::read(const QString& path) {
     return file;
 }
 
-std::int32_t CountryFile::choiceFor(qsizetype key, CountryList list) const noexcept {
-    const Choice& choice = choices_[static_cast<size_t>(key)];
+std::int32_t CountryFile::choiceFor(const std::vector<Choice>& choices, qsizetype key,
+                                    CountryList list) noexcept {
+    const Choice& choice = choices[static_cast<size_t>(key)];
     return list == CountryList::Dxcc ? choice.dxcc : choice.withWae;
+}
+
+std::int32_t CountryFile::exactFigures(QStringView call, CountryList list) const noexcept {
+    const qsizetype k = calls_.find(call);
+    return k < 0 ? -1 : choiceFor(callChoices_, k, list);
 }
 
 std::int32_t CountryFile::figuresOf(QStringView part, CountryList list,
                                     bool exactToo) const noexcept {
-    if (exactToo) {
-        if (const qsizetype k = index_.find(CallIndex::Kind::Call, part); k >= 0)
-            if (const std::int32_t f = choiceFor(k, list); f >= 0)
-                return f;
-    }
+    if (exactToo)
+        if (const std::int32_t f = exactFigures(part, list); f >= 0)
+            return f;
     std::int32_t found = -1;
-    index_.longestPrefix(part, [&](qsizetype k) {
-        found = choiceFor(k, list);
+    prefixes_.longestPrefix(part, [&](qsizetype k) {
+        found = choiceFor(prefixChoices_, k, list);
         return found >= 0;
     });
     return found;
@@ -329,7 +342,7 @@ StationPlace CountryFile::placeOf(std::int32_t figures) const {
     const Entity& e = entities_[static_cast<size_t>(f.entity)];
     place.prefix = e.prefix;
     place.name = e.name;
-    place.continent = kContinents[static_cast<size_t>(f.continent)].toString();
+    place.continent = continentName(f.continent);
     place.cqZone = f.cqZone;
     place.ituZone = f.ituZone;
     place.latitude = f.latitude;
@@ -338,26 +351,22 @@ StationPlace CountryFile::placeOf(std::int32_t figures) const {
     return place;
 }
 
-StationPlace CountryFile::locate(QStringView call, CountryList list) const {
+std::int32_t CountryFile::figuresFor(QStringView call, CountryList list,
+                                     bool& maritime) const noexcept {
     const Capitals capitals(call);
     const QStringView whole = capitals.view();
     const PortableCall portable(whole);
-    if (portable.maritime()) {
-        StationPlace place;
-        place.maritime = true;
-        return place;
-    }
-    if (portable.parts() == 0)
-        return {};
+    maritime = portable.maritime();
+    if (maritime || portable.parts() == 0)
+        return -1;
     // The file lists some calls with what follows their '/' (=VE2EM/M).
-    if (const qsizetype k = index_.find(CallIndex::Kind::Call, whole); k >= 0)
-        if (const std::int32_t f = choiceFor(k, list); f >= 0)
-            return placeOf(f);
-    const auto [home, designator] = portable.sides(
-        [this](QStringView part) { return index_.find(CallIndex::Kind::Prefix, part) >= 0; });
+    if (const std::int32_t f = exactFigures(whole, list); f >= 0)
+        return f;
+    const auto [home, designator] =
+        portable.sides([this](QStringView part) { return prefixes_.find(part) >= 0; });
     if (!designator.isEmpty())
         if (const std::int32_t f = figuresOf(designator, list, true); f >= 0)
-            return placeOf(f);
+            return f;
     const qsizetype digits = WpxPrefix::digitsEnd(home);
     if (!portable.area().isNull() && digits > 0) {
         // K1ABC/4 is where K4ABC would be; the call itself, listed alone,
@@ -373,9 +382,28 @@ StationPlace CountryFile::locate(QStringView call, CountryList list) const {
         for (qsizetype i = digits; i < home.size(); ++i)
             moved[static_cast<size_t>(n++)] = home[i].unicode();
         if (const std::int32_t f = figuresOf(QStringView(moved.data(), n), list, false); f >= 0)
-            return placeOf(f);
+            return f;
     }
-    return placeOf(figuresOf(home, list, true));
+    // A call without '/' was looked up whole already.
+    return figuresOf(home, list, home.size() != whole.size());
+}
+
+StationPlace CountryFile::locate(QStringView call, CountryList list) const {
+    bool maritime = false;
+    StationPlace place = placeOf(figuresFor(call, list, maritime));
+    place.maritime = maritime;
+    return place;
+}
+
+qsizetype CountryFile::entityOf(QStringView call, CountryList list) const noexcept {
+    bool maritime = false;
+    const std::int32_t f = figuresFor(call, list, maritime);
+    return f < 0 ? -1 : figures_[static_cast<size_t>(f)].entity;
+}
+
+StationPlace CountryFile::entityPlace(qsizetype entity) const {
+    return placeOf(
+        entity < 0 || entity >= entities() ? -1 : entities_[static_cast<size_t>(entity)].figures);
 }
 
 } // namespace ravenquay

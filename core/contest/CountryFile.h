@@ -44,6 +44,13 @@ public:
     // that holds them.
     StationPlace locate(QStringView call, CountryList list = CountryList::Dxcc) const;
 
+    // The entity locate() places call in (0 to entities() - 1), or -1 where
+    // it places it nowhere (maritime too).
+    qsizetype entityOf(QStringView call, CountryList list = CountryList::Dxcc) const noexcept;
+    // An entity's own place, as its line gives it; not placed for a number
+    // out of range.
+    StationPlace entityPlace(qsizetype entity) const;
+
     // The date of the file's "VER20230502" entry, "20230502"; empty: none.
     QString version() const { return version_; }
     // Where it was read from (parse's name).
@@ -57,6 +64,7 @@ private:
         QString name;
         QString prefix; // without the '*'
         bool waeOnly = false;
+        std::int32_t figures = 0; // its own
     };
     // The entity's own figures, or one prefix's where they differ.
     struct Figures {
@@ -76,7 +84,12 @@ private:
     };
     class Parser;
 
-    std::int32_t choiceFor(qsizetype key, CountryList list) const noexcept;
+    // The figures that place call, or -1; maritime tells whether it is /MM or /AM.
+    std::int32_t figuresFor(QStringView call, CountryList list, bool& maritime) const noexcept;
+    static std::int32_t choiceFor(const std::vector<Choice>& choices, qsizetype key,
+                                  CountryList list) noexcept;
+    // The figures of the call listed alone, or -1.
+    std::int32_t exactFigures(QStringView call, CountryList list) const noexcept;
     // The figures of the key that places part (exact call first when
     // exactToo), or -1.
     std::int32_t figuresOf(QStringView part, CountryList list, bool exactToo) const noexcept;
@@ -84,8 +97,10 @@ private:
 
     std::vector<Entity> entities_;
     std::vector<Figures> figures_;
-    std::vector<Choice> choices_; // by key number
-    CallIndex index_;
+    CallIndex prefixes_;
+    CallIndex calls_;
+    std::vector<Choice> prefixChoices_; // by key number
+    std::vector<Choice> callChoices_;
     QString version_;
     QString path_;
 };

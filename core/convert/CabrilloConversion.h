@@ -156,7 +156,7 @@ private:
     };
 
     // For a row whose alternatives depend on where a station is, only those
-    // for place (CallPlace::of the side's call) are made from typed fields.
+    // for place (Contest::placeOf the side's call) are made from typed fields.
     bool fill(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
               QStringView place, Record record, bool mine, std::span<const QStringView> candidates,
               Side& out, QString& problem);
@@ -174,6 +174,19 @@ private:
     // ForThisRecord: the value itself when it is so already, else in out.
     QStringView ascii(QStringView value, QString& out, Keep keep);
     bool allowedBand(Record record, QString& problem) const;
+    // The parts of prepare(), in its order: each adds what keeps the record
+    // from a line to problems and what it is written despite to warnings_.
+    QStringView modeOf(Record record, QStringList& problems);
+    // The date into date_, the sent call into sentCall_; time and
+    // receivedCall set, empty when the record has none.
+    void takeDateAndCalls(Record record, QStringList& problems, QStringView& time,
+                          QStringView& receivedCall);
+    // The sent side into sentExchanges_[lastSent_].
+    void takeSent(Record record, QStringList& problems);
+    void takeReceived(Record record, QStringView receivedCall, QStringList& problems);
+    // qso_ and when_ from a record without problems.
+    void fillQso(Record record, QStringView frequency, QStringView mode, QStringView time,
+                 QStringView receivedCall);
 
     const Contest& contest_;
     QString sent_;
@@ -183,7 +196,7 @@ private:
     AsciiTransliterator transliterator_;
     FrequencyRoom frequencyRoom_;
     QString date_, sentCall_, receivedCall_, mode_;
-    QStringView sentPlace_; // CallPlace::of(sentCall_), for a row with places
+    QStringView sentPlace_; // contest_.placeOf(sentCall_), for a row with places
     // A value as the last record had it, to tell whether the next has the same.
     class LastValue {
     public:

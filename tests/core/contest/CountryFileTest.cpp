@@ -1,5 +1,7 @@
 #include "CountryFile.h"
 
+#include "CallPlace.h"
+#include "ContestTable.h"
 #include "Failure.h"
 #include "TestSupport.h"
 
@@ -7,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <memory>
 #include <vector>
 
 using ravenquay::CountryFile;
@@ -199,6 +202,40 @@ TEST(CountryFile, ReadsTheFileThePackageInstalls) {
 
 TEST(CountryFile, UnreadableFileFails) {
     EXPECT_THROW(CountryFile::read(testsupport::fixture("no-such-cty.dat")), Failure);
+}
+
+// The contest table's places: the country file's entity where it places a
+// call, the ITU series where it does not.
+TEST(CallPlace, ByTheCountryFileWhereItPlacesACall) {
+    const auto countries = std::make_shared<const CountryFile>(small());
+    const ravenquay::CallPlace byFile(countries);
+    const struct {
+        const char* call;
+        const char* bySeries;
+        const char* byFile;
+    } cases[] = {
+        {"AA7DI", "W", "KH"},     // listed alone in Hawaii
+        {"K1ABC/VE3", "W", "VE"}, // the shorter part is where it is
+        {"VP2E/K1ABC", "NA", "NA"}, {"4U1VIC", "DX", "DX"},
+        {"KH7KAA", "KH", "KH"},     {"K1ABC/MM", "W", "W"}, // maritime: by the series
+        {"ZS6ABC", "DX", "DX"},     {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString call = QString::fromLatin1(c.call);
+        EXPECT_EQ(ravenquay::CallPlace::of(call), QLatin1StringView(c.bySeries)) << c.call;
+        EXPECT_EQ(byFile.place(call), QLatin1StringView(c.byFile)) << c.call;
+        EXPECT_EQ(ravenquay::CallPlace().place(call), QLatin1StringView(c.bySeries)) << c.call;
+    }
+    ravenquay::ContestTable table;
+    table.read(testsupport::lines({QStringLiteral("X : - : [W/VE] rst state | [DX] rst serial : "
+                                                  "rst : CW")}),
+               QStringLiteral("t.txt"));
+    const ravenquay::Contest* x = table.find(u"X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->placeOf(u"AA7DI"), u"W");
+    table.setCountryFile(countries);
+    EXPECT_EQ(x->placeOf(u"AA7DI"), u"KH");
+    EXPECT_EQ(table.countryFile(), countries);
 }
 
 } // namespace
