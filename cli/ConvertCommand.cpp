@@ -12,8 +12,10 @@
 #include "Failure.h"
 #include "FileLocations.h"
 #include "HeaderValues.h"
+#include "LogScorer.h"
 #include "LogSource.h"
 #include "ModeTable.h"
+#include "ScoringTable.h"
 #include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
@@ -22,6 +24,7 @@
 #include <QIODevice>
 
 #include <cerrno>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -95,7 +98,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // and the country file (--cty, else the one found, else none).
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo && !options.check)
+    if (!options.adif3 && !options.cabrillo && !options.check && !options.score)
         return ContestTable();
     try {
         const FileLocations locations = FileLocations::forProgram(programDir);
@@ -199,6 +202,16 @@ std::optional<HeaderValues> loadHeaderValues(const QString& programDir, std::FIL
     return values;
 }
 
+// The scoring tables where files live; nothing when one cannot be read.
+std::optional<ScoringTable> loadScoring(const QString& programDir, std::FILE* err) {
+    try {
+        return ScoringTable::load(FileLocations::forProgram(programDir).scoringTableFiles());
+    } catch (const Failure& failure) {
+        print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
+        return std::nullopt;
+    }
+}
+
 // Writes the log to path, replacing the file only once all is on disk; throws
 // Failure naming the file.
 void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
@@ -292,28 +305,40 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
     return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
-// --check: every log checked, its findings and its summary line printed;
-// nothing is written.
+// --check and --score: every log checked, its findings and its summary line
+// printed, and scored, its breakdown printed; nothing is written. The score
+// is counted beside the check, on a thread of its own.
 ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
-                                     const HeaderValues& header, std::FILE* out, std::FILE* err,
-                                     std::FILE* in) {
-    const CabrilloCheck check(contests, header);
+                                     const HeaderValues* header, const ScoringTable& scoring,
+                                     std::FILE* out, std::FILE* err, std::FILE* in) {
+    const LogScorer scorer(contests, scoring, contests.countryFile().get());
     bool anyError = false;
     for (const QString& name : options.logs) {
+        const QString contest = options.contest.value_or(QString());
         std::optional<CheckReport> found;
+        LogScore score;
         try {
-            found = check.check(openLog(name, in), options.encoding,
-                                options.contest.value_or(QString()));
+            const LogSource log = openLog(name, in);
+            std::future<LogScore> scored = std::async(
+                std::launch::async, [&] { return scorer.score(log, options.encoding, contest); });
+            if (header)
+                found = CabrilloCheck(contests, *header).check(log, options.encoding, contest);
+            score = scored.get();
         } catch (const Failure& failure) {
             fail(err, name, failure.message());
             anyError = true;
             continue;
         }
-        const CheckReport& report = *found;
-        if (!options.quiet)
-            print(out, findingLines(name, report));
-        print(out, report.summaryLine(name) + u'\n');
-        anyError = anyError || report.errors() > 0;
+        if (found) {
+            CheckReport& report = *found;
+            report.addScore(score);
+            if (!options.quiet)
+                print(out, findingLines(name, report));
+            print(out, report.summaryLine(name) + u'\n');
+            anyError = anyError || report.errors() > 0;
+        }
+        if (options.score)
+            print(out, score.text(name));
     }
     return anyError ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
@@ -348,12 +373,14 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     }
 
     const ConvertOptions& options = parsed.options;
-    if (options.check) {
+    if (options.check || options.score) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
-        const std::optional<HeaderValues> header = loadHeaderValues(programDir, err);
-        if (!contests || !header)
+        const std::optional<HeaderValues> header =
+            options.check ? loadHeaderValues(programDir, err) : std::nullopt;
+        const std::optional<ScoringTable> scoring = loadScoring(programDir, err);
+        if (!contests || (options.check && !header) || !scoring)
             return ExitStatus::Failure;
-        return checkLogs(options, *contests, *header, out, err, in);
+        return checkLogs(options, *contests, header ? &*header : nullptr, *scoring, out, err, in);
     }
     if (options.cabrillo) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);

@@ -104,6 +104,9 @@ QString LogScore::text(const QString& log) const {
                            "QSO lines whose band, mode, date, time or call is unreadable"));
     if (!lost.isEmpty())
         out += QStringLiteral("  not counted: %1\n").arg(lost.join(QStringLiteral(", ")));
+    if (unplaced > 0)
+        out += QStringLiteral("  %1 the country file does not place (a newer cty.dat may)\n")
+                   .arg(plural(unplaced, "QSO with a call", "QSOs with calls"));
     if (qtcs > 0)
         out += QStringLiteral("  QTCs: %1\n").arg(qtcs);
     out += QStringLiteral("  %1 (%2)\n").arg(formulaLine(), formula);

@@ -41,7 +41,10 @@ struct LogScore {
     qint64 outsidePeriod = 0;
     qint64 offContest = 0; // on a band or in a mode the contest does not allow
     qint64 unreadable = 0; // no band, mode, call, date or time that can be read
-    QString formula;       // "points x mults"
+    // QSOs counted whose call the country file places nowhere: they score by
+    // the rules that need no country or continent.
+    qint64 unplaced = 0;
+    QString formula; // "points x mults"
     QString notApplied;
     QString countryFile;
     QString countryFileVersion;

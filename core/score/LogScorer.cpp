@@ -166,6 +166,7 @@ struct Look {
     quint8 spilled = 0; // bit m: value m is a text in the block's spill
     quint8 given = 0;   // bit m: the QSO gives value m
     bool callSpilled = false;
+    bool unplaced = false; // the country file places the worked call nowhere
     qint32 points = 0;
     QStringView band;
     quint64 call = 0; // packed, or an index into the spill
@@ -193,6 +194,8 @@ struct Header {
     QString contest;
     std::optional<qint64> claimed;
     qint64 claimedLine = 0;
+    // A value holds U+FFFD: bytes that were not the UTF-8 the log was read as.
+    bool malformed = false;
 };
 
 Header readHeader(const Pass& pass) {
@@ -213,13 +216,14 @@ Header readHeader(const Pass& pass) {
             continue;
         }
         const QString value = text::valueOf(line).toString();
+        h.malformed = h.malformed || value.contains(QChar::ReplacementCharacter);
         if (text::equals(tag, u"CALLSIGN"_sv) && h.callsign.isEmpty())
             h.callsign = value.toUpper();
         else if (text::equals(tag, u"CONTEST"_sv) && h.contest.isEmpty())
             h.contest = value;
         else if (text::equals(tag, u"CLAIMED-SCORE"_sv) && !h.claimed && !qsos) {
             bool ok = false;
-            const qint64 n = QString(value).remove(u',').toLongLong(&ok);
+            const qint64 n = value.toLongLong(&ok);
             if (ok && n >= 0) {
                 h.claimed = n;
                 h.claimedLine = number;
@@ -352,6 +356,7 @@ private:
             block.spill.push_back(call.toString().toUpper());
         }
         const StationPlace worked = countries_.locate(call, rules_.countries);
+        look.unplaced = !worked.placed() && !worked.maritime;
         look.points = pointsOf(worked, look);
         const std::span<const QStringView> received = layout.receivedExchange();
         const ExchangeTemplate* shape = alternativeOf(received);
@@ -586,6 +591,7 @@ private:
                 continue;
             }
             row.points += look.points;
+            score.unplaced += look.unplaced ? 1 : 0;
             for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
                 if ((look.given & (1u << m)) == 0)
                     continue;
@@ -662,9 +668,11 @@ QString placeText(const StationPlace& p) {
 
 LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
                   const CountryFile* countries, const Pass& pass, QStringView wanted,
-                  qint64 logBytes) {
+                  qint64 logBytes, bool* malformedHeader = nullptr) {
     LogScore score;
     const Header header = readHeader(pass);
+    if (malformedHeader)
+        *malformedHeader = header.malformed;
     score.claimed = header.claimed;
     score.claimedLine = header.claimedLine;
     score.station = header.callsign;
@@ -759,10 +767,13 @@ LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding
             return false;
         };
     };
-    LogScore score = scoreLog(contests_, scoring_, countries_, pass, contest, log.size());
+    bool malformedHeader = false;
+    LogScore score =
+        scoreLog(contests_, scoring_, countries_, pass, contest, log.size(), &malformedHeader);
     // A log that is not the UTF-8 it was read as was written in a legacy code
-    // page: counted again in that one.
-    if (malformed && !markless) {
+    // page: counted again in that one. A log not scored may not have been
+    // read to its end: its header tells.
+    if ((malformed || malformedHeader) && !markless) {
         encoding = log.guessLegacy();
         score = scoreLog(contests_, scoring_, countries_, pass, contest, log.size());
     }
