@@ -224,11 +224,12 @@ void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
 // --cabrillo: each log into its Cabrillo log, every problem of a log reported
 // and nothing written for it; the others go on. What is written is checked
 // (CabrilloCheck) when header names the header table: its findings are the
-// log's warnings.
+// log's warnings. With scorer, a log the scoring table scores claims its score
+// (CLAIMED-SCORE) unless the header lines claim one.
 ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
                                              const ContestTable& contests,
-                                             const HeaderValues* header, std::FILE* out,
-                                             std::FILE* err, std::FILE* in) {
+                                             const HeaderValues* header, const LogScorer* scorer,
+                                             std::FILE* out, std::FILE* err, std::FILE* in) {
     CabrilloExport::Settings settings;
     settings.contest = options.contest.value_or(QString());
     settings.sent = options.sent;
@@ -268,6 +269,11 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         if (!options.quiet)
             for (const CabrilloExport::Problem& w : CabrilloExport::summarised(result.warnings))
                 fail(err, name, QStringLiteral("warning: ") + w.message);
+        if (problems.empty() && scorer)
+            // The log's score as its QSO lines give it, unless the header gives one.
+            if (const LogScore score = scorer->score(QByteArrayView(result.text()), result.contest);
+                score.scored())
+                result.claimScore(score.score);
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
             try {
@@ -389,7 +395,14 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         // Without its header table the output goes unchecked, not unwritten.
         const std::optional<HeaderValues> header =
             options.quiet ? std::nullopt : loadHeaderValues(programDir, err);
-        return convertToCabrillo(options, *contests, header ? &*header : nullptr, out, err, in);
+        // Without its scoring table the log goes without CLAIMED-SCORE, not unwritten.
+        const std::optional<ScoringTable> scoring = loadScoring(programDir, err);
+        const std::optional<LogScorer> scorer =
+            scoring ? std::optional<LogScorer>(std::in_place, *contests, *scoring,
+                                               contests->countryFile().get())
+                    : std::nullopt;
+        return convertToCabrillo(options, *contests, header ? &*header : nullptr,
+                                 scorer ? &*scorer : nullptr, out, err, in);
     }
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)

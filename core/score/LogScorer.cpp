@@ -679,9 +679,14 @@ LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
     const QString name = wanted.isEmpty() ? header.contest : wanted.toString();
     if (countries)
         score.countryFile = countries->path();
-    if (!countries || countries->isEmpty()) {
-        score.unscored = QStringLiteral("no country file (cty.dat): countries and continents "
-                                        "are not known");
+    if (!countries) {
+        score.unscored = QStringLiteral("no country file: put cty.dat beside the program or in "
+                                        "the config folder, or name it with --cty");
+        return score;
+    }
+    if (countries->isEmpty()) {
+        score.unscored =
+            QStringLiteral("the country file %1 holds no countries").arg(countries->path());
         return score;
     }
     score.countryFileVersion = countries->version();

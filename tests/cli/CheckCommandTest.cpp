@@ -97,6 +97,47 @@ TEST(CheckCommand, FindingsSummaryLinesAndExitStatus) {
     EXPECT_EQ(r.out, (clean + ": 0 errors, 0 warnings, 2 QSOs, claimed score 12\n").toUtf8());
 }
 
+// The score's breakdown, and a CLAIMED-SCORE that does not match it; without
+// a country file the summary line stays as it was.
+TEST(CheckCommand, ScoreBreakdownAndClaimedScore) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("claimed.log");
+    QByteArray claimed = kClean;
+    claimed.replace("EMAIL: dl1abc@example.org\r\n",
+                    "EMAIL: dl1abc@example.org\r\nCLAIMED-SCORE: 100\r\n");
+    writeBytes(log, claimed);
+
+    Result r = convert({"--check", "--score", log});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, ("ravenquay-convert: " + log +
+                      ":7: warning: CLAIMED-SCORE 100 is more than 2 % off the 12 the QSO lines "
+                      "score (ravenquay-convert --score shows how)\n" +
+                      log + ": 0 errors, 1 warning, 2 QSOs, claimed score 12\n" + log +
+                      ": CQ-WW-CW scored for DL1ABC (DL, EU, CQ zone 14, ITU zone 28)\n"
+                      "  band   QSOs  dupes  points  cqz  dxcc+wae\n"
+                      "  40m       1      0       1    1         0\n"
+                      "  20m       1      0       3    1         1\n"
+                      "  total     2      0       4    2         1\n"
+                      "  1 QSO with a call the country file does not place (a newer cty.dat "
+                      "may)\n"
+                      "  score: 4 points x 3 mults (2 cqz + 1 dxcc+wae) = 12 (points x mults)\n"
+                      "  claimed in the log: 100 (more than 2 % off)\n"
+                      "  country file: " +
+                      fixture("cty-small.dat") + ", version 20240101\n")
+                         .toUtf8());
+
+    const QString empty = dir.filePath("cty.dat");
+    writeBytes(empty, "");
+    r = convert({"--check", "--score", "--cty", empty, log});
+    EXPECT_EQ(r.out, (log + ": 0 errors, 0 warnings, 2 QSOs\n" + log +
+                      ": no score: the country file " + empty + " holds no countries\n")
+                         .toUtf8());
+    r = convert({"--score", "--contest", "ARRL-FD", log});
+    EXPECT_EQ(r.out, (log + ": no score: ARRL-FD is not scored: the power multiplier and the "
+                            "bonus points are not in a Cabrillo log\n")
+                         .toUtf8());
+}
+
 TEST(CheckCommand, UsageErrors) {
     const QStringList cases[] = {
         {"--check"},
@@ -104,6 +145,7 @@ TEST(CheckCommand, UsageErrors) {
         {"--check", "--adif3", "a.log"},
         {"--check", "-o", "out.adi", "a.log"},
         {"--check", "--header", "h.txt", "a.log"},
+        {"--score", "-o", "out.adi", "a.log"},
     };
     for (const QStringList& arguments : cases) {
         const Result r = convert(arguments);
