@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -31,6 +33,8 @@ using namespace text::literals;
 
 // The mode groups scoring tells apart: CW, phone (PH, FM), digital (RY, DG).
 constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
+
+constexpr std::array<QStringView, 7> kContinents{u"EU", u"NA", u"SA", u"AF", u"AS", u"OC", u"AN"};
 
 // The group of a Cabrillo mode code, -1 for no code.
 int modeGroup(QStringView mode) {
@@ -114,15 +118,45 @@ quint64 packed(QStringView s) {
 }
 
 // A set of pairs of numbers, open addressing: the duplicates and the
-// multipliers of a million QSOs in a few megabytes, without a node each.
+// multipliers of a million QSOs in a few dozen megabytes, without a node each.
 class PairSet {
 public:
-    // Whether (a, b) was new.
-    bool insert(quint64 a, quint32 b) {
-        if ((used_ + 1) * 2 > slots_.size())
-            grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash(a, b) & mask;; i = (i + 1) & mask) {
+    PairSet() = default;
+    PairSet(const PairSet&) = delete;
+    PairSet& operator=(const PairSet&) = delete;
+    ~PairSet() { std::free(slots_); }
+
+    // Room for items without growing; zeroed memory from the system, so that
+    // room never used costs nothing.
+    void reserve(size_t items) {
+        size_t size = 1024;
+        while (size * 7 < items * 10)
+            size *= 2;
+        if (size > size_)
+            rehash(size);
+    }
+
+    static quint64 hash(quint64 a, quint32 b) {
+        quint64 h = a ^ (quint64{b} * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+
+    // Asks the memory for the slot of hash before insert needs it.
+    void prefetch(quint64 h) const {
+        if (slots_)
+            __builtin_prefetch(slots_ + (h & (size_ - 1)));
+    }
+
+    // Whether (a, b) was new; h is hash(a, b).
+    bool insert(quint64 a, quint32 b, quint64 h) {
+        if ((used_ + 1) * 10 > size_ * 7)
+            rehash(std::max<size_t>(1024, size_ * 2));
+        const size_t mask = size_ - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (!s.used) {
                 s = {a, b, true};
@@ -133,26 +167,29 @@ public:
                 return false;
         }
     }
+    bool insert(quint64 a, quint32 b) { return insert(a, b, hash(a, b)); }
 
 private:
     struct Slot {
-        quint64 a = 0;
-        quint32 b = 0;
-        bool used = false;
+        quint64 a;
+        quint32 b;
+        bool used;
     };
-    static size_t hash(quint64 a, quint32 b) {
-        quint64 h = (a ^ (quint64{b} << 40) ^ b) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-    void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+    void rehash(size_t size) {
+        Slot* old = slots_;
+        const size_t oldSize = size_;
+        slots_ = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
+        if (!slots_)
+            throw std::bad_alloc();
+        size_ = size;
         used_ = 0;
-        for (const Slot& s : old)
-            if (s.used)
-                insert(s.a, s.b);
+        for (size_t i = 0; i < oldSize; ++i)
+            if (old[i].used)
+                insert(old[i].a, old[i].b);
+        std::free(old);
     }
-    std::vector<Slot> slots_;
+    Slot* slots_ = nullptr;
+    size_t size_ = 0;
     size_t used_ = 0;
 };
 
@@ -236,28 +273,45 @@ Header readHeader(const Pass& pass) {
 class Count {
 public:
     Count(const Contest& contest, const ScoringRules& rules, const CountryFile& countries,
-          StationPlace own)
-        : contest_(contest), rules_(rules), countries_(countries), own_(std::move(own)) {
+          QStringView ownCall, qint64 logBytes)
+        : contest_(contest), rules_(rules), countries_(countries) {
         for (const ExchangeTemplate& sent : contest_.sent)
             for (const ExchangeTemplate& received : contest_.received)
-                counts_.push_back(
-                    {static_cast<qsizetype>(sent.size()), static_cast<qsizetype>(received.size())});
+                counts_.push_back({static_cast<qsizetype>(sent.size()),
+                                   static_cast<qsizetype>(received.size())});
         for (const MultiplierRule& m : rules_.multipliers)
             dxccToo_ = dxccToo_ || (m.kind == MultiplierKind::Dxcc &&
                                     rules_.countries == CountryList::DxccAndWae);
         periodDays_ = contest_.period.hasDays();
         modes_ = rules_.countsModes();
         qtcs_ = rules_.formula == ScoreFormula::PointsAndQtcsTimesMults;
+        // Countries and continents as numbers, so that a QSO's place is found
+        // and compared without a string (a shared string's count, changed on
+        // every core at once, took more than the lookup).
+        QHash<QString, int> byPrefix;
+        for (qsizetype e = 0; e < countries_.entities(); ++e) {
+            const StationPlace place = countries_.entityPlace(e);
+            prefixes_.push_back(place.prefix);
+            continents_.push_back(static_cast<qint8>(continentIndex(place.continent)));
+            byPrefix.insert(place.prefix, static_cast<int>(e));
+        }
+        own_ = spotOf(ownCall, rules_.countries);
+        for (const PointRule& rule : rules_.points)
+            points_.push_back({compiled(rule.when, byPrefix), rule.points});
+        for (const MultiplierRule& rule : rules_.multipliers)
+            multiplierTests_.push_back(compiled(rule.when, byPrefix));
+        // Room for a call a QSO line: memory never touched costs nothing.
+        worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 60, 0, 1 << 26)));
     }
 
     static constexpr qint64 kParallelBytes = qint64{4} << 20;
-    static constexpr qsizetype kBlockChars = qsizetype{1} << 18;
+    static constexpr qsizetype kBlockChars = qsizetype{1} << 20;
 
     void run(const Pass& pass, qint64 logBytes, LogScore& score) {
         const Lines next = pass();
         std::vector<Block> spare;
         BlockPipeline::run<Block>(
-            WorkPool(logBytes >= kParallelBytes ? WorkPool::processors() : 1),
+            WorkPool(logBytes >= kParallelBytes ? std::max(2, WorkPool::processors() / 2) : 1),
             [&](Block& block, size_t /*i*/) {
                 if (!spare.empty()) {
                     block = std::move(spare.back());
@@ -285,6 +339,74 @@ public:
     }
 
 private:
+    // Where a station is, by numbers: its entity in the country file and the
+    // entity's continent (in kContinents); -1 for none.
+    struct Spot {
+        int entity = -1;
+        int continent = -1;
+        bool maritime = false;
+    };
+
+    // A condition with its countries and continents as numbers.
+    struct Test {
+        ScoreCondition::Kind kind;
+        bool negated;
+        std::vector<bool> entities; // OwnCountry, WorkedCountry
+        unsigned continents = 0;    // OwnContinent, WorkedContinent: bit by kContinents
+        QStringList bands;
+        unsigned modes = 0; // bit by kModeGroups
+    };
+    using Tests = std::vector<Test>;
+
+    static int continentIndex(QStringView name) {
+        for (size_t i = 0; i < kContinents.size(); ++i)
+            if (kContinents[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    Tests compiled(const std::vector<ScoreCondition>& when,
+                   const QHash<QString, int>& byPrefix) const {
+        using Kind = ScoreCondition::Kind;
+        Tests tests;
+        for (const ScoreCondition& c : when) {
+            Test t{c.kind, c.negated, {}, 0, {}, 0};
+            if (c.kind == Kind::OwnCountry || c.kind == Kind::WorkedCountry) {
+                t.entities.assign(prefixes_.size(), false);
+                for (const QString& prefix : c.values)
+                    if (const auto it = byPrefix.constFind(prefix); it != byPrefix.constEnd())
+                        t.entities[static_cast<size_t>(*it)] = true;
+            } else if (c.kind == Kind::OwnContinent || c.kind == Kind::WorkedContinent) {
+                for (const QString& name : c.values)
+                    if (const int i = continentIndex(name); i >= 0)
+                        t.continents |= 1u << i;
+            } else if (c.kind == Kind::Band) {
+                t.bands = c.values;
+            } else if (c.kind == Kind::Mode) {
+                for (size_t i = 0; i < kModeGroups.size(); ++i)
+                    if (c.values.contains(kModeGroups[i]))
+                        t.modes |= 1u << i;
+            }
+            tests.push_back(std::move(t));
+        }
+        return tests;
+    }
+
+    static bool isMaritime(QStringView call) {
+        return call.endsWith(u"/MM", Qt::CaseInsensitive) ||
+               call.endsWith(u"/AM", Qt::CaseInsensitive);
+    }
+
+    Spot spotOf(QStringView call, CountryList list) const {
+        Spot spot;
+        spot.entity = static_cast<int>(countries_.entityOf(call, list));
+        if (spot.entity >= 0)
+            spot.continent = continents_[static_cast<size_t>(spot.entity)];
+        else
+            spot.maritime = isMaritime(call);
+        return spot;
+    }
+
     struct YearWindows {
         int year = 0;
         std::vector<ContestPeriod::Window> windows;
@@ -355,29 +477,29 @@ private:
             look.call = block.spill.size();
             block.spill.push_back(call.toString().toUpper());
         }
-        const StationPlace worked = countries_.locate(call, rules_.countries);
-        look.unplaced = !worked.placed() && !worked.maritime;
+        const Spot worked = spotOf(call, rules_.countries);
+        look.unplaced = worked.entity < 0 && !worked.maritime;
         look.points = pointsOf(worked, look);
         const std::span<const QStringView> received = layout.receivedExchange();
         const ExchangeTemplate* shape = alternativeOf(received);
-        StationPlace dxcc;
-        if (dxccToo_)
-            dxcc = countries_.locate(call, CountryList::Dxcc);
+        const Spot dxcc = dxccToo_ ? spotOf(call, CountryList::Dxcc) : Spot();
         for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
             const MultiplierRule& rule = rules_.multipliers[m];
-            if (!holds(rule.when, worked, look))
+            if (!holds(multiplierTests_[m], worked, look))
                 continue;
-            const QString value =
-                valueOf(rule, call, rule.kind == MultiplierKind::Dxcc && dxccToo_ ? dxcc : worked,
-                        received, shape);
-            if (value.isEmpty())
+            Value value = valueOf(rule, call,
+                                  rule.kind == MultiplierKind::Dxcc && dxccToo_ ? dxcc : worked,
+                                  received, shape);
+            if (value.code == 0 && !value.text.isEmpty())
+                value.code = packed(value.text);
+            if (value.code == 0 && value.text.isEmpty())
                 continue;
             look.given |= static_cast<quint8>(1u << m);
-            look.values[m] = packed(value);
-            if (look.values[m] == 0) {
+            look.values[m] = value.code;
+            if (value.code == 0) {
                 look.spilled |= static_cast<quint8>(1u << m);
                 look.values[m] = block.spill.size();
-                block.spill.push_back(value);
+                block.spill.push_back(std::move(value.text));
             }
         }
     }
@@ -400,34 +522,42 @@ private:
         return sized;
     }
 
-    // The value a multiplier takes from a QSO; empty for none.
-    QString valueOf(const MultiplierRule& rule, QStringView call, const StationPlace& worked,
-                    std::span<const QStringView> received, const ExchangeTemplate* shape) const {
+    // A multiplier's value: a number, or a text to pack; neither for none.
+    struct Value {
+        quint64 code = 0;
+        QString text;
+    };
+
+    // The value a multiplier takes from a QSO.
+    Value valueOf(const MultiplierRule& rule, QStringView call, const Spot& worked,
+                  std::span<const QStringView> received, const ExchangeTemplate* shape) const {
+        const auto number = [](qint64 n) { return Value{static_cast<quint64>(n), {}}; };
         switch (rule.kind) {
         case MultiplierKind::Exchange:
             return exchangeValue(rule.token, received, shape);
         case MultiplierKind::Dxcc:
         case MultiplierKind::DxccAndWae:
-            return worked.prefix;
+            return worked.entity < 0 ? Value() : number(worked.entity + 1);
         case MultiplierKind::Continent:
-            return worked.continent;
+            return worked.continent < 0 ? Value() : number(worked.continent + 1);
         case MultiplierKind::Wpx:
-            return WpxPrefix::of(call);
+            return {0, WpxPrefix::of(call)};
         case MultiplierKind::CallArea: {
-            if (!worked.placed())
+            if (worked.entity < 0)
                 return {};
             const QChar area = WpxPrefix::callArea(call);
-            return worked.prefix + u'-' + (area.isNull() ? QChar(u'0') : area);
+            const int digit = area.isNull() ? 0 : area.unicode() - u'0';
+            return number((qint64{worked.entity} + 1) * 16 + digit);
         }
         case MultiplierKind::Call:
-            return call.toString().toUpper();
+            return {0, call.toString().toUpper()};
         }
         return {};
     }
 
     // The first received token of kind whose value the kind has.
-    QString exchangeValue(TokenKind kind, std::span<const QStringView> received,
-                          const ExchangeTemplate* shape) const {
+    Value exchangeValue(TokenKind kind, std::span<const QStringView> received,
+                        const ExchangeTemplate* shape) const {
         if (!shape)
             return {};
         const ContestCodes* codes = contest_.codes.get();
@@ -439,72 +569,70 @@ private:
             switch (kind) {
             case TokenKind::CqZone:
             case TokenKind::ItuZone:
-                return QString::number(TokenKinds::number(t));
+                return {static_cast<quint64>(TokenKinds::number(t)) + 1, {}};
             case TokenKind::State:
             case TokenKind::Section: {
                 if (t.compare(u"DX", Qt::CaseInsensitive) == 0)
                     return {};
                 const QString adif = ContestTable::adifValue(kind, t, codes);
-                return adif.isEmpty() ? t.toString().toUpper() : adif.toUpper();
+                return {0, adif.isEmpty() ? t.toString().toUpper() : adif.toUpper()};
             }
             case TokenKind::Locator:
-                return t.size() < 4 ? QString() : t.first(4).toString().toUpper();
+                return t.size() < 4 ? Value() : Value{0, t.first(4).toString().toUpper()};
             default:
-                return t.toString().toUpper();
+                return {0, t.toString().toUpper()};
             }
         }
         return {};
     }
 
-    int pointsOf(const StationPlace& worked, const Look& look) const {
-        for (const PointRule& rule : rules_.points)
-            if (holds(rule.when, worked, look))
-                return rule.points;
+    int pointsOf(const Spot& worked, const Look& look) const {
+        for (const auto& [tests, points] : points_)
+            if (holds(tests, worked, look))
+                return points;
         return 0;
     }
 
-    bool holds(const std::vector<ScoreCondition>& when, const StationPlace& worked,
-               const Look& look) const {
+    bool holds(const Tests& tests, const Spot& worked, const Look& look) const {
         using Kind = ScoreCondition::Kind;
-        for (const ScoreCondition& c : when) {
+        for (const Test& t : tests) {
             bool is = false;
-            switch (c.kind) {
+            switch (t.kind) {
             case Kind::SameCountry:
-                is = worked.placed() && worked.prefix == own_.prefix;
+                is = worked.entity >= 0 && worked.entity == own_.entity;
                 break;
             case Kind::OtherCountry:
-                is = worked.placed() && worked.prefix != own_.prefix;
+                is = worked.entity >= 0 && worked.entity != own_.entity;
                 break;
             case Kind::SameContinent:
-                is = !worked.continent.isEmpty() && worked.continent == own_.continent;
+                is = worked.continent >= 0 && worked.continent == own_.continent;
                 break;
             case Kind::OtherContinent:
-                is = !worked.continent.isEmpty() && worked.continent != own_.continent;
+                is = worked.continent >= 0 && worked.continent != own_.continent;
                 break;
             case Kind::Maritime:
                 is = worked.maritime;
                 break;
             case Kind::OwnCountry:
-                is = own_.placed() && c.values.contains(own_.prefix);
+                is = own_.entity >= 0 && t.entities[static_cast<size_t>(own_.entity)];
                 break;
             case Kind::WorkedCountry:
-                is = worked.placed() && c.values.contains(worked.prefix);
+                is = worked.entity >= 0 && t.entities[static_cast<size_t>(worked.entity)];
                 break;
             case Kind::OwnContinent:
-                is = c.values.contains(own_.continent);
+                is = own_.continent >= 0 && (t.continents & (1u << own_.continent)) != 0;
                 break;
             case Kind::WorkedContinent:
-                is = !worked.continent.isEmpty() && c.values.contains(worked.continent);
+                is = worked.continent >= 0 && (t.continents & (1u << worked.continent)) != 0;
                 break;
             case Kind::Band:
-                is = c.values.contains(look.band);
+                is = t.bands.contains(look.band);
                 break;
             case Kind::Mode:
-                is = look.mode >= 0 &&
-                     c.values.contains(kModeGroups[static_cast<size_t>(look.mode)]);
+                is = look.mode >= 0 && (t.modes & (1u << look.mode)) != 0;
                 break;
             }
-            if (is == c.negated)
+            if (is == t.negated)
                 return false;
         }
         return true;
@@ -542,7 +670,8 @@ private:
         return 0;
     }
 
-    LogScore::Row& rowOf(int band, int mode) {
+    // The row of a band and mode in rows_, a new one added.
+    int rowIndexOf(int band, int mode) {
         const int key = band * 4 + (modes_ ? mode : 3);
         if (static_cast<size_t>(key) >= rowIndex_.size())
             rowIndex_.resize(static_cast<size_t>(key) + 1, -1);
@@ -556,11 +685,25 @@ private:
             row.multipliers.assign(rules_.multipliers.size(), 0);
             rows_.push_back(std::move(row));
         }
-        return rows_[static_cast<size_t>(index)];
+        return index;
     }
 
-    // The lines of block in log order.
+    // A counted QSO as take() files it.
+    struct Key {
+        const Look* look;
+        quint64 call;
+        quint64 hash;
+        quint32 scope;
+        int band;
+        int row;
+    };
+
+    // The lines of block in log order: first each counted QSO's call, band
+    // and row, then the duplicates and multipliers, the memory of each call's
+    // place in the table asked for a few QSOs ahead (a million calls do not
+    // stay in the cache).
     void take(const Block& block, LogScore& score) {
+        keys_.clear();
         for (const Look& look : block.looks) {
             switch (look.status) {
             case Look::Status::XQso:
@@ -582,11 +725,21 @@ private:
                 break;
             }
             const int band = indexOfBand(look.band);
-            LogScore::Row& row = rowOf(band, look.mode);
-            ++row.qsos;
             const quint64 call =
                 look.callSpilled ? codeOf(block.spill[static_cast<size_t>(look.call)]) : look.call;
-            if (!worked_.insert(call, scopeOf(rules_.worked, band, look.mode))) {
+            const quint32 scope = scopeOf(rules_.worked, band, look.mode);
+            keys_.push_back({&look, call, PairSet::hash(call, scope), scope, band,
+                             rowIndexOf(band, look.mode)});
+        }
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (i + kAhead < keys_.size())
+                worked_.prefetch(keys_[i + kAhead].hash);
+            const Key& key = keys_[i];
+            const Look& look = *key.look;
+            LogScore::Row& row = rows_[static_cast<size_t>(key.row)];
+            ++row.qsos;
+            if (!worked_.insert(key.call, key.scope, key.hash)) {
                 ++row.dupes;
                 continue;
             }
@@ -598,7 +751,7 @@ private:
                 const quint64 value = (look.spilled & (1u << m)) != 0
                                           ? codeOf(block.spill[static_cast<size_t>(look.values[m])])
                                           : look.values[m];
-                const quint32 scope = scopeOf(rules_.multipliers[m].scope, band, look.mode);
+                const quint32 scope = scopeOf(rules_.multipliers[m].scope, key.band, look.mode);
                 if (multipliers_.insert(value, static_cast<quint32>(m) << 24 | scope))
                     ++row.multipliers[m];
             }
@@ -645,7 +798,11 @@ private:
     const Contest& contest_;
     const ScoringRules& rules_;
     const CountryFile& countries_;
-    const StationPlace own_;
+    std::vector<QString> prefixes_; // by entity
+    std::vector<qint8> continents_; // by entity, in kContinents
+    Spot own_;
+    std::vector<std::pair<Tests, int>> points_;
+    std::vector<Tests> multiplierTests_;
     std::vector<QsoTokenLayout::SideCounts> counts_;
     bool dxccToo_ = false; // a DXCC multiplier beside a count with the WAE list
     bool periodDays_ = false;
@@ -654,6 +811,7 @@ private:
     std::vector<QStringView> bands_;
     std::vector<int> rowIndex_;
     std::vector<LogScore::Row> rows_;
+    std::vector<Key> keys_;
     PairSet worked_;
     PairSet multipliers_;
     QHash<QString, quint64> texts_;
@@ -725,7 +883,7 @@ LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
         score.multiplierNames.append(m.name);
     score.formula = rules->formulaText();
     score.notApplied = rules->notApplied;
-    Count(*contest, *rules, *countries, std::move(own)).run(pass, logBytes, score);
+    Count(*contest, *rules, *countries, header.callsign, logBytes).run(pass, logBytes, score);
     return score;
 }
 
