@@ -144,4 +144,8 @@ QString CheckReport::summaryLine(const QString& log) const {
     return line;
 }
 
+QString CheckReport::verdict() const {
+    return QStringLiteral("No errors, no warnings: %1 checked").arg(plural(qsos, "QSO", "QSOs"));
+}
+
 } // namespace ravenquay
