@@ -264,7 +264,8 @@ TEST(CabrilloCommand, UnknownModeCodeIsWrittenAndCheckedAsAnError) {
                                  "mode 'CW/Digital' is no Cabrillo mode (CW, PH, FM, RY or DG): "
                                  "written as logged\n"))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(":5: error: mode 'CW/Digital' is no Cabrillo mode"))
+    // Line 6: CLAIMED-SCORE: 0 stands before it, a mode no Cabrillo mode scoring nothing.
+    EXPECT_TRUE(r.err.contains(":6: error: mode 'CW/Digital' is no Cabrillo mode"))
         << r.err.toStdString();
     EXPECT_TRUE(readBytes(out).contains("QSO: 14025 CW/Digital 2023-11-25 1200 DL1ABC"));
 }
