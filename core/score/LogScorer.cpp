@@ -1,26 +1,13 @@
 // LogScorer: the log read twice, its header first, then its QSO lines in
-// blocks on every core (each line on its own) and in log order (duplicates,
-// multipliers and the sums).
+// blocks on every core (each on its own) and in log order (ScoreCount).
 #include "LogScorer.h"
 
-#include "AdifBands.h"
 #include "BlockPipeline.h"
-#include "Failure.h"
-#include "Frequency.h"
-#include "QsoTokenLayout.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "WorkPool.h"
-#include "WpxPrefix.h"
-
-#include <QDate>
-#include <QHash>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <new>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,199 +18,8 @@ namespace {
 
 using namespace text::literals;
 
-// The mode groups scoring tells apart: CW, phone (PH, FM), digital (RY, DG).
-constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
-
-constexpr std::array<QStringView, 7> kContinents{u"EU", u"NA", u"SA", u"AF", u"AS", u"OC", u"AN"};
-
-// The group of a Cabrillo mode code, -1 for no code.
-int modeGroup(QStringView mode) {
-    if (mode.size() != 2)
-        return -1;
-    const char16_t a = mode[0].unicode() & ~0x20;
-    const char16_t b = mode[1].unicode() & ~0x20;
-    if (a == u'C' && b == u'W')
-        return 0;
-    if ((a == u'P' && b == u'H') || (a == u'F' && b == u'M'))
-        return 1;
-    if ((a == u'R' && b == u'Y') || (a == u'D' && b == u'G'))
-        return 2;
-    return -1;
-}
-
-// The minute of a real yyyy-mm-dd date and hhmm time; -1 for none.
-qint64 minuteOf(QStringView date, QStringView time, int& year) {
-    if (date.size() != 10 || date[4] != u'-' || date[7] != u'-' || time.size() != 4)
-        return -1;
-    year = TokenKinds::number(date.first(4));
-    const int month = TokenKinds::number(date.sliced(5, 2));
-    const int day = TokenKinds::number(date.sliced(8, 2));
-    const int h = TokenKinds::number(time.first(2));
-    const int m = TokenKinds::number(time.sliced(2));
-    if (year < 1930 || month < 0 || day < 0 || h < 0 || h > 23 || m < 0 || m > 59)
-        return -1;
-    const QDate d(year, month, day);
-    if (!d.isValid())
-        return -1;
-    return ContestPeriod::minuteOfJulianDay(d.toJulianDay(), h * 60 + m);
-}
-
-// The band of the frequency column (a designator or kHz); empty for none. The
-// view is of the band table's own text.
-QStringView bandOf(QStringView column) {
-    if (const QStringView band = AdifBands::designatorBand(column); !band.isEmpty())
-        return band;
-    if (column.isEmpty() || column.size() > 9)
-        return {};
-    qint64 khz = 0;
-    for (const QChar c : column) {
-        if (c.unicode() < u'0' || c.unicode() > u'9') {
-            Frequency::Buffer buffer;
-            return AdifBands::bandOf(Frequency::megahertz(column, buffer));
-        }
-        khz = khz * 10 + (c.unicode() - u'0');
-    }
-    return AdifBands::bandAt(khz * 10);
-}
-
-// Texts of up to 12 characters of A-Z (either case), 0-9, '/', '-' and '+'
-// as numbers below 40^12, so that a million QSOs are counted without a string
-// each; 0 for any other text, which then goes by its text.
-constexpr quint64 kPackedEnd = 16777216000000000000ull; // 40^12
-
-quint64 packed(QStringView s) {
-    if (s.isEmpty() || s.size() > 12)
-        return 0;
-    quint64 code = 0;
-    for (const QChar c : s) {
-        char16_t u = c.unicode();
-        unsigned symbol = 0;
-        if (u >= u'a' && u <= u'z')
-            u = static_cast<char16_t>(u - 32);
-        if (u >= u'A' && u <= u'Z')
-            symbol = 1 + (u - u'A');
-        else if (u >= u'0' && u <= u'9')
-            symbol = 27 + (u - u'0');
-        else if (u == u'/')
-            symbol = 37;
-        else if (u == u'-')
-            symbol = 38;
-        else if (u == u'+')
-            symbol = 39;
-        else
-            return 0;
-        code = code * 40 + symbol;
-    }
-    return code;
-}
-
-// A set of pairs of numbers, open addressing: the duplicates and the
-// multipliers of a million QSOs in a few dozen megabytes, without a node each.
-class PairSet {
-public:
-    PairSet() = default;
-    PairSet(const PairSet&) = delete;
-    PairSet& operator=(const PairSet&) = delete;
-    ~PairSet() { std::free(slots_); }
-
-    // Room for items without growing; zeroed memory from the system, so that
-    // room never used costs nothing.
-    void reserve(size_t items) {
-        size_t size = 1024;
-        while (size * 7 < items * 10)
-            size *= 2;
-        if (size > size_)
-            rehash(size);
-    }
-
-    static quint64 hash(quint64 a, quint32 b) {
-        quint64 h = a ^ (quint64{b} * 0x9E3779B97F4A7C15ull);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        return h ^ (h >> 33);
-    }
-
-    // Asks the memory for the slot of hash before insert needs it.
-    void prefetch(quint64 h) const {
-        if (slots_)
-            __builtin_prefetch(slots_ + (h & (size_ - 1)));
-    }
-
-    // Whether (a, b) was new; h is hash(a, b).
-    bool insert(quint64 a, quint32 b, quint64 h) {
-        if ((used_ + 1) * 10 > size_ * 7)
-            rehash(std::max<size_t>(1024, size_ * 2));
-        const size_t mask = size_ - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (!s.used) {
-                s = {a, b, true};
-                ++used_;
-                return true;
-            }
-            if (s.a == a && s.b == b)
-                return false;
-        }
-    }
-    bool insert(quint64 a, quint32 b) { return insert(a, b, hash(a, b)); }
-
-private:
-    struct Slot {
-        quint64 a;
-        quint32 b;
-        bool used;
-    };
-    void rehash(size_t size) {
-        Slot* old = slots_;
-        const size_t oldSize = size_;
-        slots_ = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
-        if (!slots_)
-            throw std::bad_alloc();
-        size_ = size;
-        used_ = 0;
-        for (size_t i = 0; i < oldSize; ++i)
-            if (old[i].used)
-                insert(old[i].a, old[i].b);
-        std::free(old);
-    }
-    Slot* slots_ = nullptr;
-    size_t size_ = 0;
-    size_t used_ = 0;
-};
-
-constexpr size_t kMaxMultipliers = 8;
-
-// What a QSO line says on its own.
-struct Look {
-    enum class Status : quint8 { Counted, XQso, Qtc, OutsidePeriod, OffContest, Unreadable };
-    Status status = Status::Counted;
-    qint8 mode = 0;
-    quint8 spilled = 0; // bit m: value m is a text in the block's spill
-    quint8 given = 0;   // bit m: the QSO gives value m
-    bool callSpilled = false;
-    bool unplaced = false; // the country file places the worked call nowhere
-    qint32 points = 0;
-    QStringView band;
-    quint64 call = 0; // packed, or an index into the spill
-    std::array<quint64, kMaxMultipliers> values{};
-};
-
-struct Block {
-    QString text;
-    std::vector<qsizetype> ends;
-    std::vector<Look> looks;
-    std::vector<QString> spill; // texts that do not pack
-
-    QStringView line(size_t i) const {
-        const qsizetype start = i == 0 ? 0 : ends[i - 1];
-        return QStringView(text).sliced(start, ends[i] - start);
-    }
-};
-
-using Lines = std::function<bool(QStringView& line)>;
-using Pass = std::function<Lines()>;
+using Lines = LogScorer::Lines;
+using Pass = LogScorer::Pass;
 
 // The header values the score needs.
 struct Header {
@@ -270,553 +66,6 @@ Header readHeader(const Pass& pass) {
     return h;
 }
 
-class Count {
-public:
-    Count(const Contest& contest, const ScoringRules& rules, const CountryFile& countries,
-          QStringView ownCall, qint64 logBytes)
-        : contest_(contest), rules_(rules), countries_(countries) {
-        for (const ExchangeTemplate& sent : contest_.sent)
-            for (const ExchangeTemplate& received : contest_.received)
-                counts_.push_back({static_cast<qsizetype>(sent.size()),
-                                   static_cast<qsizetype>(received.size())});
-        for (const MultiplierRule& m : rules_.multipliers)
-            dxccToo_ = dxccToo_ || (m.kind == MultiplierKind::Dxcc &&
-                                    rules_.countries == CountryList::DxccAndWae);
-        periodDays_ = contest_.period.hasDays();
-        modes_ = rules_.countsModes();
-        qtcs_ = rules_.formula == ScoreFormula::PointsAndQtcsTimesMults;
-        // Countries and continents as numbers, so that a QSO's place is found
-        // and compared without a string (a shared string's count, changed on
-        // every core at once, took more than the lookup).
-        QHash<QString, int> byPrefix;
-        for (qsizetype e = 0; e < countries_.entities(); ++e) {
-            const StationPlace place = countries_.entityPlace(e);
-            prefixes_.push_back(place.prefix);
-            continents_.push_back(static_cast<qint8>(continentIndex(place.continent)));
-            byPrefix.insert(place.prefix, static_cast<int>(e));
-        }
-        own_ = spotOf(ownCall, rules_.countries);
-        for (const PointRule& rule : rules_.points)
-            points_.push_back({compiled(rule.when, byPrefix), rule.points});
-        for (const MultiplierRule& rule : rules_.multipliers)
-            multiplierTests_.push_back(compiled(rule.when, byPrefix));
-        // Room for a call a QSO line: memory never touched costs nothing.
-        worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 60, 0, 1 << 26)));
-    }
-
-    static constexpr qint64 kParallelBytes = qint64{4} << 20;
-    static constexpr qsizetype kBlockChars = qsizetype{1} << 20;
-
-    void run(const Pass& pass, qint64 logBytes, LogScore& score) {
-        const Lines next = pass();
-        std::vector<Block> spare;
-        BlockPipeline::run<Block>(
-            WorkPool(logBytes >= kParallelBytes ? std::max(2, WorkPool::processors() / 2) : 1),
-            [&](Block& block, size_t /*i*/) {
-                if (!spare.empty()) {
-                    block = std::move(spare.back());
-                    spare.pop_back();
-                }
-                block.text.reserve(kBlockChars + 4096);
-                QStringView line;
-                while (block.text.size() < kBlockChars && next(line)) {
-                    block.text.append(line);
-                    block.ends.push_back(block.text.size());
-                }
-                return !block.ends.empty();
-            },
-            [this](Block& block) { look(block); },
-            [&](Block& block) {
-                take(block, score);
-                block.text.resize(0);
-                block.ends.clear();
-                block.looks.clear();
-                block.spill.clear();
-                spare.push_back(std::move(block));
-                return true;
-            });
-        finish(score);
-    }
-
-private:
-    // Where a station is, by numbers: its entity in the country file and the
-    // entity's continent (in kContinents); -1 for none.
-    struct Spot {
-        int entity = -1;
-        int continent = -1;
-        bool maritime = false;
-    };
-
-    // A condition with its countries and continents as numbers.
-    struct Test {
-        ScoreCondition::Kind kind;
-        bool negated;
-        std::vector<bool> entities; // OwnCountry, WorkedCountry
-        unsigned continents = 0;    // OwnContinent, WorkedContinent: bit by kContinents
-        QStringList bands;
-        unsigned modes = 0; // bit by kModeGroups
-    };
-    using Tests = std::vector<Test>;
-
-    static int continentIndex(QStringView name) {
-        for (size_t i = 0; i < kContinents.size(); ++i)
-            if (kContinents[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-
-    Tests compiled(const std::vector<ScoreCondition>& when,
-                   const QHash<QString, int>& byPrefix) const {
-        using Kind = ScoreCondition::Kind;
-        Tests tests;
-        for (const ScoreCondition& c : when) {
-            Test t{c.kind, c.negated, {}, 0, {}, 0};
-            if (c.kind == Kind::OwnCountry || c.kind == Kind::WorkedCountry) {
-                t.entities.assign(prefixes_.size(), false);
-                for (const QString& prefix : c.values)
-                    if (const auto it = byPrefix.constFind(prefix); it != byPrefix.constEnd())
-                        t.entities[static_cast<size_t>(*it)] = true;
-            } else if (c.kind == Kind::OwnContinent || c.kind == Kind::WorkedContinent) {
-                for (const QString& name : c.values)
-                    if (const int i = continentIndex(name); i >= 0)
-                        t.continents |= 1u << i;
-            } else if (c.kind == Kind::Band) {
-                t.bands = c.values;
-            } else if (c.kind == Kind::Mode) {
-                for (size_t i = 0; i < kModeGroups.size(); ++i)
-                    if (c.values.contains(kModeGroups[i]))
-                        t.modes |= 1u << i;
-            }
-            tests.push_back(std::move(t));
-        }
-        return tests;
-    }
-
-    static bool isMaritime(QStringView call) {
-        return call.endsWith(u"/MM", Qt::CaseInsensitive) ||
-               call.endsWith(u"/AM", Qt::CaseInsensitive);
-    }
-
-    Spot spotOf(QStringView call, CountryList list) const {
-        Spot spot;
-        spot.entity = static_cast<int>(countries_.entityOf(call, list));
-        if (spot.entity >= 0)
-            spot.continent = continents_[static_cast<size_t>(spot.entity)];
-        else
-            spot.maritime = isMaritime(call);
-        return spot;
-    }
-
-    struct YearWindows {
-        int year = 0;
-        std::vector<ContestPeriod::Window> windows;
-    };
-
-    bool inPeriod(qint64 minute, int year, YearWindows& cache) const {
-        if (year != cache.year) {
-            cache.year = year;
-            cache.windows = contest_.period.windowsOf(year);
-            const std::vector<ContestPeriod::Window> before = contest_.period.windowsOf(year - 1);
-            cache.windows.insert(cache.windows.end(), before.begin(), before.end());
-        }
-        return std::any_of(
-                   cache.windows.begin(), cache.windows.end(),
-                   [minute](const auto& w) { return minute >= w.start && minute < w.end; }) ||
-               contest_.period.inWeeklySession(minute);
-    }
-
-    // Each line of block on its own; on any thread, beside other blocks.
-    void look(Block& block) const {
-        QsoTokenLayout layout;
-        YearWindows windows;
-        block.looks.reserve(block.ends.size());
-        for (size_t i = 0; i < block.ends.size(); ++i) {
-            const QStringView line = block.line(i);
-            const QStringView tag = text::tagOf(line);
-            Look look;
-            if (text::equals(tag, u"QTC"_sv)) {
-                if (!qtcs_)
-                    continue;
-                look.status = Look::Status::Qtc;
-            } else if (text::equals(tag, u"X-QSO"_sv)) {
-                look.status = Look::Status::XQso;
-            } else if (text::equals(tag, u"QSO"_sv)) {
-                lookQso(line, layout, windows, block, look);
-            } else {
-                continue;
-            }
-            block.looks.push_back(look);
-        }
-    }
-
-    void lookQso(QStringView line, QsoTokenLayout& layout, YearWindows& windows, Block& block,
-                 Look& look) const {
-        layout.lay(line, false, counts_);
-        look.band = bandOf(layout.frequency());
-        look.mode = static_cast<qint8>(modeGroup(layout.mode()));
-        int year = 0;
-        const qint64 minute = minuteOf(layout.date(), layout.time(), year);
-        const QStringView call = layout.receivedCall();
-        if (look.band.isEmpty() || look.mode < 0 || minute < 0 || call.isEmpty()) {
-            look.status = Look::Status::Unreadable;
-            return;
-        }
-        if ((!contest_.bands.isEmpty() && !contest_.bands.contains(look.band)) ||
-            (!contest_.modes.isEmpty() &&
-             !contest_.modes.contains(layout.mode().toString().toUpper()))) {
-            look.status = Look::Status::OffContest;
-            return;
-        }
-        if (periodDays_ && !inPeriod(minute, year, windows)) {
-            look.status = Look::Status::OutsidePeriod;
-            return;
-        }
-        look.call = packed(call);
-        if (look.call == 0) {
-            look.callSpilled = true;
-            look.call = block.spill.size();
-            block.spill.push_back(call.toString().toUpper());
-        }
-        const Spot worked = spotOf(call, rules_.countries);
-        look.unplaced = worked.entity < 0 && !worked.maritime;
-        look.points = pointsOf(worked, look);
-        const std::span<const QStringView> received = layout.receivedExchange();
-        const ExchangeTemplate* shape = alternativeOf(received);
-        const Spot dxcc = dxccToo_ ? spotOf(call, CountryList::Dxcc) : Spot();
-        for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
-            const MultiplierRule& rule = rules_.multipliers[m];
-            if (!holds(multiplierTests_[m], worked, look))
-                continue;
-            Value value = valueOf(rule, call,
-                                  rule.kind == MultiplierKind::Dxcc && dxccToo_ ? dxcc : worked,
-                                  received, shape);
-            if (value.code == 0 && !value.text.isEmpty())
-                value.code = packed(value.text);
-            if (value.code == 0 && value.text.isEmpty())
-                continue;
-            look.given |= static_cast<quint8>(1u << m);
-            look.values[m] = value.code;
-            if (value.code == 0) {
-                look.spilled |= static_cast<quint8>(1u << m);
-                look.values[m] = block.spill.size();
-                block.spill.push_back(std::move(value.text));
-            }
-        }
-    }
-
-    // The alternative of the received side the tokens fit, values and all;
-    // else the first whose number of tokens they have (its values judged one by one).
-    const ExchangeTemplate* alternativeOf(std::span<const QStringView> tokens) const {
-        const ExchangeTemplate* sized = nullptr;
-        for (const ExchangeTemplate& exchange : contest_.received) {
-            if (exchange.size() != tokens.size())
-                continue;
-            if (!sized)
-                sized = &exchange;
-            bool all = true;
-            for (size_t i = 0; i < tokens.size() && all; ++i)
-                all = ContestTable::fits(exchange[i], tokens[i], contest_.codes.get());
-            if (all)
-                return &exchange;
-        }
-        return sized;
-    }
-
-    // A multiplier's value: a number, or a text to pack; neither for none.
-    struct Value {
-        quint64 code = 0;
-        QString text;
-    };
-
-    // The value a multiplier takes from a QSO.
-    Value valueOf(const MultiplierRule& rule, QStringView call, const Spot& worked,
-                  std::span<const QStringView> received, const ExchangeTemplate* shape) const {
-        const auto number = [](qint64 n) { return Value{static_cast<quint64>(n), {}}; };
-        switch (rule.kind) {
-        case MultiplierKind::Exchange:
-            return exchangeValue(rule.token, received, shape);
-        case MultiplierKind::Dxcc:
-        case MultiplierKind::DxccAndWae:
-            return worked.entity < 0 ? Value() : number(worked.entity + 1);
-        case MultiplierKind::Continent:
-            return worked.continent < 0 ? Value() : number(worked.continent + 1);
-        case MultiplierKind::Wpx:
-            return {0, WpxPrefix::of(call)};
-        case MultiplierKind::CallArea: {
-            if (worked.entity < 0)
-                return {};
-            const QChar area = WpxPrefix::callArea(call);
-            const int digit = area.isNull() ? 0 : area.unicode() - u'0';
-            return number((qint64{worked.entity} + 1) * 16 + digit);
-        }
-        case MultiplierKind::Call:
-            return {0, call.toString().toUpper()};
-        }
-        return {};
-    }
-
-    // The first received token of kind whose value the kind has.
-    Value exchangeValue(TokenKind kind, std::span<const QStringView> received,
-                        const ExchangeTemplate* shape) const {
-        if (!shape)
-            return {};
-        const ContestCodes* codes = contest_.codes.get();
-        for (size_t i = 0; i < received.size(); ++i) {
-            const ExchangeToken& token = (*shape)[i];
-            if (token.kind != kind || !ContestTable::fits(token, received[i], codes))
-                continue;
-            const QStringView t = received[i];
-            switch (kind) {
-            case TokenKind::CqZone:
-            case TokenKind::ItuZone:
-                return {static_cast<quint64>(TokenKinds::number(t)) + 1, {}};
-            case TokenKind::State:
-            case TokenKind::Section: {
-                if (t.compare(u"DX", Qt::CaseInsensitive) == 0)
-                    return {};
-                const QString adif = ContestTable::adifValue(kind, t, codes);
-                return {0, adif.isEmpty() ? t.toString().toUpper() : adif.toUpper()};
-            }
-            case TokenKind::Locator:
-                return t.size() < 4 ? Value() : Value{0, t.first(4).toString().toUpper()};
-            default:
-                return {0, t.toString().toUpper()};
-            }
-        }
-        return {};
-    }
-
-    int pointsOf(const Spot& worked, const Look& look) const {
-        for (const auto& [tests, points] : points_)
-            if (holds(tests, worked, look))
-                return points;
-        return 0;
-    }
-
-    bool holds(const Tests& tests, const Spot& worked, const Look& look) const {
-        using Kind = ScoreCondition::Kind;
-        for (const Test& t : tests) {
-            bool is = false;
-            switch (t.kind) {
-            case Kind::SameCountry:
-                is = worked.entity >= 0 && worked.entity == own_.entity;
-                break;
-            case Kind::OtherCountry:
-                is = worked.entity >= 0 && worked.entity != own_.entity;
-                break;
-            case Kind::SameContinent:
-                is = worked.continent >= 0 && worked.continent == own_.continent;
-                break;
-            case Kind::OtherContinent:
-                is = worked.continent >= 0 && worked.continent != own_.continent;
-                break;
-            case Kind::Maritime:
-                is = worked.maritime;
-                break;
-            case Kind::OwnCountry:
-                is = own_.entity >= 0 && t.entities[static_cast<size_t>(own_.entity)];
-                break;
-            case Kind::WorkedCountry:
-                is = worked.entity >= 0 && t.entities[static_cast<size_t>(worked.entity)];
-                break;
-            case Kind::OwnContinent:
-                is = own_.continent >= 0 && (t.continents & (1u << own_.continent)) != 0;
-                break;
-            case Kind::WorkedContinent:
-                is = worked.continent >= 0 && (t.continents & (1u << worked.continent)) != 0;
-                break;
-            case Kind::Band:
-                is = t.bands.contains(look.band);
-                break;
-            case Kind::Mode:
-                is = look.mode >= 0 && (t.modes & (1u << look.mode)) != 0;
-                break;
-            }
-            if (is == t.negated)
-                return false;
-        }
-        return true;
-    }
-
-    // A spilled text's number, above every packed one.
-    quint64 codeOf(const QString& text) {
-        const auto it = texts_.constFind(text);
-        if (it != texts_.constEnd())
-            return *it;
-        const quint64 code = kPackedEnd + static_cast<quint64>(texts_.size());
-        texts_.insert(text, code);
-        return code;
-    }
-
-    int indexOfBand(QStringView band) {
-        for (size_t i = 0; i < bands_.size(); ++i)
-            if (bands_[i].data() == band.data() || bands_[i] == band)
-                return static_cast<int>(i);
-        bands_.push_back(band);
-        return static_cast<int>(bands_.size()) - 1;
-    }
-
-    static quint32 scopeOf(ScoreScope scope, int band, int mode) {
-        switch (scope) {
-        case ScoreScope::Once:
-            return 0;
-        case ScoreScope::Band:
-            return static_cast<quint32>(band + 1);
-        case ScoreScope::Mode:
-            return static_cast<quint32>(mode + 1);
-        case ScoreScope::BandMode:
-            return static_cast<quint32>((band + 1) * 4 + mode + 1);
-        }
-        return 0;
-    }
-
-    // The row of a band and mode in rows_, a new one added.
-    int rowIndexOf(int band, int mode) {
-        const int key = band * 4 + (modes_ ? mode : 3);
-        if (static_cast<size_t>(key) >= rowIndex_.size())
-            rowIndex_.resize(static_cast<size_t>(key) + 1, -1);
-        int& index = rowIndex_[static_cast<size_t>(key)];
-        if (index < 0) {
-            index = static_cast<int>(rows_.size());
-            LogScore::Row row;
-            row.band = bands_[static_cast<size_t>(band)].toString();
-            if (modes_)
-                row.mode = kModeGroups[static_cast<size_t>(mode)].toString();
-            row.multipliers.assign(rules_.multipliers.size(), 0);
-            rows_.push_back(std::move(row));
-        }
-        return index;
-    }
-
-    // A counted QSO as take() files it.
-    struct Key {
-        const Look* look;
-        quint64 call;
-        quint64 hash;
-        quint32 scope;
-        int band;
-        int row;
-    };
-
-    // The lines of block in log order: first each counted QSO's call, band
-    // and row, then the duplicates and multipliers, the memory of each call's
-    // place in the table asked for a few QSOs ahead (a million calls do not
-    // stay in the cache).
-    void take(const Block& block, LogScore& score) {
-        keys_.clear();
-        for (const Look& look : block.looks) {
-            switch (look.status) {
-            case Look::Status::XQso:
-                ++score.xQsos;
-                continue;
-            case Look::Status::Qtc:
-                ++score.qtcs;
-                continue;
-            case Look::Status::OutsidePeriod:
-                ++score.outsidePeriod;
-                continue;
-            case Look::Status::OffContest:
-                ++score.offContest;
-                continue;
-            case Look::Status::Unreadable:
-                ++score.unreadable;
-                continue;
-            case Look::Status::Counted:
-                break;
-            }
-            const int band = indexOfBand(look.band);
-            const quint64 call =
-                look.callSpilled ? codeOf(block.spill[static_cast<size_t>(look.call)]) : look.call;
-            const quint32 scope = scopeOf(rules_.worked, band, look.mode);
-            keys_.push_back({&look, call, PairSet::hash(call, scope), scope, band,
-                             rowIndexOf(band, look.mode)});
-        }
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            if (i + kAhead < keys_.size())
-                worked_.prefetch(keys_[i + kAhead].hash);
-            const Key& key = keys_[i];
-            const Look& look = *key.look;
-            LogScore::Row& row = rows_[static_cast<size_t>(key.row)];
-            ++row.qsos;
-            if (!worked_.insert(key.call, key.scope, key.hash)) {
-                ++row.dupes;
-                continue;
-            }
-            row.points += look.points;
-            score.unplaced += look.unplaced ? 1 : 0;
-            for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
-                if ((look.given & (1u << m)) == 0)
-                    continue;
-                const quint64 value = (look.spilled & (1u << m)) != 0
-                                          ? codeOf(block.spill[static_cast<size_t>(look.values[m])])
-                                          : look.values[m];
-                const quint32 scope = scopeOf(rules_.multipliers[m].scope, key.band, look.mode);
-                if (multipliers_.insert(value, static_cast<quint32>(m) << 24 | scope))
-                    ++row.multipliers[m];
-            }
-        }
-    }
-
-    void finish(LogScore& score) {
-        std::sort(rows_.begin(), rows_.end(), [](const LogScore::Row& a, const LogScore::Row& b) {
-            const qint64 ea = AdifBands::lowerEdge(a.band);
-            const qint64 eb = AdifBands::lowerEdge(b.band);
-            if (ea != eb)
-                return ea < eb;
-            return std::find(kModeGroups.begin(), kModeGroups.end(), a.mode) <
-                   std::find(kModeGroups.begin(), kModeGroups.end(), b.mode);
-        });
-        LogScore::Row& total = score.total;
-        total.multipliers.assign(rules_.multipliers.size(), 0);
-        qint64 multipliers = 0;
-        for (const LogScore::Row& row : rows_) {
-            total.qsos += row.qsos;
-            total.dupes += row.dupes;
-            total.points += row.points;
-            for (size_t m = 0; m < row.multipliers.size(); ++m) {
-                total.multipliers[m] += row.multipliers[m];
-                multipliers +=
-                    row.multipliers[m] * rules_.multipliers[m].weights.value(row.band, 1);
-            }
-        }
-        score.rows = std::move(rows_);
-        score.multipliers = multipliers;
-        switch (rules_.formula) {
-        case ScoreFormula::Points:
-            score.score = total.points;
-            break;
-        case ScoreFormula::PointsTimesMults:
-            score.score = total.points * multipliers;
-            break;
-        case ScoreFormula::PointsAndQtcsTimesMults:
-            score.score = (total.points + score.qtcs) * multipliers;
-            break;
-        }
-    }
-
-    const Contest& contest_;
-    const ScoringRules& rules_;
-    const CountryFile& countries_;
-    std::vector<QString> prefixes_; // by entity
-    std::vector<qint8> continents_; // by entity, in kContinents
-    Spot own_;
-    std::vector<std::pair<Tests, int>> points_;
-    std::vector<Tests> multiplierTests_;
-    std::vector<QsoTokenLayout::SideCounts> counts_;
-    bool dxccToo_ = false; // a DXCC multiplier beside a count with the WAE list
-    bool periodDays_ = false;
-    bool modes_ = false;
-    bool qtcs_ = false;
-    std::vector<QStringView> bands_;
-    std::vector<int> rowIndex_;
-    std::vector<LogScore::Row> rows_;
-    std::vector<Key> keys_;
-    PairSet worked_;
-    PairSet multipliers_;
-    QHash<QString, quint64> texts_;
-};
-
 QString placeText(const StationPlace& p) {
     return QStringLiteral("%1, %2, CQ zone %3, ITU zone %4")
         .arg(p.prefix, p.continent)
@@ -824,13 +73,16 @@ QString placeText(const StationPlace& p) {
         .arg(p.ituZone);
 }
 
-LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
-                  const CountryFile* countries, const Pass& pass, QStringView wanted,
-                  qint64 logBytes, bool* malformedHeader = nullptr) {
-    LogScore score;
+} // namespace
+
+LogScorer::Begun LogScorer::begin(const Pass& pass, QStringView wanted, qint64 logBytes) const {
+    const ContestTable& contests = contests_;
+    const ScoringTable& scoring = scoring_;
+    const CountryFile* countries = countries_;
+    Begun begun;
+    LogScore& score = begun.score;
     const Header header = readHeader(pass);
-    if (malformedHeader)
-        *malformedHeader = header.malformed;
+    begun.malformedHeader = header.malformed;
     score.claimed = header.claimed;
     score.claimedLine = header.claimedLine;
     score.station = header.callsign;
@@ -840,51 +92,118 @@ LogScore scoreLog(const ContestTable& contests, const ScoringTable& scoring,
     if (!countries) {
         score.unscored = QStringLiteral("no country file: put cty.dat beside the program or in "
                                         "the config folder, or name it with --cty");
-        return score;
+        return begun;
     }
     if (countries->isEmpty()) {
         score.unscored =
             QStringLiteral("the country file %1 holds no countries").arg(countries->path());
-        return score;
+        return begun;
     }
     score.countryFileVersion = countries->version();
     if (name.isEmpty()) {
         score.unscored = QStringLiteral("no CONTEST line names the contest");
-        return score;
+        return begun;
     }
     const Contest* contest = contests.find(name);
     if (!contest) {
         score.unscored = QStringLiteral("contest '%1' is not in the contest table").arg(name);
-        return score;
+        return begun;
     }
     score.contest = contest->names.value(0);
     const ScoringRules* rules = scoring.find(*contest);
     if (!rules) {
         score.unscored =
             QStringLiteral("%1 has no row in the scoring table (SCORING.txt)").arg(score.contest);
-        return score;
+        return begun;
     }
     if (!rules->scores()) {
         score.unscored = QStringLiteral("%1 is not scored: %2").arg(score.contest, rules->unscored);
-        return score;
+        return begun;
     }
     if (header.callsign.isEmpty()) {
         score.unscored = QStringLiteral("no CALLSIGN: the score counts from where the station is");
-        return score;
+        return begun;
     }
     StationPlace own = countries->locate(header.callsign, rules->countries);
     if (!own.placed()) {
         score.unscored =
             QStringLiteral("the country file does not place the CALLSIGN %1").arg(header.callsign);
-        return score;
+        return begun;
     }
     score.stationPlace = placeText(own);
     for (const MultiplierRule& m : rules->multipliers)
         score.multiplierNames.append(m.name);
     score.formula = rules->formulaText();
     score.notApplied = rules->notApplied;
-    Count(*contest, *rules, *countries, header.callsign, logBytes).run(pass, logBytes, score);
-    return score;
+    begun.count =
+        std::make_unique<ScoreCount>(*contest, *rules, *countries, header.callsign, logBytes);
+    return begun;
+}
+
+namespace {
+
+// A block of the log's lines on its way through the count.
+struct Block {
+    QString text;
+    std::vector<qsizetype> ends;
+    ScoreLines lines;
+
+    QStringView line(size_t i) const {
+        const qsizetype start = i == 0 ? 0 : ends[i - 1];
+        return QStringView(text).sliced(start, ends[i] - start);
+    }
+};
+
+// A log from this size on is scored on half the cores (the check runs beside).
+constexpr qint64 kParallelBytes = qint64{4} << 20;
+constexpr qsizetype kBlockChars = qsizetype{1} << 20;
+
+// The second pass over the log: its lines through count in blocks.
+void countLines(ScoreCount& count, const LogScorer::Pass& pass, qint64 logBytes, LogScore& score) {
+    const LogScorer::Lines next = pass();
+    std::vector<Block> spare;
+    BlockPipeline::run<Block>(
+        WorkPool(logBytes >= kParallelBytes ? std::max(2, WorkPool::processors() / 2) : 1),
+        [&](Block& block, size_t /*i*/) {
+            if (!spare.empty()) {
+                block = std::move(spare.back());
+                spare.pop_back();
+            }
+            block.text.reserve(kBlockChars + 4096);
+            QStringView line;
+            while (block.text.size() < kBlockChars && next(line)) {
+                block.text.append(line);
+                block.ends.push_back(block.text.size());
+            }
+            return !block.ends.empty();
+        },
+        [&count](Block& block) {
+            ScoreCount::Scratch scratch;
+            block.lines.looks.reserve(block.ends.size());
+            for (size_t i = 0; i < block.ends.size(); ++i) {
+                const QStringView line = block.line(i);
+                count.look(line, text::tagOf(line), nullptr, scratch, block.lines);
+            }
+        },
+        [&](Block& block) {
+            count.take(block.lines, score);
+            block.text.resize(0);
+            block.ends.clear();
+            block.lines.clear();
+            spare.push_back(std::move(block));
+            return true;
+        });
+    count.finish(score);
+}
+
+LogScore scoreLog(const LogScorer& scorer, const LogScorer::Pass& pass, QStringView wanted,
+                  qint64 logBytes, bool* malformedHeader = nullptr) {
+    LogScorer::Begun begun = scorer.begin(pass, wanted, logBytes);
+    if (malformedHeader)
+        *malformedHeader = begun.malformedHeader;
+    if (begun.count)
+        countLines(*begun.count, pass, logBytes, begun.score);
+    return std::move(begun.score);
 }
 
 } // namespace
@@ -895,8 +214,8 @@ LogScorer::LogScorer(const ContestTable& contests, const ScoringTable& scoring,
 
 LogScore LogScorer::score(const LineList& lines, QStringView contest) const {
     return scoreLog(
-        contests_, scoring_, countries_,
-        [&lines]() -> Lines {
+        *this,
+        [&lines]() -> LogScorer::Lines {
             return [&lines, i = qsizetype{0}](QStringView& line) mutable {
                 if (i >= lines.size())
                     return false;
@@ -909,8 +228,8 @@ LogScore LogScorer::score(const LineList& lines, QStringView contest) const {
 
 LogScore LogScorer::score(QByteArrayView bytes, QStringView contest) const {
     return scoreLog(
-        contests_, scoring_, countries_,
-        [bytes]() -> Lines {
+        *this,
+        [bytes]() -> LogScorer::Lines {
             auto reader = std::make_shared<TextLineReader>(bytes);
             return [reader](QStringView& line) { return reader->next(line); };
         },
@@ -921,7 +240,7 @@ LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding
                           QStringView contest) const {
     TextEncoding encoding = markless.value_or(TextEncoding());
     bool malformed = false;
-    const auto pass = [&log, &encoding, &malformed]() -> Lines {
+    const auto pass = [&log, &encoding, &malformed]() -> LogScorer::Lines {
         std::shared_ptr<TextLineReader> reader = log.lines(encoding);
         return [reader, &malformed](QStringView& line) {
             if (reader->next(line))
@@ -931,14 +250,13 @@ LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding
         };
     };
     bool malformedHeader = false;
-    LogScore score =
-        scoreLog(contests_, scoring_, countries_, pass, contest, log.size(), &malformedHeader);
+    LogScore score = scoreLog(*this, pass, contest, log.size(), &malformedHeader);
     // A log that is not the UTF-8 it was read as was written in a legacy code
     // page: counted again in that one. A log not scored may not have been
     // read to its end: its header tells.
     if ((malformed || malformedHeader) && !markless) {
         encoding = log.guessLegacy();
-        score = scoreLog(contests_, scoring_, countries_, pass, contest, log.size());
+        score = scoreLog(*this, pass, contest, log.size());
     }
     return score;
 }

@@ -7,12 +7,15 @@
 #include "LineList.h"
 #include "LogScore.h"
 #include "LogSource.h"
+#include "ScoreCount.h"
 #include "ScoringTable.h"
 #include "TextEncoding.h"
 
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace ravenquay {
@@ -43,6 +46,22 @@ public:
     // it turns out to be written in. Throws Failure when the log cannot be read.
     LogScore score(const LogSource& log, const std::optional<TextEncoding>& markless,
                    QStringView contest = {}) const;
+
+    // The next line of a log, false at its end; a reader from the log's start.
+    using Lines = std::function<bool(QStringView& line)>;
+    using Pass = std::function<Lines()>;
+    // A count begun from a log's header, for a reader that hands it the
+    // lines itself (the log check): the score's header fields, and the count,
+    // null where the log gets no score (the score's unscored says why).
+    struct Begun {
+        LogScore score;
+        std::unique_ptr<ScoreCount> count;
+        // The header holds bytes that are not the UTF-8 it was read as.
+        bool malformedHeader = false;
+    };
+    // Reads the header of the log pass reads (up to its first QSO line, on
+    // where CALLSIGN or CONTEST is still missing).
+    Begun begin(const Pass& pass, QStringView contest, qint64 logBytes) const;
 
 private:
     const ContestTable& contests_;

@@ -3,6 +3,7 @@
 
 #include "ContestTable.h"
 #include "Failure.h"
+#include "ScoreCount.h"
 #include "Text.h"
 #include "TextFileReader.h"
 
@@ -189,7 +190,7 @@ ScoringRules ScoringTable::parseRow(QStringView line) {
             if (!text::trim(part).isEmpty())
                 rules.multipliers.push_back(parseMultiplier(part));
     // A QSO's multipliers are kept in a byte of flags.
-    if (rules.multipliers.size() > 8)
+    if (rules.multipliers.size() > ScoreLook::kMaxMultipliers)
         throw Failure(QStringLiteral("%1 multipliers, where 8 at most are counted")
                           .arg(rules.multipliers.size()));
     rules.formula = parseFormula(columns[4]);
