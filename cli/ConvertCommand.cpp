@@ -24,7 +24,6 @@
 #include <QIODevice>
 
 #include <cerrno>
-#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -317,8 +316,8 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
 }
 
 // --check and --score: every log checked, its findings and its summary line
-// printed, and scored, its breakdown printed; nothing is written. The score
-// is counted beside the check, on a thread of its own.
+// printed, and scored, its breakdown printed; nothing is written. With the
+// check, the score is counted on the check's way through the log.
 ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
                                      const HeaderValues* header, const ScoringTable& scoring,
                                      std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -330,11 +329,11 @@ ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const Contes
         LogScore score;
         try {
             const LogSource log = openLog(name, in);
-            std::future<LogScore> scored = std::async(
-                std::launch::async, [&] { return scorer.score(log, options.encoding, contest); });
             if (header)
-                found = CabrilloCheck(contests, *header).check(log, options.encoding, contest);
-            score = scored.get();
+                found = CabrilloCheck(contests, *header)
+                            .check(log, options.encoding, contest, scorer, score);
+            else
+                score = scorer.score(log, options.encoding, contest);
         } catch (const Failure& failure) {
             fail(err, name, failure.message());
             anyError = true;

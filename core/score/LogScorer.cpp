@@ -182,7 +182,7 @@ void countLines(ScoreCount& count, const LogScorer::Pass& pass, qint64 logBytes,
             block.lines.looks.reserve(block.ends.size());
             for (size_t i = 0; i < block.ends.size(); ++i) {
                 const QStringView line = block.line(i);
-                count.look(line, text::tagOf(line), nullptr, scratch, block.lines);
+                count.look(line, text::tagOf(line), nullptr, nullptr, scratch, block.lines);
             }
         },
         [&](Block& block) {

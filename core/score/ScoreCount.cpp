@@ -4,6 +4,7 @@
 
 #include "AdifBands.h"
 #include "Frequency.h"
+#include "HugePages.h"
 #include "QsoTokenLayout.h"
 #include "Text.h"
 #include "WpxPrefix.h"
@@ -13,9 +14,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,18 +37,16 @@ constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
 
 constexpr std::array<QStringView, 7> kContinents{u"EU", u"NA", u"SA", u"AF", u"AS", u"OC", u"AN"};
 
-// The group of a Cabrillo mode code, -1 for no code.
-int modeGroup(QStringView mode) {
-    if (mode.size() != 2)
-        return -1;
-    const char16_t a = mode[0].unicode() & ~0x20;
-    const char16_t b = mode[1].unicode() & ~0x20;
-    if (a == u'C' && b == u'W')
-        return 0;
-    if ((a == u'P' && b == u'H') || (a == u'F' && b == u'M'))
-        return 1;
-    if ((a == u'R' && b == u'Y') || (a == u'D' && b == u'G'))
-        return 2;
+// The Cabrillo mode codes, and the group of each.
+constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
+constexpr std::array<int, 5> kGroupOfMode{0, 1, 1, 2, 2};
+
+// The index of a Cabrillo mode code in kModeCodes (letters in either case), -1 for none.
+int modeIndex(QStringView mode) {
+    for (size_t i = 0; i < kModeCodes.size(); ++i)
+        if (mode.size() == 2 && (mode[0].unicode() & ~0x20) == kModeCodes[i][0].unicode() &&
+            (mode[1].unicode() & ~0x20) == kModeCodes[i][1].unicode())
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -118,13 +123,12 @@ public:
     PairSet() = default;
     PairSet(const PairSet&) = delete;
     PairSet& operator=(const PairSet&) = delete;
-    ~PairSet() { std::free(slots_); }
 
-    // Room for items without growing; zeroed memory from the system, so that
-    // room never used costs nothing.
+    // Room for items without growing, in 2 MiB pages where the table is big:
+    // a million calls touch every small page of it, each at a fault.
     void reserve(size_t items) {
         size_t size = 1024;
-        while (size * 7 < items * 10)
+        while (size * 8 < items * 10)
             size *= 2;
         if (size > size_)
             rehash(size);
@@ -147,7 +151,7 @@ public:
 
     // Whether (a, b) was new; h is hash(a, b).
     bool insert(quint64 a, quint32 b, quint64 h) {
-        if ((used_ + 1) * 10 > size_ * 7)
+        if ((used_ + 1) * 10 > size_ * 8)
             rehash(std::max<size_t>(1024, size_ * 2));
         const size_t mask = size_ - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -170,18 +174,19 @@ private:
         bool used;
     };
     void rehash(size_t size) {
-        Slot* old = slots_;
+        HugePages::Buffer old = std::move(memory_);
+        const Slot* oldSlots = slots_;
         const size_t oldSize = size_;
-        slots_ = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
-        if (!slots_)
-            throw std::bad_alloc();
+        memory_ = HugePages::allocate(static_cast<qsizetype>(size * sizeof(Slot)));
+        std::memset(memory_.get(), 0, size * sizeof(Slot));
+        slots_ = reinterpret_cast<Slot*>(memory_.get());
         size_ = size;
         used_ = 0;
         for (size_t i = 0; i < oldSize; ++i)
-            if (old[i].used)
-                insert(old[i].a, old[i].b);
-        std::free(old);
+            if (oldSlots[i].used)
+                insert(oldSlots[i].a, oldSlots[i].b);
     }
+    HugePages::Buffer memory_;
     Slot* slots_ = nullptr;
     size_t size_ = 0;
     size_t used_ = 0;
@@ -203,6 +208,12 @@ public:
             dxccToo_ = dxccToo_ || (m.kind == MultiplierKind::Dxcc &&
                                     rules_.countries == CountryList::DxccAndWae);
         periodDays_ = contest_.period.hasDays();
+        if (!contest_.modes.isEmpty()) {
+            allowedModes_ = 0;
+            for (const QString& m : contest_.modes)
+                if (const int i = modeIndex(m); i >= 0)
+                    allowedModes_ |= 1u << i;
+        }
         modes_ = rules_.countsModes();
         qtcs_ = rules_.formula == ScoreFormula::PointsAndQtcsTimesMults;
         // Countries and continents as numbers, so that a QSO's place is found
@@ -220,8 +231,9 @@ public:
             points_.push_back({compiled(rule.when, byPrefix), rule.points});
         for (const MultiplierRule& rule : rules_.multipliers)
             multiplierTests_.push_back(compiled(rule.when, byPrefix));
-        // Room for a call a QSO line: memory never touched costs nothing.
-        worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 60, 0, 1 << 26)));
+        // Room for a new call every 100 bytes of log, so that the table of a
+        // big log seldom grows (a QSO line has some 60 to 80).
+        worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 100, 0, 1 << 26)));
     }
 
 private:
@@ -308,7 +320,8 @@ private:
 
 public:
     void look(QStringView line, QStringView tag, const QsoTokenLayout* laid,
-              ScoreCount::Scratch& scratch, ScoreLines& lines) const {
+              const ScoreCount::Known* known, ScoreCount::Scratch& scratch,
+              ScoreLines& lines) const {
         Look look;
         if (text::equals(tag, u"QTC"_sv)) {
             if (!qtcs_)
@@ -321,7 +334,7 @@ public:
                 scratch.layout.lay(line, false, counts_);
                 laid = &scratch.layout;
             }
-            lookQso(*laid, scratch, lines, look);
+            lookQso(*laid, known, scratch, lines, look);
         } else {
             return;
         }
@@ -329,24 +342,36 @@ public:
     }
 
 private:
-    void lookQso(const QsoTokenLayout& layout, ScoreCount::Scratch& windows, ScoreLines& block,
-                 Look& look) const {
-        look.band = bandOf(layout.frequency());
-        look.mode = static_cast<qint8>(modeGroup(layout.mode()));
-        int year = 0;
-        const qint64 minute = minuteOf(layout.date(), layout.time(), year);
+    void lookQso(const QsoTokenLayout& layout, const ScoreCount::Known* known,
+                 ScoreCount::Scratch& windows, ScoreLines& block, Look& look) const {
         const QStringView call = layout.receivedCall();
+        int cabrilloMode = -1;
+        qint64 minute = -1;
+        bool inside = true;
+        if (known) {
+            look.band = known->band;
+            cabrilloMode = known->mode;
+            minute = known->minute;
+            inside = !periodDays_ || known->inPeriod;
+        } else {
+            look.band = bandOf(layout.frequency());
+            cabrilloMode = modeIndex(layout.mode());
+            int year = 0;
+            minute = minuteOf(layout.date(), layout.time(), year);
+            inside = !periodDays_ || minute < 0 || inPeriod(minute, year, windows);
+        }
+        look.mode = static_cast<qint8>(
+            cabrilloMode < 0 ? -1 : kGroupOfMode[static_cast<size_t>(cabrilloMode)]);
         if (look.band.isEmpty() || look.mode < 0 || minute < 0 || call.isEmpty()) {
             look.status = Look::Status::Unreadable;
             return;
         }
         if ((!contest_.bands.isEmpty() && !contest_.bands.contains(look.band)) ||
-            (!contest_.modes.isEmpty() &&
-             !contest_.modes.contains(layout.mode().toString().toUpper()))) {
+            (allowedModes_ & (1u << cabrilloMode)) == 0) {
             look.status = Look::Status::OffContest;
             return;
         }
-        if (periodDays_ && !inPeriod(minute, year, windows)) {
+        if (!inside) {
             look.status = Look::Status::OutsidePeriod;
             return;
         }
@@ -373,13 +398,15 @@ private:
                 value.code = packed(value.text);
             if (value.code == 0 && value.text.isEmpty())
                 continue;
+            if (look.given == 0)
+                look.firstValue = static_cast<quint32>(block.values.size());
             look.given |= static_cast<quint8>(1u << m);
-            look.values[m] = value.code;
             if (value.code == 0) {
                 look.spilled |= static_cast<quint8>(1u << m);
-                look.values[m] = block.spill.size();
+                value.code = block.spill.size();
                 block.spill.push_back(std::move(value.text));
             }
+            block.values.push_back(value.code);
         }
     }
 
@@ -625,12 +652,14 @@ public:
             }
             row.points += look.points;
             score.unplaced += look.unplaced ? 1 : 0;
+            size_t at = look.firstValue;
             for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
                 if ((look.given & (1u << m)) == 0)
                     continue;
+                const quint64 given = block.values[at++];
                 const quint64 value = (look.spilled & (1u << m)) != 0
-                                          ? codeOf(block.spill[static_cast<size_t>(look.values[m])])
-                                          : look.values[m];
+                                          ? codeOf(block.spill[static_cast<size_t>(given)])
+                                          : given;
                 const quint32 scope = scopeOf(rules_.multipliers[m].scope, key.band, look.mode);
                 if (multipliers_.insert(value, static_cast<quint32>(m) << 24 | scope))
                     ++row.multipliers[m];
@@ -687,6 +716,7 @@ private:
     std::vector<QsoTokenLayout::SideCounts> counts_;
     bool dxccToo_ = false; // a DXCC multiplier beside a count with the WAE list
     bool periodDays_ = false;
+    unsigned allowedModes_ = 0x1F; // by kModeCodes
     bool modes_ = false;
     bool qtcs_ = false;
     std::vector<QStringView> bands_;
@@ -698,22 +728,108 @@ private:
     QHash<QString, quint64> texts_;
 };
 
+// The thread of takeLater(): blocks of lines in a queue, taken in turn.
+class ScoreCount::Later {
+public:
+    Later(Impl& impl, LogScore& score) : thread_([this, &impl, &score] { run(impl, score); }) {}
+    ~Later() { stop(); }
+
+    void add(ScoreLines&& lines) {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(lines));
+        }
+        ready_.notify_one();
+    }
+
+    ScoreLines spare() {
+        const std::lock_guard lock(mutex_);
+        if (done_.empty())
+            return {};
+        ScoreLines lines = std::move(done_.back());
+        done_.pop_back();
+        return lines;
+    }
+
+    // Waits until every block is taken; rethrows the thread's failure.
+    void close() {
+        stop();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void stop() noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void run(Impl& impl, LogScore& score) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return closed_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            ScoreLines lines = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            try {
+                if (!failure_)
+                    impl.take(lines, score);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            lines.clear();
+            lock.lock();
+            done_.push_back(std::move(lines));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<ScoreLines> queue_;
+    std::vector<ScoreLines> done_;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_; // last: started once the rest is there
+};
+
 ScoreCount::ScoreCount(const Contest& contest, const ScoringRules& rules,
                        const CountryFile& countries, QStringView ownCall, qint64 logBytes)
-    : impl_(std::make_unique<Impl>(contest, rules, countries, ownCall, logBytes)) {}
+    : contest_(contest),
+      impl_(std::make_unique<Impl>(contest, rules, countries, ownCall, logBytes)) {}
 
 ScoreCount::~ScoreCount() = default;
 
 void ScoreCount::look(QStringView line, QStringView tag, const QsoTokenLayout* laid,
-                      Scratch& scratch, ScoreLines& lines) const {
-    impl_->look(line, tag, laid, scratch, lines);
+                      const Known* known, Scratch& scratch, ScoreLines& lines) const {
+    impl_->look(line, tag, laid, known, scratch, lines);
 }
 
 void ScoreCount::take(const ScoreLines& lines, LogScore& score) {
     impl_->take(lines, score);
 }
 
+void ScoreCount::takeLater(ScoreLines&& lines, LogScore& score) {
+    if (!later_)
+        later_ = std::make_unique<Later>(*impl_, score);
+    later_->add(std::move(lines));
+}
+
+ScoreLines ScoreCount::spareLines() {
+    return later_ ? later_->spare() : ScoreLines();
+}
+
 void ScoreCount::finish(LogScore& score) {
+    if (later_) {
+        std::unique_ptr<Later> later = std::move(later_);
+        later->close();
+    }
     impl_->finish(score);
 }
 
