@@ -1,3 +1,4 @@
+// CallIndex: the table's slots, its filter and its growth.
 #include "CallIndex.h"
 
 namespace ravenquay {
@@ -33,6 +34,19 @@ void CallIndex::place(std::uint32_t number, std::uint64_t mixedHash) {
     slots_[s] = {number, static_cast<std::uint32_t>(mixedHash >> 32)};
     const size_t bit = static_cast<size_t>(mixedHash >> 32) & (filter_.size() * 64 - 1);
     filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+void CallIndex::reserve(qsizetype keys) {
+    const auto n = static_cast<size_t>(std::max<qsizetype>(keys, 0));
+    if (n * 2 <= slots_.size())
+        return;
+    keys_.reserve(n);
+    hashes_.reserve(n);
+    text_.reserve(n * 6);
+    slots_.assign(std::max<size_t>(64, std::bit_ceil(n * 2)), Slot{});
+    filter_.assign(slots_.size() / 8, 0);
+    for (size_t i = 0; i < keys_.size(); ++i)
+        place(static_cast<std::uint32_t>(i + 1), hashes_[i]);
 }
 
 qsizetype CallIndex::add(QStringView key) {

@@ -1,3 +1,4 @@
+// CallIndex: the prefixes or the calls of a country file in a hash table.
 #pragma once
 
 #include <QStringView>
@@ -26,6 +27,8 @@ public:
     // The number of key (capitals, 1 to kLongestKey characters), added when it
     // is new.
     qsizetype add(QStringView key);
+    // Room for keys keys without growing.
+    void reserve(qsizetype keys);
     // The number of key, or -1.
     qsizetype find(QStringView key) const noexcept {
         if (key.isEmpty() || key.size() > longest_)

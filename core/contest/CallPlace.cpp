@@ -1,3 +1,4 @@
+// CallPlace: the ITU call sign series of each place, and the place of a call.
 #include "CallPlace.h"
 
 #include "CountryFile.h"

@@ -1,3 +1,4 @@
+// CallPlace: where a station is, by its call.
 #pragma once
 
 #include <QStringView>

@@ -1,3 +1,4 @@
+// ContestTable: the table's notation read, and contests looked up by name.
 #include "ContestTable.h"
 
 #include "AdifBands.h"

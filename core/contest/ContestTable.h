@@ -1,3 +1,4 @@
+// ContestTable: the contest table (CONTESTS.txt), its contests and their exchange templates.
 #pragma once
 
 #include "CallPlace.h"

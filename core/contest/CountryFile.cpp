@@ -1,11 +1,10 @@
+// CountryFile: the reader of cty.dat, and the lookup of a call with its portable forms.
 #include "CountryFile.h"
 
 #include "Failure.h"
 #include "PortableCall.h"
 #include "TextFileReader.h"
 #include "WpxPrefix.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -15,22 +14,21 @@ namespace ravenquay {
 
 namespace {
 
-constexpr std::array<QStringView, 7> kContinents = {u"EU", u"NA", u"SA", u"AF",
-                                                    u"AS", u"OC", u"AN"};
-
-int continentOf(QStringView text) noexcept {
-    for (size_t i = 0; i < kContinents.size(); ++i)
-        if (text.compare(kContinents[i], Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
+constexpr int kContinents = 7;
 
 // Static text: a copy costs nothing.
 const QString& continentName(int continent) {
-    static const QString names[] = {
+    static const QString names[kContinents] = {
         QStringLiteral("EU"), QStringLiteral("NA"), QStringLiteral("SA"), QStringLiteral("AF"),
         QStringLiteral("AS"), QStringLiteral("OC"), QStringLiteral("AN")};
     return names[continent];
+}
+
+int continentOf(QStringView text) noexcept {
+    for (int i = 0; i < kContinents; ++i)
+        if (text.compare(continentName(i), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 char16_t upper(char16_t c) noexcept {
@@ -79,6 +77,11 @@ public:
             entity(text);
             return;
         }
+        // An entity's line where prefixes should be: the last list lacks its ';'.
+        if (text.contains(u':'))
+            fail(QStringLiteral("the prefixes of '%1' (line %2) do not end in ';' before this line")
+                     .arg(file_.entities_.back().name)
+                     .arg(entityLine_));
         const qsizetype end = text.indexOf(u';');
         if (end >= 0 && !text.sliced(end + 1).trimmed().isEmpty())
             fail(QStringLiteral("text after the ';' that ends the entity's prefixes"));
@@ -274,7 +277,6 @@ private:
                a.longitude == b.longitude && a.utcOffset == b.utcOffset;
     }
 
-private:
     CountryFile& file_;
     qsizetype number_ = 0;
     qsizetype entityLine_ = 0;
@@ -285,6 +287,7 @@ private:
 CountryFile CountryFile::parse(QStringView text, const QString& name) {
     CountryFile file;
     file.path_ = name;
+    file.reserve(text.size());
     Parser parser(file);
     qsizetype at = 0;
     qsizetype number = 1;
@@ -303,11 +306,21 @@ CountryFile CountryFile::read(const QString& path) {
     const LineList lines = TextFileReader::readFile(path);
     CountryFile file;
     file.path_ = path;
+    file.reserve(lines.characters());
     Parser parser(file);
     for (qsizetype i = 0; i < lines.size(); ++i)
         parser.line(lines[i], i + 1);
     parser.finish();
     return file;
+}
+
+void CountryFile::reserve(qsizetype characters) {
+    // Debian's file of 2023: a call alone for each 17 characters, a prefix for
+    // each 43; room for a little more, so that the tables are made once.
+    calls_.reserve(characters / 12);
+    prefixes_.reserve(characters / 32);
+    callChoices_.reserve(static_cast<size_t>(characters / 12));
+    prefixChoices_.reserve(static_cast<size_t>(characters / 32));
 }
 
 std::int32_t CountryFile::choiceFor(const std::vector<Choice>& choices, qsizetype key,

@@ -1,3 +1,4 @@
+// CountryFile: cty.dat read whole, and where a call is by it.
 #pragma once
 
 #include "CallIndex.h"
@@ -36,12 +37,15 @@ public:
     // Where call is: an exact call (=CALL) first, else the longest prefix;
     // portable forms resolved (PortableCall: DL/K1ABC and K1ABC/DL in Germany,
     // K1ABC/4 where K4ABC would be, /P /M /QRP /A ignored, /MM /AM maritime).
-    // Of two parts, the one that is a prefix of the file and the other not is
-    // where the station is, else the shorter. A prefix that places nothing
-    // leaves the station where its own call is. Case does not matter; blanks
-    // around the call are left out. With CountryList::Dxcc the WAE-only
+    // The whole call is looked up as an exact call before its parts, as the
+    // file lists some with their '/' (=VE2EM/M, =R0CAF/1). Of two parts, the
+    // one that is a prefix of the file and the other not is where the station
+    // is, else the shorter. A prefix that places nothing leaves the station
+    // where its own call is. Case does not matter; blanks around the call are
+    // left out; a call of more than CallIndex::kLongestKey characters, or with
+    // one no call holds, is not placed. With CountryList::Dxcc the WAE-only
     // entities are passed over, their prefixes counting in the DXCC entity
-    // that holds them.
+    // that holds them (IT9 in Italy). Safe to call from several threads.
     StationPlace locate(QStringView call, CountryList list = CountryList::Dxcc) const;
 
     // The entity locate() places call in (0 to entities() - 1), or -1 where
@@ -86,6 +90,8 @@ private:
 
     // The figures that place call, or -1; maritime tells whether it is /MM or /AM.
     std::int32_t figuresFor(QStringView call, CountryList list, bool& maritime) const noexcept;
+    // Room for the keys of a file of that many characters.
+    void reserve(qsizetype characters);
     static std::int32_t choiceFor(const std::vector<Choice>& choices, qsizetype key,
                                   CountryList list) noexcept;
     // The figures of the call listed alone, or -1.

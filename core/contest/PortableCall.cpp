@@ -1,3 +1,4 @@
+// PortableCall: the parts that change nothing, the maritime ones, the call area.
 #include "PortableCall.h"
 
 namespace ravenquay {

@@ -1,3 +1,4 @@
+// PortableCall: a call split at its '/' into what each part says.
 #pragma once
 
 #include <QChar>

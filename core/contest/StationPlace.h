@@ -1,3 +1,4 @@
+// StationPlace: where a station is, as the country file places it, and CountryList.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// WpxPrefix: the rules' prefix of a call and of a portable prefix.
 #include "WpxPrefix.h"
 
 #include "PortableCall.h"

@@ -1,3 +1,4 @@
+// WpxPrefix: the prefix of a call as the CQ WPX rules count it, and its call area.
 #pragma once
 
 #include <QChar>

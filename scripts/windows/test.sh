@@ -68,6 +68,8 @@ app=$wine_work/unpacked
 mkdir -p "$app" && unzip -q "$zip" -d "$app"
 app=$(ls -d "$app"/Ravenquay-*-win64)
 check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
+check "zip: the country file and its notice" \
+  test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample
 mkdir -p "$sample"
 # The converter from the folder converts the sample log like the Linux one.

@@ -1,3 +1,5 @@
+// The country file: where calls are by a small cty.dat of the tests and by the one Debian
+// installs, malformed files, and the contest table's places by it.
 #include "CountryFile.h"
 
 #include "CallPlace.h"
@@ -163,6 +165,8 @@ TEST(CountryFile, MalformedEntriesNameTheirLine) {
         {entity + QStringLiteral("    DL#;\n"), "t.dat:2: 'DL#' holds '#'"},
         {entity + QStringLiteral("    =;\n"), "t.dat:2: '=' is no prefix or call"},
         {entity + QStringLiteral("    DL; DA\n"), "t.dat:2: text after the ';'"},
+        {entity + QStringLiteral("    DA,\n") + entity,
+         "t.dat:3: the prefixes of 'Germany' (line 1) do not end in ';' before this line"},
         {entity + QStringLiteral("    DA,\n    DL,\n"),
          "t.dat:1: the prefixes of 'Germany' do not end in ';'"},
     };

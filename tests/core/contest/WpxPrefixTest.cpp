@@ -1,3 +1,4 @@
+// The WPX prefixes of calls, the rules' own examples first, and their call areas.
 #include "WpxPrefix.h"
 
 #include "TestSupport.h"
