@@ -10,6 +10,8 @@
 #include "FileLocations.h"
 #include "HeaderValues.h"
 #include "LineView.h"
+#include "LogScorer.h"
+#include "ScoringTable.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 #include "Version.h"
@@ -502,9 +504,24 @@ void TForm1::convertToCabrillo() {
     // The log made is checked, where the check's header table is to be had.
     // A check that passes does not hide what the log was written despite.
     if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile())) {
-        const CheckReport report = checkLog(contests);
+        CheckReport report = checkLog(contests);
+        const LogScore score = scoreLog(contests);
+        report.addScore(score);
         if (!(report.passed() && writtenDespite))
-            showFindings(report);
+            showFindings(report, score);
+    }
+}
+
+LogScore TForm1::scoreLog(const ContestTable& contests) const {
+    try {
+        const ScoringTable scoring =
+            ScoringTable::load(FileLocations::forProgram(programFolder_).scoringTableFiles());
+        return LogScorer(contests, scoring, contests.countryFile().get()).score(MCab->lines());
+    } catch (const Failure& failure) {
+        // A scoring table that does not read costs the score, not the check.
+        LogScore none;
+        none.unscored = failure.message();
+        return none;
     }
 }
 
@@ -516,10 +533,14 @@ CheckReport TForm1::checkLog(const ContestTable& contests) const {
 
 void TForm1::CheckCabrillo1Click(QObject*) {
     clearWarnings();
-    showFindings(checkLog(loadContests()));
+    const ContestTable contests = loadContests();
+    CheckReport report = checkLog(contests);
+    const LogScore score = scoreLog(contests);
+    report.addScore(score);
+    showFindings(report, score);
 }
 
-void TForm1::showFindings(const CheckReport& report) {
+void TForm1::showFindings(const CheckReport& report, const LogScore& score) {
     const auto count = [](qint64 n, const char* what) {
         return QStringLiteral("%1 %2%3")
             .arg(n)
@@ -535,8 +556,8 @@ void TForm1::showFindings(const CheckReport& report) {
     Label1->setText(QStringLiteral("<a href=\"findings\">%1</a>").arg(text));
     Label1->setToolTip(QStringLiteral("What a contest's robot would say of the log"));
     Label1->show();
-    frmWarnings->setFindings(report,
-                             cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_);
+    frmWarnings->setFindings(
+        report, cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_, score);
     showingProblems_ = false;
     showingFindings_ = true;
 }

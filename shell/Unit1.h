@@ -181,9 +181,13 @@ private:
     // Hides Label1 and empties and hides the list.
     void clearWarnings();
     // Label1 and the list for the findings of a check.
-    void showFindings(const CheckReport& report);
+    // score: the log's, shown above the findings where it has one.
+    void showFindings(const CheckReport& report, const LogScore& score = {});
     // The findings of a check of MCab's log against contests.
     CheckReport checkLog(const ContestTable& contests) const;
+    // The Cabrillo pane's log scored (SCORING.txt, the country file the
+    // contests place stations by); its unscored says why where it has none.
+    LogScore scoreLog(const ContestTable& contests) const;
 
     // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
     // MCab, or its problems into Label1 and the list. When the log alone
