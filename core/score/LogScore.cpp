@@ -30,10 +30,12 @@ QString LogScore::formulaLine() const {
                              .arg(total.multipliers[static_cast<size_t>(i)])
                              .arg(multiplierNames[i]));
         mults = QStringLiteral(" x %1 mults").arg(multipliers);
-        if (parts.size() > 1 || total.multipliers[0] != multipliers)
+        qint64 sum = 0;
+        for (const qint64 m : total.multipliers)
+            sum += m;
+        if (parts.size() > 1 || sum != multipliers)
             mults += QStringLiteral(" (%1%2)").arg(parts.join(QStringLiteral(" + ")),
-                                                   total.multipliers.size() == 1 &&
-                                                           total.multipliers[0] != multipliers
+                                                   sum != multipliers
                                                        ? QStringLiteral(", weighted by band")
                                                        : QString());
     }
