@@ -268,9 +268,12 @@ TEST_F(LogScorerTest, UnscoredSaysWhyAndClaimedScoreIsCompared) {
     }
 }
 
-// The shipped table parses, and its faults are named by line.
+// The shipped table parses, has a row for every contest of the contest
+// table (scored, or saying why not), and its faults are named by line.
 TEST_F(LogScorerTest, TableRowsAndFaults) {
-    EXPECT_GT(scoring().size(), 90);
+    for (const Contest* contest : contests().contests()) {
+        EXPECT_NE(scoring().find(*contest), nullptr) << contest->names.front().toStdString();
+    }
     ScoringTable table;
     EXPECT_THROW(
         table.read(testsupport::lines({QStringLiteral("X : band : 1 : - : points x mults")}),
