@@ -495,6 +495,10 @@ void TForm1::convertToCabrillo() {
         showProblems(result);
         return;
     }
+    // The log claims the score its QSO lines give, as ravenquay-convert --cabrillo
+    // writes it, unless the header gives one.
+    if (const LogScore score = scoreText(contests, result.text(), result.contest); score.scored())
+        result.claimScore(score.score);
     MCab->setLines(TextFileReader::decodeLines(result.text()));
     // Named as Save Cabrillo proposes to name it.
     cabrilloName_ = cabrilloFileName(result.callsign, result.contest);
@@ -513,10 +517,23 @@ void TForm1::convertToCabrillo() {
 }
 
 LogScore TForm1::scoreLog(const ContestTable& contests) const {
+    return scoreWith(contests,
+                     [this](const LogScorer& scorer) { return scorer.score(MCab->lines()); });
+}
+
+LogScore TForm1::scoreText(const ContestTable& contests, const QByteArray& log,
+                           const QString& contest) const {
+    return scoreWith(contests, [&log, &contest](const LogScorer& scorer) {
+        return scorer.score(QByteArrayView(log), contest);
+    });
+}
+
+LogScore TForm1::scoreWith(const ContestTable& contests,
+                           const std::function<LogScore(const LogScorer&)>& count) const {
     try {
         const ScoringTable scoring =
             ScoringTable::load(FileLocations::forProgram(programFolder_).scoringTableFiles());
-        return LogScorer(contests, scoring, contests.countryFile().get()).score(MCab->lines());
+        return count(LogScorer(contests, scoring, contests.countryFile().get()));
     } catch (const Failure& failure) {
         // A scoring table that does not read costs the score, not the check.
         LogScore none;

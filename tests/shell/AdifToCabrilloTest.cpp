@@ -552,18 +552,18 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloShowsTheScoreAboveTheFindings) {
           {QDir(QStringLiteral(RAVENQUAY_FIXTURES)).filePath(QStringLiteral("cty-small.dat")),
            QStringLiteral("cty.dat")}})
         ASSERT_TRUE(QFile::copy(from, programDir.filePath(to)));
-    const QString log = work.filePath("cqww.log");
-    writeBytes(log, "START-OF-LOG: 3.0\n"
-                    "CONTEST: CQ-WW-CW\n"
-                    "CALLSIGN: DL1ABC\n"
-                    "LOCATION: DX\n"
-                    "EMAIL: dl1abc@example.org\n"
-                    "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
-                    "QSO: 14025 CW 2023-11-25 0001 DL1ABC 599 14 W1AW 599 5\n"
-                    "END-OF-LOG:\n");
+    const QString cqww = work.filePath("cqww.log");
+    writeBytes(cqww, "START-OF-LOG: 3.0\n"
+                     "CONTEST: CQ-WW-CW\n"
+                     "CALLSIGN: DL1ABC\n"
+                     "LOCATION: DX\n"
+                     "EMAIL: dl1abc@example.org\n"
+                     "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
+                     "QSO: 14025 CW 2023-11-25 0001 DL1ABC 599 14 W1AW 599 5\n"
+                     "END-OF-LOG:\n");
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    loadCabrillo(log);
+    loadCabrillo(cqww);
     form->CheckCabrillo1->trigger();
     EXPECT_EQ(errors(), QStringList());
     form->Label1Click(form->Label1);
@@ -579,6 +579,15 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloShowsTheScoreAboveTheFindings) {
     EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsSelectable);
     EXPECT_TRUE(list->item(list->count() - 1)->text().startsWith("line 7: warning: duplicate"));
     EXPECT_EQ(list->currentRow(), list->count() - 1);
+
+    // The log Converting makes claims its score, as ravenquay-convert --cabrillo writes it.
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(cabrillo().filter(QStringLiteral("CLAIMED-SCORE: ")).size(), 1)
+        << cabrillo().join(u'\n').toStdString();
+    EXPECT_TRUE(form->frmWarnings->windowTitle().contains(QStringLiteral(", claimed score ")))
+        << form->frmWarnings->windowTitle().toStdString();
 }
 
 // Check Cabrillo on a log loaded: errors first in the list, each finding
