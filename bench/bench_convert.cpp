@@ -207,6 +207,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the scoring row\n");
     none.close();
     const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
+    // A general logger's logbook of the same QSOs for the merge to fill in:
+    // the ADIF 3 file without the exchange, a digital QSO's mode given as
+    // FT8. Made by sed, not in this process, for the same reason as the log.
+    const std::string logbook1m = dir.filePath(QStringLiteral("logbook.adi")).toStdString();
+    if (!run({"sed", "-E",
+              "s/<(RST_SENT|RST_RCVD|STX|SRX|STX_STRING|SRX_STRING|MY_CQ_ZONE|CQZ|CONTEST_ID|"
+              "QSLMSG):[0-9]+>[^<]*//g; s/<APP_RAVENQUAY_MODE:2:S>DG/<MODE:3>FT8/",
+              adif1m},
+             logbook1m)
+             .ok)
+        std::fprintf(stderr, "cannot write %s\n", logbook1m.c_str());
+    const qint64 sizeLogbook1m = QFileInfo(QString::fromStdString(logbook1m)).size();
 
     std::vector<Case> cases = {
         {"ravenquay-convert -o FILE, 20k QSOs",
@@ -256,6 +268,13 @@ int main(int argc, char** argv) {
          rounds,
          {},
          true},
+        {"ravenquay-convert --merge -o FILE, 1M QSOs into 1M records",
+         {convert, "--quiet", "--merge", logbook1m, "-o", out, log1m},
+         devNull,
+         out,
+         sizeLogbook1m,
+         rounds,
+         {}},
         {"ravenquay-convert --check --quiet, 1M QSOs in the contest",
          {"env", "XDG_CONFIG_HOME=" + unscored.toStdString(), convert, "--check", "--quiet",
           log1m},
@@ -309,9 +328,10 @@ int main(int argc, char** argv) {
 
     const Case& cabrillo = cases[4];
     const Case& check = cases[6];
-    const Case& checkInContest = cases[7];
-    const Case& scored = cases[8];
-    const Case& awk = cases[9];
+    const Case& merge = cases[7];
+    const Case& checkInContest = cases[8];
+    const Case& scored = cases[9];
+    const Case& awk = cases[10];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -332,6 +352,10 @@ int main(int argc, char** argv) {
         if (&c == &scored && checkInContest.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the check alone", scored.median() / checkInContest.median());
+        if (&c == &merge && adif3.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          " (the logbook), %.2fx the --adif3 row's time",
+                          merge.median() / adif3.median());
         if (&c == &cabrillo && adif3.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the --adif3 row's time", cabrillo.median() / adif3.median());

@@ -31,6 +31,7 @@ public:
     bool cabrillo = false; // ADIF logs to Cabrillo
     bool check = false;    // Cabrillo logs checked, nothing written
     bool score = false;    // Cabrillo logs scored, nothing written
+    std::optional<QString> merge; // the logbook the logs are merged into
     std::optional<QString> contest;
     std::optional<QString> header;
     QString sent;
