@@ -98,8 +98,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // and the country file (--cty, else the one found, else none).
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo && !options.check && !options.score &&
-        !options.merge)
+    if (!options.adif3 && !options.cabrillo && !options.check && !options.score && !options.merge)
         return ContestTable();
     try {
         const FileLocations locations = FileLocations::forProgram(programDir);

@@ -143,8 +143,8 @@ QString parserError(const QCommandLineParser& parser) {
 
 // --merge writes one logbook: what converts or checks logs goes with it not.
 QString mergeUsageError(const QCommandLineParser& parser) {
-    for (const char* name : {"check", "score", "cabrillo", "adif3", "swl", "reference", "header", "sent",
-                             "from", "to", "contest", "d"})
+    for (const char* name : {"check", "score", "cabrillo", "adif3", "swl", "reference", "header",
+                             "sent", "from", "to", "contest", "d"})
         if (parser.isSet(QString::fromLatin1(name)))
             return QStringLiteral("--merge cannot be used with %1")
                 .arg(spelled(QString::fromLatin1(name)));

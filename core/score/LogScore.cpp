@@ -34,10 +34,9 @@ QString LogScore::formulaLine() const {
         for (const qint64 m : total.multipliers)
             sum += m;
         if (parts.size() > 1 || sum != multipliers)
-            mults += QStringLiteral(" (%1%2)").arg(parts.join(QStringLiteral(" + ")),
-                                                   sum != multipliers
-                                                       ? QStringLiteral(", weighted by band")
-                                                       : QString());
+            mults += QStringLiteral(" (%1%2)").arg(
+                parts.join(QStringLiteral(" + ")),
+                sum != multipliers ? QStringLiteral(", weighted by band") : QString());
     }
     const QString points = formula.contains(u"qtc")
                                ? QStringLiteral("(%1 points + %2 qtc)").arg(total.points).arg(qtcs)
