@@ -101,6 +101,8 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
             settings.format = AdifExport::Format::Adif3;
             settings.encoding = options.encoding;
             settings.inBlocks = true;
+            // The merge converts every line and names the one that fails.
+            settings.checkLines = false;
             AdifExport scan(modes, contests, settings);
             if (const std::optional<AdifExport::Problem> problem = scan.scan(sources.back())) {
                 say(err, problem->subject, problem->message);

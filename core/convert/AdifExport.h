@@ -46,6 +46,9 @@ public:
         std::optional<TextEncoding> encoding;
         // Whether a big log may be converted on every core.
         bool inBlocks = false;
+        // Whether the first pass checks each QSO line; a caller that converts
+        // every line itself and names the one that fails may spare it.
+        bool checkLines = true;
     };
 
     // What failed, named for the user: the log (with the line, "LOG:LINE",
