@@ -12,8 +12,11 @@
 #include "Failure.h"
 #include "LogSource.h"
 #include "MappedPages.h"
+#include "MergeFields.h"
+#include "MergeValues.h"
 #include "ModeTable.h"
 #include "RavenquayFields.h"
+#include "RecordLine.h"
 #include "Text.h"
 #include "TextFileReader.h"
 #include "TextLineReader.h"
@@ -34,164 +37,18 @@ namespace ravenquay {
 
 using namespace text::literals;
 
+static_assert(LogbookMerge::kFieldCount == MergeFields::kCount);
+static_assert(MergeFields::kCount <= 32, "a record's fields are a 32-bit mask");
+
 namespace {
-
-constexpr std::array<QStringView, LogbookMerge::kFieldCount> kFields = {
-    u"RST_SENT",   u"RST_RCVD",     u"STX",       u"SRX",         u"STX_STRING",    u"SRX_STRING",
-    u"CONTEST_ID", u"MY_CQ_ZONE",   u"CQZ",       u"MY_ITU_ZONE", u"ITUZ",          u"MY_STATE",
-    u"STATE",      u"MY_ARRL_SECT", u"ARRL_SECT", u"PRECEDENCE",  u"CHECK",         u"CLASS",
-    u"MY_NAME",    u"NAME",         u"TX_PWR",    u"RX_PWR",      u"MY_GRIDSQUARE", u"GRIDSQUARE",
-    u"MY_IOTA",    u"IOTA",         u"DARC_DOK",  u"AGE",
-};
-static_assert(LogbookMerge::kFieldCount <= 32, "a record's fields are a 32-bit mask");
-
-// The same names as bytes, for writing.
-const std::array<QByteArray, LogbookMerge::kFieldCount>& fieldNamesLatin1() {
-    static const std::array<QByteArray, LogbookMerge::kFieldCount> names = [] {
-        std::array<QByteArray, LogbookMerge::kFieldCount> n;
-        for (size_t k = 0; k < n.size(); ++k)
-            n[k] = kFields[k].toLatin1();
-        return n;
-    }();
-    return names;
-}
 
 // The fields a record is matched by, read before the exchange fields.
 enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kMatchFields };
-
-constexpr char16_t upper(char16_t c) noexcept {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-constexpr char16_t lower(char16_t c) noexcept {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool allDigits(QStringView s) noexcept {
-    return !s.isEmpty() &&
-           std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-int digits(QStringView s) noexcept {
-    int n = 0;
-    for (const QChar c : s)
-        n = n * 10 + (c.unicode() - u'0');
-    return n;
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-qint64 daysFromCivil(int y, int m, int d) noexcept {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return qint64{era} * 146097 + doe - 719468;
-}
-
-// Seconds since 1970 of yyyymmdd and hhmm or hhmmss (blanks around either
-// aside); -1 when either is no real one.
-qint64 secondsOf(QStringView date, QStringView time) noexcept {
-    date = text::trim(date);
-    time = text::trim(time);
-    if (date.size() != 8 || !allDigits(date) || (time.size() != 4 && time.size() != 6) ||
-        !allDigits(time))
-        return -1;
-    const int y = digits(date.first(4));
-    const int m = digits(date.sliced(4, 2));
-    const int d = digits(date.sliced(6, 2));
-    constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
-        return -1;
-    const int h = digits(time.first(2));
-    const int mi = digits(time.sliced(2, 2));
-    const int s = time.size() == 6 ? digits(time.sliced(4, 2)) : 0;
-    if (h > 23 || mi > 59 || s > 59)
-        return -1;
-    return daysFromCivil(y, m, d) * 86400 + h * 3600 + mi * 60 + s;
-}
 
 // A 64-bit mix of the words of a key.
 constexpr quint64 mix(quint64 h, quint64 v) noexcept {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
-}
-
-// A value as it is compared: without blanks around it, letters in any case,
-// a whole number by its value ("007" is "7").
-bool sameValue(QStringView a, QStringView b) {
-    a = text::trim(a);
-    b = text::trim(b);
-    if (allDigits(a) && allDigits(b)) {
-        while (a.size() > 1 && a.front() == u'0')
-            a = a.sliced(1);
-        while (b.size() > 1 && b.front() == u'0')
-            b = b.sliced(1);
-        return a == b;
-    }
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Room for n more bytes at the end of out, and where they start: QByteArray
-// appends a single byte the long way, as an insertion.
-char* grow(QByteArray& out, qsizetype n) {
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    return out.data() + at;
-}
-
-char* put(char* o, QByteArrayView bytes) noexcept {
-    if (!bytes.isEmpty())
-        std::memcpy(o, bytes.data(), static_cast<size_t>(bytes.size()));
-    return o + bytes.size();
-}
-
-// Fields as LogbookMerge keeps them: a byte for the field, two for the
-// length, then the value's UTF-8 bytes.
-// Values longer than 64 KiB are cut: no exchange is that long.
-void keepField(QByteArray& out, int field, QStringView value) {
-    const bool ascii =
-        std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray utf8 = ascii ? QByteArray() : value.toUtf8();
-    const qsizetype size = ascii ? value.size() : utf8.size();
-    const auto n = std::min<qsizetype>(size, 0xFFFF);
-    char* o = grow(out, 3 + n);
-    o[0] = static_cast<char>(field);
-    o[1] = static_cast<char>(n >> 8);
-    o[2] = static_cast<char>(n & 0xFF);
-    o += 3;
-    if (!ascii) {
-        put(o, QByteArrayView(utf8).first(n));
-        return;
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        o[i] = static_cast<char>(value[i].unicode());
-}
-
-struct KeptField {
-    int field;
-    QByteArrayView value;
-};
-
-template <typename F> void forEachKept(QByteArrayView fields, F&& f) {
-    qsizetype i = 0;
-    while (i + 3 <= fields.size()) {
-        const int field = static_cast<unsigned char>(fields[i]);
-        const qsizetype n = (qsizetype{static_cast<unsigned char>(fields[i + 1])} << 8) |
-                            static_cast<unsigned char>(fields[i + 2]);
-        f(KeptField{field, fields.sliced(i + 3, n)});
-        i += 3 + n;
-    }
-}
-
-// The band of a FREQ in megahertz, as many decimals as a logger writes.
-QStringView bandOfFrequency(QStringView freq) {
-    bool ok = false;
-    const double mhz = text::trim(freq).toDouble(&ok);
-    if (!ok || !(mhz > 0) || mhz > 1e7)
-        return {};
-    return AdifBands::bandAt(static_cast<qint64>(std::llround(mhz * 1e4)));
 }
 
 bool isBlank(char c) noexcept {
@@ -208,13 +65,13 @@ QString plural(qsizetype n, const char* one, const char* many) {
 struct LogbookMerge::Qso {
     quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
-    quint64 band = 0;    // packedBand(), 0: none
+    quint64 band = 0;    // MergeValues::packedBand(), 0: none
     qint32 call = 0;     // in the calls of its block, or of the records
     qint32 callSize = 0;
     qint32 block = 0;   // a line's block
     qint32 inBlock = 0; // a line's place among the block's QSO lines
     qint32 number = 0;  // a line's line in its log, a record's number
-    qint8 group = -1;   // modeGroup()
+    qint8 group = -1;   // MergeValues::modeGroup()
     bool matchable() const noexcept {
         return seconds >= 0 && callSize > 0 && band != 0 && group >= 0;
     }
@@ -279,7 +136,7 @@ QByteArrayView LogbookMerge::lineFields(const Qso& q) const noexcept {
 }
 
 const std::array<QStringView, LogbookMerge::kFieldCount>& LogbookMerge::fieldNames() {
-    return kFields;
+    return MergeFields::names();
 }
 
 LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
@@ -288,114 +145,6 @@ LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
 }
 
 LogbookMerge::~LogbookMerge() = default;
-
-int LogbookMerge::modeGroup(QStringView mode) {
-    mode = text::trim(mode);
-    if (mode.isEmpty())
-        return -1;
-    // Up to twelve letters in upper case, compared at once: this runs for
-    // every record of the logbook.
-    constexpr qsizetype kLongest = 12; // DIGITALVOICE
-    if (mode.size() > kLongest)
-        return 4;
-    char16_t name[kLongest];
-    for (qsizetype i = 0; i < mode.size(); ++i)
-        name[i] = upper(mode[i].unicode());
-    const QStringView m(name, mode.size());
-    const auto is = [m](QStringView word) { return text::equals(m, word); };
-    if (is(u"CW"))
-        return 0;
-    if (is(u"SSB") || is(u"AM") || is(u"USB") || is(u"LSB") || is(u"PH") || is(u"DIGITALVOICE"))
-        return 1;
-    if (is(u"FM"))
-        return 2;
-    if (is(u"RTTY") || is(u"RY"))
-        return 3;
-    return 4;
-}
-
-// A band's name, lower case, packed into a number: every ADIF band has at
-// most eight letters. 0 for none or for a longer name.
-quint64 LogbookMerge::packedBand(QStringView band) {
-    band = text::trim(band);
-    if (band.isEmpty() || band.size() > 8)
-        return 0;
-    quint64 packed = 0;
-    for (const QChar c : band) {
-        if (c.unicode() <= u' ' || c.unicode() >= 0x7F)
-            return 0;
-        packed = packed << 8 | lower(c.unicode());
-    }
-    return packed;
-}
-
-namespace {
-
-QString unpackedBand(quint64 packed) {
-    QString band;
-    for (int shift = 56; shift >= 0; shift -= 8)
-        if (const auto c = static_cast<char16_t>(packed >> shift & 0xFF))
-            band.append(QChar(c));
-    return band;
-}
-
-// The fields of the record line the ADIF 3 output makes of a QSO line, each
-// <TAG:n>value or <TAG:n:T>value, in ASCII.
-class RecordLine final : public LineSink {
-public:
-    void addLine(QStringView line) override {
-        text_.truncate(0);
-        text_.append(line);
-    }
-    bool isEmpty() const noexcept { return text_.isEmpty(); }
-    void clear() { text_.truncate(0); }
-
-    template <typename F> void forEachField(F&& f) const {
-        const char16_t* s = reinterpret_cast<const char16_t*>(text_.utf16());
-        const qsizetype n = text_.size();
-        qsizetype i = 0;
-        while (i < n) {
-            if (s[i] != u'<') {
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < n && s[j] != u':' && s[j] != u'>')
-                ++j;
-            if (j >= n || s[j] != u':') {
-                i = j + 1;
-                continue;
-            }
-            const QStringView tag(s + i + 1, j - i - 1);
-            qsizetype length = 0;
-            ++j;
-            while (j < n && s[j] >= u'0' && s[j] <= u'9')
-                length = length * 10 + (s[j++] - u'0');
-            while (j < n && s[j] != u'>')
-                ++j;
-            const qsizetype value = j + 1;
-            length = std::min(length, n - value);
-            if (length < 0)
-                return;
-            f(tag, QStringView(s + value, length));
-            i = value + length;
-        }
-    }
-
-private:
-    QString text_;
-};
-
-// The number of an exchange field by its name, or -1.
-int fieldIndex(QStringView tag) noexcept {
-    for (size_t k = 0; k < kFields.size(); ++k)
-        if (kFields[k].size() == tag.size() && kFields[k][0] == tag[0] &&
-            text::equals(kFields[k], tag))
-            return static_cast<int>(k);
-    return -1;
-}
-
-} // namespace
 
 void LogbookMerge::addLog(const LineList& log, const QString& name) {
     Log entry;
@@ -469,8 +218,8 @@ void LogbookMerge::convertBlock(LineBlock& block) const {
             return true;
         QStringView call, date, time, band, mode, cabrilloMode;
         record.forEachField([&](QStringView tag, QStringView value) {
-            if (const int k = fieldIndex(tag); k >= 0)
-                keepField(block.fields, k, value);
+            if (const int k = MergeFields::index(tag); k >= 0)
+                MergeFields::keep(block.fields, k, value);
             else if (text::equals(tag, u"CALL"_sv))
                 call = value;
             else if (text::equals(tag, u"QSO_DATE"_sv))
@@ -487,12 +236,13 @@ void LogbookMerge::convertBlock(LineBlock& block) const {
         block.fieldEnds.push_back(block.fields.size());
         qso.inBlock = static_cast<qint32>(block.qsoLines);
         qso.number = static_cast<qint32>(number);
-        qso.seconds = secondsOf(date, time);
-        qso.band = packedBand(band);
-        qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode));
+        qso.seconds = MergeValues::secondsOf(date, time);
+        qso.band = MergeValues::packedBand(band);
+        qso.group =
+            static_cast<qint8>(MergeValues::modeGroup(mode.isEmpty() ? cabrilloMode : mode));
         qso.call = static_cast<qint32>(block.calls.size());
         for (const QChar c : call)
-            block.calls.append(QChar(upper(c.unicode())));
+            block.calls.append(QChar(MergeValues::upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
         qso.key = keyOf(qso, block.calls);
         ++block.qsoLines;
@@ -526,17 +276,17 @@ void LogbookMerge::readLogbook() {
         adxPlaces = AdxRecordPlaces::find(logbook);
 
     std::vector<QStringView> wanted = {u"CALL", u"QSO_DATE", u"TIME_ON", u"BAND", u"FREQ", u"MODE"};
-    wanted.insert(wanted.end(), kFields.begin(), kFields.end());
+    wanted.insert(wanted.end(), MergeFields::names().begin(), MergeFields::names().end());
     RecordTaker taker;
     taker.take = [&](const AdifRecordStream& stream) {
         Qso qso;
         qso.number = static_cast<qint32>(stream.number());
-        qso.seconds = secondsOf(stream.value(kDate), stream.value(kTime));
+        qso.seconds = MergeValues::secondsOf(stream.value(kDate), stream.value(kTime));
         QStringView band = stream.value(kBand);
         if (text::trim(band).isEmpty())
-            band = bandOfFrequency(stream.value(kFreq));
-        qso.band = packedBand(band);
-        qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
+            band = MergeValues::bandOfFrequency(stream.value(kFreq));
+        qso.band = MergeValues::packedBand(band);
+        qso.group = static_cast<qint8>(MergeValues::modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
         // Calls are found by 32-bit offsets: no logbook of calls comes near.
         if (recordCalls_.size() + call.size() > std::numeric_limits<qint32>::max())
@@ -545,13 +295,13 @@ void LogbookMerge::readLogbook() {
         qso.call = static_cast<qint32>(recordCalls_.size());
         recordCalls_.resize(recordCalls_.size() + call.size());
         std::transform(call.begin(), call.end(), recordCalls_.begin() + qso.call,
-                       [](QChar c) { return QChar(upper(c.unicode())); });
+                       [](QChar c) { return QChar(MergeValues::upper(c.unicode())); });
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
         qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
-        for (qsizetype k = 0; k < static_cast<qsizetype>(kFields.size()); ++k)
+        for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
-                keepField(recordFields_, static_cast<int>(k), v);
+                MergeFields::keep(recordFields_, static_cast<int>(k), v);
         recordFieldStart_.push_back(recordFields_.size());
         Place place;
         if (!adx_) {
@@ -994,27 +744,13 @@ void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
     }
 }
 
-namespace {
-
-// yyyymmdd and hhmm of seconds since 1970.
-QString dateAndTime(qint64 seconds) {
-    const QDate date = QDate(1970, 1, 1).addDays(seconds / 86400);
-    const qint64 clock = seconds % 86400;
-    return QStringLiteral("%1 %2%3")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")))
-        .arg(clock / 3600, 2, 10, QLatin1Char('0'))
-        .arg(clock / 60 % 60, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 // "K1ABC 20250111 1806 20m CW", what is known of it.
 QString LogbookMerge::describe(const Qso& q, QStringView call) const {
     QStringList parts{call.toString()};
     if (q.seconds >= 0)
-        parts.append(dateAndTime(q.seconds));
+        parts.append(MergeValues::dateAndTime(q.seconds));
     if (q.band != 0)
-        parts.append(unpackedBand(q.band));
+        parts.append(MergeValues::unpackedBand(q.band));
     constexpr const char* kGroups[] = {"CW", "phone", "FM", "RTTY", "digital"};
     if (q.group >= 0)
         parts.append(QLatin1StringView(kGroups[q.group]));
@@ -1026,7 +762,7 @@ QString LogbookMerge::named(qsizetype record) const {
     return QStringLiteral("record %1 (%2%3)")
         .arg(q.number)
         .arg(QStringView(recordCalls_).sliced(q.call, q.callSize),
-             q.seconds >= 0 ? u' ' + dateAndTime(q.seconds) : QString());
+             q.seconds >= 0 ? u' ' + MergeValues::dateAndTime(q.seconds) : QString());
 }
 
 // For each matched record, the line's fields it lacks; a field it holds with
@@ -1043,14 +779,14 @@ void LogbookMerge::decide() {
         const QByteArrayView recordFields =
             QByteArrayView(recordFields_)
                 .sliced(recordFieldStart_[r], recordFieldStart_[r + 1] - recordFieldStart_[r]);
-        forEachKept(recordFields, [&](KeptField f) {
+        MergeFields::forEach(recordFields, [&](MergeFields::Kept f) {
             held[static_cast<size_t>(f.field)] = f.value;
             holds |= 1u << f.field;
         });
         const auto l = static_cast<size_t>(line);
         const QByteArrayView fromLine = lineFields(lines_[l]);
         quint32 add = 0;
-        forEachKept(fromLine, [&](KeptField f) {
+        MergeFields::forEach(fromLine, [&](MergeFields::Kept f) {
             const quint32 bit = 1u << f.field;
             if (!(holds & bit)) {
                 add |= bit;
@@ -1059,7 +795,7 @@ void LogbookMerge::decide() {
             }
             const QString mine = QString::fromUtf8(held[static_cast<size_t>(f.field)]);
             const QString theirs = QString::fromUtf8(f.value);
-            if (sameValue(mine, theirs))
+            if (MergeValues::sameValue(mine, theirs))
                 return;
             ++counts_.differing;
             if (static_cast<qsizetype>(differences_.size()) >= kKeptDifferences) {
@@ -1067,9 +803,10 @@ void LogbookMerge::decide() {
                 return;
             }
             differences_.push_back(
-                {logbookName_, QStringLiteral("%1: %2 '%3' kept; the log has '%4'")
-                                   .arg(named(static_cast<qsizetype>(r)),
-                                        kFields[static_cast<size_t>(f.field)], mine, theirs)});
+                {logbookName_,
+                 QStringLiteral("%1: %2 '%3' kept; the log has '%4'")
+                     .arg(named(static_cast<qsizetype>(r)),
+                          MergeFields::names()[static_cast<size_t>(f.field)], mine, theirs)});
         });
         addMask_[r] = add;
     }
@@ -1107,27 +844,28 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
     const auto l = static_cast<size_t>(matchedLine_[r]);
     const QByteArrayView fields = lineFields(lines_[l]);
-    forEachKept(fields, [&](KeptField f) {
+    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
         if (!(add & (1u << f.field)))
             return;
-        const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
+        const QByteArrayView name = MergeFields::namesLatin1()[static_cast<size_t>(f.field)];
         if (adx_) {
             // ADX: after the last field, each new one after the blanks it has.
             qsizetype escaped = 0;
             for (const char c : f.value)
                 escaped += c == '&' ? 4 : c == '<' || c == '>' ? 3 : 0;
-            char* o = grow(out, blank.size() + 2 * name.size() + 5 + f.value.size() + escaped);
-            o = put(o, blank);
+            char* o = MergeFields::grow(out, blank.size() + 2 * name.size() + 5 + f.value.size() +
+                                                 escaped);
+            o = MergeFields::put(o, blank);
             *o++ = '<';
-            o = put(o, name);
+            o = MergeFields::put(o, name);
             *o++ = '>';
             for (const char c : f.value)
-                o = c == '&'   ? put(o, "&amp;")
-                    : c == '<' ? put(o, "&lt;")
-                    : c == '>' ? put(o, "&gt;")
+                o = c == '&'   ? MergeFields::put(o, "&amp;")
+                    : c == '<' ? MergeFields::put(o, "&lt;")
+                    : c == '>' ? MergeFields::put(o, "&gt;")
                                : (*o = c, o + 1);
-            o = put(o, "</");
-            o = put(o, name);
+            o = MergeFields::put(o, "</");
+            o = MergeFields::put(o, name);
             *o = '>';
             return;
         }
@@ -1143,14 +881,15 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
             n /= 10;
         } while (n > 0);
         const QByteArrayView length(d, digitsEnd - d);
-        char* o = grow(out, name.size() + length.size() + 3 + f.value.size() + blank.size());
+        char* o =
+            MergeFields::grow(out, name.size() + length.size() + 3 + f.value.size() + blank.size());
         *o++ = '<';
-        o = put(o, name);
+        o = MergeFields::put(o, name);
         *o++ = ':';
-        o = put(o, length);
+        o = MergeFields::put(o, length);
         *o++ = '>';
-        o = put(o, f.value);
-        put(o, blank);
+        o = MergeFields::put(o, f.value);
+        MergeFields::put(o, blank);
     });
 }
 

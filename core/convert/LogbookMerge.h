@@ -113,8 +113,6 @@ private:
     struct Log;
     struct LineBlock;
 
-    static int modeGroup(QStringView mode);
-    static quint64 packedBand(QStringView band);
     void convertBlock(LineBlock& block) const;
     std::vector<LineBlock> lineListBlocks() const;
     void streamLog(size_t log);
