@@ -508,6 +508,23 @@ struct LogbookMerge::Sorted {
                : seconds != o.seconds ? seconds < o.seconds
                                       : index < o.index;
     }
+    // For a line: whether a record lies within the window of its minute,
+    // and how far it is from the middle of that minute.
+    bool near(const Sorted& record) const noexcept {
+        return record.seconds >= seconds - kWindowSeconds &&
+               record.seconds < seconds + 60 + kWindowSeconds;
+    }
+    qint64 distance(const Sorted& record) const noexcept {
+        return std::abs(record.seconds - (seconds + 30));
+    }
+};
+
+// What one task of the pairing writes: the lines it takes, its count, and
+// its table of pairs in order.
+struct LogbookMerge::Pairing {
+    std::vector<char>& lineTaken;
+    qsizetype& matched;
+    std::vector<std::pair<qint32, qint64>> best;
 };
 
 // Pairs the lines and records of each key, in the window, as many as can be
@@ -563,44 +580,36 @@ void LogbookMerge::match(const WorkPool& pool) {
     pool.run(kTasks, [&](size_t task) {
         const size_t firstBucket = task * kBucketsATask;
         const size_t endBucket = firstBucket + kBucketsATask;
+        Pairing pairing{lineTaken, matched[task], {}};
         pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
                                             lineStarts[endBucket] - lineStarts[firstBucket]),
                     std::span<const Sorted>(records.data() + recordStarts[firstBucket],
                                             recordStarts[endBucket] - recordStarts[firstBucket]),
-                    lineTaken, matched[task]);
+                    pairing);
     });
     for (const qsizetype m : matched)
         counts_.matched += m;
     listUnmatched(lineTaken);
 }
 
+bool LogbookMerge::allowed(const Sorted& line, const Sorted& record) const {
+    if (!line.near(record))
+        return false;
+    const Qso& l = lines_[static_cast<size_t>(line.index)];
+    const Qso& r = records_[static_cast<size_t>(record.index)];
+    return l.band == r.band && l.group == r.group && l.callSize == r.callSize &&
+           lineCall(l) == QStringView(recordCalls_).sliced(r.call, r.callSize);
+}
+
+void LogbookMerge::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
+    pairing.lineTaken[static_cast<size_t>(line.index)] = 1;
+    matchedLine_[static_cast<size_t>(record.index)] = line.index;
+    ++pairing.matched;
+}
+
 void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                               std::vector<char>& lineTaken, qsizetype& matched) {
-    const auto sameKey = [this](const Qso& line, const Qso& record) {
-        return line.band == record.band && line.group == record.group &&
-               line.callSize == record.callSize &&
-               lineCall(line) == QStringView(recordCalls_).sliced(record.call, record.callSize);
-    };
-    // Whether a record lies within the window of a line's minute, and how
-    // far it is from the middle of that minute.
-    const auto near = [](const Sorted& line, const Sorted& record) {
-        return record.seconds >= line.seconds - kWindowSeconds &&
-               record.seconds < line.seconds + 60 + kWindowSeconds;
-    };
-    const auto distance = [](const Sorted& line, const Sorted& record) {
-        return std::abs(record.seconds - (line.seconds + 30));
-    };
-    const auto allowed = [&](const Sorted& line, const Sorted& record) {
-        return near(line, record) && sameKey(lines_[static_cast<size_t>(line.index)],
-                                             records_[static_cast<size_t>(record.index)]);
-    };
-    const auto take = [&](qint32 line, qint32 record) {
-        lineTaken[static_cast<size_t>(line)] = 1;
-        matchedLine_[static_cast<size_t>(record)] = line;
-        ++matched;
-    };
+                               Pairing& pairing) {
     // One key at a time: its lines and records, each in time order.
-    std::vector<std::pair<qint32, qint64>> best; // matches and their distance
     size_t r = 0;
     for (size_t a = 0; a < lines.size();) {
         const quint64 key = lines[a].key;
@@ -620,89 +629,104 @@ void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const So
             continue;
         if (ls.size() == 1 && rs.size() == 1) {
             if (allowed(ls[0], rs[0]))
-                take(ls[0].index, rs[0].index);
+                take(ls[0], rs[0], pairing);
             continue;
         }
         // QSOs with one station on one band and mode come in the same order
         // in both files, whatever the clocks: the matches keep that order,
         // as many as can be, then the nearest. A key of countless QSOs (a
         // logbook of one call) takes the pairs nearest in time first.
-        const size_t n = ls.size();
-        const size_t m = rs.size();
         constexpr size_t kMaxCells = size_t{1} << 16;
-        if ((n + 1) * (m + 1) <= kMaxCells) {
-            best.assign((n + 1) * (m + 1), {0, 0});
-            const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
-            const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
-                return x.first != y.first ? x.first > y.first : x.second < y.second;
-            };
-            for (size_t i = 1; i <= n; ++i)
-                for (size_t j = 1; j <= m; ++j) {
-                    std::pair<qint32, qint64> v = best[at(i - 1, j)];
-                    if (better(best[at(i, j - 1)], v))
-                        v = best[at(i, j - 1)];
-                    if (allowed(ls[i - 1], rs[j - 1])) {
-                        const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
-                                                             best[at(i - 1, j - 1)].second +
-                                                                 distance(ls[i - 1], rs[j - 1])};
-                        if (better(p, v))
-                            v = p;
-                    }
-                    best[at(i, j)] = v;
-                }
-            for (size_t i = n, j = m; i > 0 && j > 0;) {
-                if (best[at(i, j)] == best[at(i - 1, j)]) {
-                    --i;
-                } else if (best[at(i, j)] == best[at(i, j - 1)]) {
-                    --j;
-                } else {
-                    take(ls[i - 1].index, rs[j - 1].index);
-                    --i;
-                    --j;
-                }
-            }
-            continue;
-        }
-        struct Pair {
-            qint64 distance;
-            qint32 line;
-            qint32 record;
-        };
-        std::vector<Pair> pairs;
-        // Each line's candidates, the nearest few: outward from the middle of
-        // its minute, the nearer side first.
-        constexpr int kMaxCandidates = 8;
-        size_t middle = 0;
-        for (const Sorted& line : ls) {
-            while (middle < m && rs[middle].seconds < line.seconds + 30)
-                ++middle;
-            size_t left = middle;
-            size_t right = middle;
-            int taken = 0;
-            while (taken < kMaxCandidates) {
-                const bool canLeft = left > 0 && near(line, rs[left - 1]);
-                const bool canRight = right < m && near(line, rs[right]);
-                if (!canLeft && !canRight)
-                    break;
-                const bool goLeft = canLeft && (!canRight || distance(line, rs[left - 1]) <=
-                                                                 distance(line, rs[right]));
-                const size_t k = goLeft ? --left : right++;
-                if (allowed(line, rs[k])) {
-                    pairs.push_back({distance(line, rs[k]), line.index, rs[k].index});
-                    ++taken;
-                }
-            }
-        }
-        std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-            return x.distance != y.distance ? x.distance < y.distance
-                   : x.line != y.line       ? x.line < y.line
-                                            : x.record < y.record;
-        });
-        for (const Pair& p : pairs)
-            if (!lineTaken[static_cast<size_t>(p.line)] &&
-                matchedLine_[static_cast<size_t>(p.record)] < 0)
-                take(p.line, p.record);
+        if ((ls.size() + 1) * (rs.size() + 1) <= kMaxCells)
+            pairInOrder(ls, rs, pairing);
+        else
+            pairNearest(ls, rs, pairing);
     }
+}
+
+// The most pairs that keep the order of time of both, of those the nearest
+// in sum: a table of the best for each first i lines and j records.
+void LogbookMerge::pairInOrder(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    const size_t n = ls.size();
+    const size_t m = rs.size();
+    std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
+    best.assign((n + 1) * (m + 1), {0, 0});
+    const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    };
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j) {
+            std::pair<qint32, qint64> v = best[at(i - 1, j)];
+            if (better(best[at(i, j - 1)], v))
+                v = best[at(i, j - 1)];
+            if (allowed(ls[i - 1], rs[j - 1])) {
+                const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
+                                                     best[at(i - 1, j - 1)].second +
+                                                         ls[i - 1].distance(rs[j - 1])};
+                if (better(p, v))
+                    v = p;
+            }
+            best[at(i, j)] = v;
+        }
+    for (size_t i = n, j = m; i > 0 && j > 0;) {
+        if (best[at(i, j)] == best[at(i - 1, j)]) {
+            --i;
+        } else if (best[at(i, j)] == best[at(i, j - 1)]) {
+            --j;
+        } else {
+            take(ls[i - 1], rs[j - 1], pairing);
+            --i;
+            --j;
+        }
+    }
+}
+
+// Of countless QSOs of one key, the pairs nearest in time first, each line
+// offered its nearest few records.
+void LogbookMerge::pairNearest(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    struct Pair {
+        qint64 distance;
+        const Sorted* line;
+        const Sorted* record;
+    };
+    std::vector<Pair> pairs;
+    // Each line's candidates, the nearest few: outward from the middle of
+    // its minute, the nearer side first.
+    constexpr int kMaxCandidates = 8;
+    const size_t m = rs.size();
+    size_t middle = 0;
+    for (const Sorted& line : ls) {
+        while (middle < m && rs[middle].seconds < line.seconds + 30)
+            ++middle;
+        size_t left = middle;
+        size_t right = middle;
+        int taken = 0;
+        while (taken < kMaxCandidates) {
+            const bool canLeft = left > 0 && line.near(rs[left - 1]);
+            const bool canRight = right < m && line.near(rs[right]);
+            if (!canLeft && !canRight)
+                break;
+            const bool goLeft =
+                canLeft && (!canRight || line.distance(rs[left - 1]) <= line.distance(rs[right]));
+            const size_t k = goLeft ? --left : right++;
+            if (allowed(line, rs[k])) {
+                pairs.push_back({line.distance(rs[k]), &line, &rs[k]});
+                ++taken;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+        return x.distance != y.distance         ? x.distance < y.distance
+               : x.line->index != y.line->index ? x.line->index < y.line->index
+                                                : x.record->index < y.record->index;
+    });
+    for (const Pair& p : pairs)
+        if (!pairing.lineTaken[static_cast<size_t>(p.line->index)] &&
+            matchedLine_[static_cast<size_t>(p.record->index)] < 0)
+            take(*p.line, *p.record, pairing);
 }
 
 void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {

@@ -121,8 +121,15 @@ private:
     void findPeriod(Log& log) const;
     struct Sorted;
     void match(const WorkPool& pool);
+    struct Pairing;
     void pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                     std::vector<char>& lineTaken, qsizetype& matched);
+                     Pairing& pairing);
+    void pairInOrder(std::span<const Sorted> lines, std::span<const Sorted> records,
+                     Pairing& pairing);
+    void pairNearest(std::span<const Sorted> lines, std::span<const Sorted> records,
+                     Pairing& pairing);
+    bool allowed(const Sorted& line, const Sorted& record) const;
+    void take(const Sorted& line, const Sorted& record, Pairing& pairing);
     void listUnmatched(const std::vector<char>& lineTaken);
     void decide();
     QString named(qsizetype record) const;
