@@ -866,17 +866,21 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const quint32 add = addMask_[r];
     const Place& place = places_[r];
     const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
-    const auto l = static_cast<size_t>(matchedLine_[r]);
-    const QByteArrayView fields = lineFields(lines_[l]);
-    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
-        if (!(add & (1u << f.field)))
-            return;
-        const QByteArrayView name = MergeFields::namesLatin1()[static_cast<size_t>(f.field)];
-        if (adx_) {
-            // ADX: after the last field, each new one after the blanks it has.
+    const QByteArrayView fields = lineFields(lines_[static_cast<size_t>(matchedLine_[r])]);
+    const auto added = [add](const MergeFields::Kept& f) { return (add & (1u << f.field)) != 0; };
+    const std::array<QByteArray, MergeFields::kCount>& names = MergeFields::namesLatin1();
+    const auto nameOf = [&names](const MergeFields::Kept& f) {
+        return QByteArrayView(names[static_cast<size_t>(f.field)]);
+    };
+    if (adx_) {
+        // ADX: after the last field, each new one after the blanks it has.
+        MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+            if (!added(f))
+                return;
             qsizetype escaped = 0;
             for (const char c : f.value)
                 escaped += c == '&' ? 4 : c == '<' || c == '>' ? 3 : 0;
+            const QByteArrayView name = nameOf(f);
             char* o = MergeFields::grow(out, blank.size() + 2 * name.size() + 5 + f.value.size() +
                                                  escaped);
             o = MergeFields::put(o, blank);
@@ -891,29 +895,39 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
             o = MergeFields::put(o, "</");
             o = MergeFields::put(o, name);
             *o = '>';
-            return;
-        }
-        // ADI: before <EOR>, each new field followed by the blanks that
-        // stand before it. Values are ASCII: the length counts bytes and
-        // characters alike.
-        char digits[24];
-        char* const digitsEnd = digits + sizeof digits;
+        });
+        return;
+    }
+    // ADI: before <EOR>, each new field followed by the blanks that stand
+    // before it. Values are ASCII: the length counts bytes and characters
+    // alike. The record's room is made in one go.
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    const auto lengthOf = [digitsEnd](qsizetype n) {
         char* d = digitsEnd;
-        qsizetype n = f.value.size();
         do {
             *--d = static_cast<char>('0' + n % 10);
             n /= 10;
         } while (n > 0);
-        const QByteArrayView length(d, digitsEnd - d);
-        char* o =
-            MergeFields::grow(out, name.size() + length.size() + 3 + f.value.size() + blank.size());
+        return QByteArrayView(d, digitsEnd - d);
+    };
+    qsizetype size = 0;
+    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+        if (added(f))
+            size += nameOf(f).size() + lengthOf(f.value.size()).size() + 3 + f.value.size() +
+                    blank.size();
+    });
+    char* o = MergeFields::grow(out, size);
+    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+        if (!added(f))
+            return;
         *o++ = '<';
-        o = MergeFields::put(o, name);
+        o = MergeFields::put(o, nameOf(f));
         *o++ = ':';
-        o = MergeFields::put(o, length);
+        o = MergeFields::put(o, lengthOf(f.value.size()));
         *o++ = '>';
         o = MergeFields::put(o, f.value);
-        MergeFields::put(o, blank);
+        o = MergeFields::put(o, blank);
     });
 }
 
@@ -929,8 +943,10 @@ std::vector<LogbookMerge::Insertion> LogbookMerge::insertions() const {
     return all;
 }
 
-// The output goes in stretches of the logbook's records, made a round at a
-// time on every core and written in order: a round holds a few megabytes.
+// The output goes in stretches of the logbook's records, made on every core
+// and written in order as each is ready (BlockPipeline): a thread held up
+// holds up the writing by one stretch, and only the stretches on the way
+// take memory.
 bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const {
     constexpr size_t kRecordsAStretch = 8192;
     const size_t records = addMask_.size();
@@ -942,16 +958,21 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
             return 0;
         return s * kRecordsAStretch < records ? places_[s * kRecordsAStretch].at : logbook_.size();
     };
-    const WorkPool pool(WorkPool::processors());
-    const auto round = static_cast<size_t>(pool.threads());
-    std::vector<QByteArray> made(round);
-    std::vector<char> plain(round);
-    for (size_t first = 0; first < stretches; first += round) {
-        const size_t count = std::min(round, stretches - first);
-        pool.run(count, [&](size_t i) {
-            const size_t s = first + i;
-            QByteArray& out = made[i];
-            out.truncate(0);
+    struct Stretch {
+        size_t index = 0;
+        QByteArray bytes; // empty: the stretch gains nothing and goes out as it is
+    };
+    size_t next = 0;
+    bool written = true;
+    BlockPipeline::run<Stretch>(
+        WorkPool(WorkPool::processors()),
+        [&](Stretch& stretch, size_t) {
+            stretch.index = next++;
+            return stretch.index < stretches;
+        },
+        [&](Stretch& stretch) {
+            const size_t s = stretch.index;
+            QByteArray& out = stretch.bytes;
             qsizetype from = boundary(s);
             const qsizetype to = boundary(s + 1);
             const size_t end = std::min(records, (s + 1) * kRecordsAStretch);
@@ -964,23 +985,21 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
                 from = places_[r].at;
                 appendInsertion(r, out);
             }
-            // A stretch that gains nothing goes out as it is, without a copy.
-            plain[i] = out.isEmpty();
-            if (!plain[i])
+            if (!out.isEmpty())
                 out.append(logbook_.sliced(from, to - from));
-        });
-        for (size_t i = 0; i < count; ++i) {
-            const qsizetype from = boundary(first + i);
-            const QByteArrayView bytes = plain[i]
-                                             ? logbook_.sliced(from, boundary(first + i + 1) - from)
-                                             : QByteArrayView(made[i]);
+        },
+        [&](const Stretch& stretch) {
+            const qsizetype from = boundary(stretch.index);
+            const qsizetype to = boundary(stretch.index + 1);
+            const QByteArrayView bytes =
+                stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
             if (!bytes.isEmpty() && !write(bytes))
-                return false;
-        }
-        if (mapped_)
-            MappedPages::release(logbook_, 0, boundary(first + count));
-    }
-    return true;
+                return written = false;
+            if (mapped_)
+                MappedPages::release(logbook_, 0, to);
+            return true;
+        });
+    return written;
 }
 
 QByteArray LogbookMerge::merged() const {

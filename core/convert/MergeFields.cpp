@@ -41,18 +41,6 @@ int MergeFields::index(QStringView tag) noexcept {
     return -1;
 }
 
-char* MergeFields::grow(QByteArray& out, qsizetype n) {
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    return out.data() + at;
-}
-
-char* MergeFields::put(char* o, QByteArrayView bytes) noexcept {
-    if (!bytes.isEmpty())
-        std::memcpy(o, bytes.data(), static_cast<size_t>(bytes.size()));
-    return o + bytes.size();
-}
-
 void MergeFields::keep(QByteArray& out, int field, QStringView value) {
     const bool ascii =
         std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstring>
 
 namespace ravenquay {
 
@@ -42,9 +43,17 @@ public:
 
     // Room for n more bytes at the end of out, and where they start:
     // QByteArray appends a single byte the long way, as an insertion.
-    static char* grow(QByteArray& out, qsizetype n);
+    static char* grow(QByteArray& out, qsizetype n) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        return out.data() + at;
+    }
     // Copies bytes to o; returns the end of the copy.
-    static char* put(char* o, QByteArrayView bytes) noexcept;
+    static char* put(char* o, QByteArrayView bytes) noexcept {
+        if (!bytes.isEmpty())
+            std::memcpy(o, bytes.data(), static_cast<size_t>(bytes.size()));
+        return o + bytes.size();
+    }
 };
 
 } // namespace ravenquay
