@@ -69,6 +69,8 @@ private:
     quint32 nameId(const Tag& tag);
     void endOfTag(const Tag& tag);
 
+    // The line (from 1) of the byte at pos, wherever pos lies: counted on
+    // from the place asked for last, or back from it.
     qint64 lineAt(qsizetype pos) noexcept;
     [[noreturn]] void fail(qsizetype pos, const QString& text);
     // Bytes of the file for a message: printable ASCII, the rest as '?',

@@ -432,7 +432,10 @@ public:
         lineCount_ = number;
         reportMissing();
         reportAcrossLines();
-        if (period_ && period_->hasDays() && report_.qsos > 0 && inPeriod_ == 0)
+        // Only QSOs of a real date and time are in or out of the period: a
+        // log whose QSO lines have none is told so line by line, and holds no
+        // year to name here.
+        if (period_ && period_->hasDays() && firstQso_ > 0 && inPeriod_ == 0)
             report_.add(CheckRule::NothingInPeriod, firstQso_, [this] {
                 const ContestPeriod::Window w = period_->nearest(firstMinute_);
                 return QStringLiteral("no QSO inside the period of %1 (in that year %2): the "

@@ -195,6 +195,21 @@ TEST(CabrilloCheck, WrongYearIsAnErrorAndEachQsoAWarning) {
         << listed(report);
 }
 
+// QSO lines without a readable date and time are told so each, with no word
+// of a period no QSO could be placed in (that finding had no line to name).
+TEST(CabrilloCheck, QsosWithoutATimeAreInNoPeriod) {
+    for (const QStringList& log :
+         {QStringList{"START-OF-LOG:", "QSO:"},
+          QStringList{"START-OF-LOG:", "QSO:  7012 CW 2024-13-40 0100 DL1ABC 599 14 JA1ZLO 599 25",
+                      "END-OF-LOG:"}}) {
+        const CheckReport report = check(log, u"CQ-WW-CW");
+        EXPECT_EQ(report.count(CheckRule::NothingInPeriod), 0) << listed(report);
+        EXPECT_EQ(report.qsos, 1);
+        for (const CheckFinding& f : report.findings())
+            EXPECT_TRUE(f.line >= 1 && f.line <= log.size()) << listed(report);
+    }
+}
+
 // A contest named on the command line wins over the log's CONTEST line.
 TEST(CabrilloCheck, ContestGivenWins) {
     const CheckReport report = check(kClean, u"CQ-WPX-CW");
