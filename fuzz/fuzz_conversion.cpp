@@ -6,16 +6,13 @@
 // ASCII path to Qt's encoder, the first pass's check to the conversion itself,
 // and streaming records to collecting them. The ADIF 3 output, from the same
 // input and a contest of the shipped table, is held to its own check and to
-// printable ASCII. The log check reads the same log, against its own CONTEST
-// line and against that contest, and its counts are held to its findings.
+// printable ASCII. The log check has a target of its own (fuzz_check).
 #include "Adif3Conversion.h"
 #include "AsciiTransliterator.h"
-#include "CabrilloCheck.h"
 #include "CharsetGuesser.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "FuzzInput.h"
-#include "HeaderValues.h"
 #include "LineList.h"
 #include "ModeTable.h"
 #include "TextEncoder.h"
@@ -91,8 +88,7 @@ std::optional<QString> failureOf(const auto& action) {
 
 // The converter's blocks: an 8-bit log cut after LF bytes (here after every
 // cutEvery-th one), each block read on its own, up to a NUL.
-LineList readInBlocks(QByteArrayView bytes, int cutEvery) {
-    const TextEncoding encoding = finalEncoding(bytes);
+LineList readInBlocks(QByteArrayView bytes, const TextEncoding& encoding, int cutEvery) {
     bytes = bytes.sliced(TextLineReader(bytes).markLength());
     LineList lines;
     int breaks = 0;
@@ -127,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList log = TextFileReader::decodeLines(logBytes);
     require(log == TextFileReader::splitLines(TextFileReader::decode(logBytes)), "reader");
     require(log == readInPieces(logBytes, pieceBytes), "reader in pieces");
-    if (finalEncoding(logBytes).cutsAfterLineFeeds())
-        require(log == readInBlocks(logBytes, 1 + flags / 4 % 4), "reader in blocks");
+    if (const TextEncoding encoding = finalEncoding(logBytes); encoding.cutsAfterLineFeeds())
+        require(log == readInBlocks(logBytes, encoding, 1 + flags / 4 % 4), "reader in blocks");
     const ModeTable modes(TextFileReader::decodeLines(modeBytes));
 
     // The conversion into a list, as the desktop program runs it.
@@ -190,23 +186,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype i = 0; i < adif3.size(); ++i)
         require(AsciiTransliterator::isPrintableAscii(adif3.at(i)), "ADIF 3 text is ASCII");
 
-    static const HeaderValues header = [] {
-        HeaderValues values;
-        values.readFile(QStringLiteral(RAVENQUAY_HEADER_TABLE));
-        return values;
-    }();
-    const CabrilloCheck check(contests, header);
-    for (const QString& contest : {QString(), adif3State.contestname}) {
-        const CheckReport found = check.check(log, contest);
-        const std::vector<CheckFinding> listed = found.findings();
-        qint64 errors = 0;
-        for (const CheckFinding& f : listed) {
-            require(f.line >= 1 && f.line <= std::max<qsizetype>(log.size(), 1), "finding's line");
-            errors += f.error ? 1 : 0;
-        }
-        require(static_cast<qint64>(listed.size()) <= found.errors() + found.warnings(),
-                "findings counted");
-        require((errors > 0) == (found.errors() > 0), "errors listed");
-    }
     return 0;
 }

@@ -408,7 +408,8 @@ public:
                     block = std::move(spare.back());
                     spare.pop_back();
                 }
-                block.text.reserve(kBlockChars + 4096);
+                // A small log takes no room for a big log's block.
+                block.text.reserve(std::min<qint64>(kBlockChars, logBytes_) + 4096);
                 block.firstLine = number + 1;
                 QStringView line;
                 while (block.text.size() < kBlockChars && next(line)) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -356,11 +357,20 @@ QStringList ContestTable::nearestNames(QStringView name, int max) const {
     for (auto it = byName_.constBegin(); it != byName_.constEnd(); ++it) {
         const QString& k = it.key();
         const qsizetype shorter = std::min(k.size(), wanted.size());
-        int d = distance(wanted, k);
-        // One beginning the other (CQWW, CQWWCW) is close, however long the rest.
-        if (shorter >= 2 && (k.startsWith(wanted) || wanted.startsWith(k)))
-            d = std::min(d, 1);
-        if (d > std::max<qsizetype>(1, shorter / 3))
+        const qsizetype allowed = std::max<qsizetype>(1, shorter / 3);
+        int d = 0;
+        if (shorter >= 2 && (k.startsWith(wanted) || wanted.startsWith(k))) {
+            // One beginning the other (CQWW, CQWWCW) is close, however long the rest.
+            d = k.size() == wanted.size() ? 0 : 1;
+        } else {
+            // Names differing in length by more than is allowed are at least
+            // that far apart: a long CONTEST value costs no distance to each
+            // name of the table.
+            if (std::abs(k.size() - wanted.size()) > allowed)
+                continue;
+            d = distance(wanted, k);
+        }
+        if (d > allowed)
             continue;
         int& b = best[static_cast<size_t>(*it)];
         if (b < 0 || d < b)
