@@ -999,13 +999,14 @@ private:
     }
 
     // The duplicates and the stations with two exchanges, once every QSO is
-    // in: found on two threads, half of the buckets each, and reported in the
-    // order of the lines (and of the values on one line). Only the QSOs
-    // behind the texts the report keeps are looked up.
+    // in: found (in a big log on two threads, half of the buckets each) and
+    // reported in the order of the lines (and of the values on one line).
+    // Only the QSOs behind the texts the report keeps are looked up.
     void reportAcrossLines() {
         if (qsos_.size() < 2)
             return;
-        const WorkPool pool(WorkPool::processors());
+        // A small log's repeats are found sooner than a thread starts.
+        const WorkPool pool(logBytes_ >= kParallelBytes ? WorkPool::processors() : 1);
         buckets_.emplace(std::span<const Qso>(qsos_), byCall, pool);
         // The list in its order is no longer needed.
         qsos_ = decltype(qsos_)();
