@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI's fuzzing: every libFuzzer target of the fuzz build (build/fuzz/bin/fuzz_*)
+# CI's fuzzing: every libFuzzer target of the fuzz build (fuzz/CMakeLists.txt)
 # runs FUZZ_SECONDS (default 60) from the committed corpus fuzz/corpus/<name>
 # and the inputs of past findings fuzz/regression/<name>, FUZZ_JOBS targets at
 # a time (default: one a processor), under ASan and UBSan, with a bound on
@@ -22,10 +22,7 @@ max_len=4096
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   targets="$FUZZ_TARGETS"
 else
-  targets=""
-  for t in "$bin"/fuzz_*; do
-    [ -x "$t" ] && targets="$targets ${t##*/fuzz_}"
-  done
+  targets="$(cat "$root/build/fuzz/fuzz-targets.txt")"
 fi
 [ -n "$targets" ] || { echo "fuzz-ci: no fuzz target in $bin" >&2; exit 1; }
 

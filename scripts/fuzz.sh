@@ -11,10 +11,7 @@ seconds="${FUZZ_SECONDS:-300}"
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   targets="$FUZZ_TARGETS"
 else
-  targets=""
-  for t in "$bin"/fuzz_*; do
-    [ -x "$t" ] && targets="$targets ${t##*/fuzz_}"
-  done
+  targets="$(cat "$root/build/fuzz/fuzz-targets.txt")"
 fi
 status=0
 for name in $targets; do
