@@ -185,6 +185,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(adif3Failure == adif3Check, "ADIF 3 check agrees with its conversion");
     for (qsizetype i = 0; i < adif3.size(); ++i)
         require(AsciiTransliterator::isPrintableAscii(adif3.at(i)), "ADIF 3 text is ASCII");
-
     return 0;
 }

@@ -52,7 +52,7 @@ echo "-- 1. test programs of the Windows build"
 # does: the widget tests run on the real Windows platform (Wine's fonts, the
 # windowsvista style), as users see the window.
 cd "$build"
-for t in system_tests text_tests cabrillo_tests adif_tests contest_tests convert_tests cli_tests windows_tests; do
+for t in system_tests text_tests cabrillo_tests adif_tests contest_tests check_tests convert_tests cli_tests windows_tests; do
   check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe"
 done
 for t in "$bin"/replay_*.exe; do
@@ -70,6 +70,8 @@ app=$wine_work/unpacked
 mkdir -p "$app" && unzip -q "$zip" -d "$app"
 app=$(ls -d "$app"/Ravenquay-*-win64)
 check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
+check "zip: the country file and its notice" \
+  test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample
 mkdir -p "$sample"
 # The converter from the folder converts the sample log like the Linux one.
