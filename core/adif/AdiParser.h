@@ -68,6 +68,7 @@ private:
     void addField(const Tag& tag, qsizetype end);
     quint32 nameId(const Tag& tag);
     void endOfTag(const Tag& tag);
+    void closeRecordAt(qsizetype eor);
 
     // The line (from 1) of the byte at pos, wherever pos lies: counted on
     // from the place asked for last, or back from it.
