@@ -193,7 +193,32 @@ int main(int argc, char** argv) {
         row.write("CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz\n") < 0)
         std::fprintf(stderr, "cannot write the contest row\n");
     row.close();
+    // The score beside the check: the same row (every QSO in the contest,
+    // none outside a period), once scored and once with a user's scoring row
+    // that scores nothing, for the check alone. The country file is the one
+    // the converter finds.
+    const QString unscored = dir.filePath(QStringLiteral("unscored"));
+    QDir().mkpath(unscored + QStringLiteral("/Ravenquay"));
+    QFile::copy(config + QStringLiteral("/Ravenquay/CONTESTS.txt"),
+                unscored + QStringLiteral("/Ravenquay/CONTESTS.txt"));
+    QFile none(unscored + QStringLiteral("/Ravenquay/SCORING.txt"));
+    if (!none.open(QIODevice::WriteOnly) ||
+        none.write("CQ-WW-CW : none : the check alone, for the bench\n") < 0)
+        std::fprintf(stderr, "cannot write the scoring row\n");
+    none.close();
     const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
+    // A general logger's logbook of the same QSOs for the merge to fill in:
+    // the ADIF 3 file without the exchange, a digital QSO's mode given as
+    // FT8. Made by sed, not in this process, for the same reason as the log.
+    const std::string logbook1m = dir.filePath(QStringLiteral("logbook.adi")).toStdString();
+    if (!run({"sed", "-E",
+              "s/<(RST_SENT|RST_RCVD|STX|SRX|STX_STRING|SRX_STRING|MY_CQ_ZONE|CQZ|CONTEST_ID|"
+              "QSLMSG):[0-9]+>[^<]*//g; s/<APP_RAVENQUAY_MODE:2:S>DG/<MODE:3>FT8/",
+              adif1m},
+             logbook1m)
+             .ok)
+        std::fprintf(stderr, "cannot write %s\n", logbook1m.c_str());
+    const qint64 sizeLogbook1m = QFileInfo(QString::fromStdString(logbook1m)).size();
 
     std::vector<Case> cases = {
         {"ravenquay-convert -o FILE, 20k QSOs",
@@ -243,6 +268,29 @@ int main(int argc, char** argv) {
          rounds,
          {},
          true},
+        {"ravenquay-convert --merge -o FILE, 1M QSOs into 1M records",
+         {convert, "--quiet", "--merge", logbook1m, "-o", out, log1m},
+         devNull,
+         out,
+         sizeLogbook1m,
+         rounds,
+         {}},
+        {"ravenquay-convert --check --quiet, 1M QSOs in the contest",
+         {"env", "XDG_CONFIG_HOME=" + unscored.toStdString(), convert, "--check", "--quiet", log1m},
+         devNull,
+         "",
+         size1m,
+         rounds,
+         {},
+         true},
+        {"ravenquay-convert --check --quiet, 1M QSOs scored",
+         {"env", "XDG_CONFIG_HOME=" + config.toStdString(), convert, "--check", "--quiet", log1m},
+         devNull,
+         "",
+         size1m,
+         rounds,
+         {},
+         true},
         {"awk -f adif.awk > FILE, 1M QSOs",
          {"awk", "-f", awkScript, log1m},
          out,
@@ -279,7 +327,10 @@ int main(int argc, char** argv) {
 
     const Case& cabrillo = cases[4];
     const Case& check = cases[6];
-    const Case& awk = cases[7];
+    const Case& merge = cases[7];
+    const Case& checkInContest = cases[8];
+    const Case& scored = cases[9];
+    const Case& awk = cases[10];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -297,6 +348,13 @@ int main(int argc, char** argv) {
         if (&c == &check && toFile.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the default output's time", check.median() / toFile.median());
+        if (&c == &scored && checkInContest.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          ", %.2fx the check alone", scored.median() / checkInContest.median());
+        if (&c == &merge && adif3.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          " (the logbook), %.2fx the --adif3 row's time",
+                          merge.median() / adif3.median());
         if (&c == &cabrillo && adif3.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the --adif3 row's time", cabrillo.median() / adif3.median());

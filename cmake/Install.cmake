@@ -84,6 +84,7 @@ add_custom_target(ravenquay_install_files ALL DEPENDS ${generated_files})
 install(TARGETS ravenquay-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt ${PROJECT_SOURCE_DIR}/resources/CONTESTS.txt
               ${PROJECT_SOURCE_DIR}/resources/CABRILLO-HEADER.txt
+              ${PROJECT_SOURCE_DIR}/resources/SCORING.txt
         DESTINATION ${RAVENQUAY_DATA_DIR})
 install(FILES ${out}/copyright ${out}/changelog.gz DESTINATION ${RAVENQUAY_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/sample.cbr DESTINATION ${RAVENQUAY_DOC_DIR}/examples)

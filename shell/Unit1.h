@@ -6,6 +6,7 @@
 #include "ConversionState.h"
 #include "DialogSeam.h"
 #include "FormStorage.h"
+#include "LogScorer.h"
 #include "ModeTable.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class CabrilloHeaderDialog;
 class ContestTable;
 class ConversionReport;
 class LineView;
+class LogbookMerge;
 class WarningList;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
@@ -74,6 +76,13 @@ public:
     // Asks for an ADIF log and shows it in MAdif, MCab cleared; Converting
     // then makes its Cabrillo log. A file that cannot be read changes nothing.
     void LoadADIF1Click(QObject* Sender);
+    // Merges the log in MCab into an ADIF logbook the user chooses
+    // (LogbookMerge): the merged logbook shows in MAdif, what the merge did
+    // and found in Label1 and the list. Nothing is saved until Save ADIF,
+    // which then writes the merged bytes as they are. Throws Failure when MCab
+    // holds no Cabrillo log or a table or the logbook cannot be read; the
+    // panes then stay as they were.
+    void MergeIntoADIF1Click(QObject* Sender);
     // Checks the log in MCab: Label1 gives the number of errors and warnings,
     // or the verdict "No errors, no warnings: 460 QSOs checked", the list the
     // findings under the log's summary line. Throws Failure when a table cannot be read.
@@ -144,6 +153,7 @@ public:
     QAction* LoadADIF1;
     QAction* SaveADIF1;
     QAction* SaveCabrillo1; // enabled while MCab holds a Cabrillo log made here
+    QAction* MergeIntoADIF1;
     QAction* CheckCabrillo1;
     QAction* CabrilloHeader1;
     QAction* Info1;
@@ -152,6 +162,7 @@ public:
     DialogSeam::FileRequest SaveADIF;
     DialogSeam::FileRequest LoadADIF;
     DialogSeam::FileRequest SaveCabrillo;
+    DialogSeam::FileRequest MergeLogbook;
 
     // call and contestname carry over from one conversion to the next.
     ConversionState state;
@@ -181,9 +192,19 @@ private:
     // Hides Label1 and empties and hides the list.
     void clearWarnings();
     // Label1 and the list for the findings of a check.
-    void showFindings(const CheckReport& report);
+    // score: the log's, shown above the findings where it has one.
+    void showFindings(const CheckReport& report, const LogScore& score = {});
     // The findings of a check of MCab's log against contests.
     CheckReport checkLog(const ContestTable& contests) const;
+    // The Cabrillo pane's log scored (SCORING.txt, the country file the
+    // contests place stations by); its unscored says why where it has none.
+    LogScore scoreLog(const ContestTable& contests) const;
+    // The same for a Cabrillo log's bytes as this program writes them, of contest.
+    LogScore scoreText(const ContestTable& contests, const QByteArray& log,
+                       const QString& contest) const;
+    // count's score with the scoring tables where files live.
+    LogScore scoreWith(const ContestTable& contests,
+                       const std::function<LogScore(const LogScorer&)>& count) const;
 
     // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
     // MCab, or its problems into Label1 and the list. When the log alone
@@ -195,6 +216,7 @@ private:
     // whether its values were confirmed (and taken).
     bool editHeader(const ContestTable& contests, const QString& note);
     void showProblems(const CabrilloExport::Result& result);
+    void showMergeReport(const LogbookMerge& merge, const QString& logbook);
     // MCab no longer holds a Cabrillo log made here: nothing to save.
     // The log Save Cabrillo writes, or none: the action is enabled with it.
     void setCabrillo(std::optional<CabrilloExport::Result> log);
@@ -211,6 +233,13 @@ private:
     QString cabrilloName_;                           // the file name of the log in MCab
     std::optional<CabrilloExport::Result> cabrillo_; // the log in MCab that Save Cabrillo writes
     CabrilloHeader header_;
+    // The logbook a merge made, shown in MAdif and saved as it is, with the
+    // name Save ADIF proposes; none once MAdif shows anything else.
+    struct Merged {
+        QByteArray bytes;
+        QString name;
+    };
+    std::optional<Merged> merged_;
     bool showingProblems_ = false; // Label1 and the list hold problems, not warnings
     bool showingFindings_ = false; // Label1 and the list hold a check's findings
     QDialog* placeholderInfo_;

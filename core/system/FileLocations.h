@@ -67,6 +67,9 @@ public:
     // the executable, else the installed one), then the user's own in the
     // user config folder. Only files that exist.
     QStringList contestTableFiles() const;
+    // The scoring tables (SCORING.txt) to read, found and ordered as the
+    // contest tables are.
+    QStringList scoringTableFiles() const;
 
     // The country file cty.dat to read, found as the mode table is (beside the
     // executable, in the user config folder, in the installed data folder),
@@ -86,12 +89,15 @@ public:
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
+    static constexpr QStringView kScoringTableFileName = u"SCORING.txt";
     static constexpr QStringView kCountryFileName = u"cty.dat";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
 private:
     bool installed() const;
+    // The shipped file of that name, then the user's own: those that exist.
+    QStringList overridingFiles(const QString& name) const;
     // The folder whose file of that name a table like the mode table is read from.
     QString tableFolder(const QString& name) const;
 
