@@ -138,10 +138,18 @@ steady_frame() {
 }
 frame() { steady_frame "$1"; }
 
-# Closes the window like a user: activate it, press Alt+F4.
+# Closes the window like a user: activate it, press Alt+F4. A busy machine can
+# lose the key on its way through the window manager: while the window stays,
+# it is activated and the key pressed again, so that the key can only reach
+# this window.
 close_window() {
-  xdotool windowactivate --sync "$1" >/dev/null
-  xdotool key --clearmodifiers alt+F4
+  local id=$1 frame
+  frame="$(frame_of "$id")"
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || return 0
+    xdotool key --clearmodifiers alt+F4
+    within 20 closed "$id" "$frame" && return 0
+  done
 }
 
 # The window that holds window $1 on the screen: the frame the window manager
