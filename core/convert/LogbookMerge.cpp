@@ -498,24 +498,35 @@ void LogbookMerge::findPeriod(Log& log) const {
     }
 }
 
-// A line or record in the order of matching.
+// A line or record in the order of matching, in 16 bytes, ordered as one
+// 128-bit number: the key but for its top kTaskBits (the same for all the
+// buckets one task pairs), the seconds (below 2^38 up to the year 9999,
+// MergeValues::secondsOf) and the index.
 struct LogbookMerge::Sorted {
-    quint64 key;
-    qint64 seconds;
-    qint32 index;
+    static constexpr int kTaskBits = 6;
+    quint64 high;
+    quint64 low;
+    static Sorted of(quint64 key, qint64 seconds, qint32 index) noexcept {
+        Q_ASSERT(seconds >= 0 && seconds < qint64{1} << 38 && index >= 0);
+        const auto s = static_cast<quint64>(seconds);
+        return {key << kTaskBits | s >> 32, (s & 0xFFFFFFFFu) << 32 | static_cast<quint32>(index)};
+    }
+    quint64 key() const noexcept { return high >> kTaskBits; }
+    qint64 seconds() const noexcept {
+        return static_cast<qint64>((high & ((quint64{1} << kTaskBits) - 1)) << 32 | low >> 32);
+    }
+    qint32 index() const noexcept { return static_cast<qint32>(low & 0xFFFFFFFFu); }
     bool operator<(const Sorted& o) const noexcept {
-        return key != o.key           ? key < o.key
-               : seconds != o.seconds ? seconds < o.seconds
-                                      : index < o.index;
+        return high != o.high ? high < o.high : low < o.low;
     }
     // For a line: whether a record lies within the window of its minute,
     // and how far it is from the middle of that minute.
     bool near(const Sorted& record) const noexcept {
-        return record.seconds >= seconds - kWindowSeconds &&
-               record.seconds < seconds + 60 + kWindowSeconds;
+        return record.seconds() >= seconds() - kWindowSeconds &&
+               record.seconds() < seconds() + 60 + kWindowSeconds;
     }
     qint64 distance(const Sorted& record) const noexcept {
-        return std::abs(record.seconds - (seconds + 30));
+        return std::abs(record.seconds() - (seconds() + 30));
     }
 };
 
@@ -547,8 +558,8 @@ void LogbookMerge::match(const WorkPool& pool) {
         std::vector<size_t> next(starts.begin(), starts.end() - 1);
         for (size_t i = 0; i < qsos.size(); ++i)
             if (qsos[i].matchable())
-                sorted[next[qsos[i].key >> (64 - kBucketBits)]++] = {qsos[i].key, qsos[i].seconds,
-                                                                     static_cast<qint32>(i)};
+                sorted[next[qsos[i].key >> (64 - kBucketBits)]++] =
+                    Sorted::of(qsos[i].key, qsos[i].seconds, static_cast<qint32>(i));
     };
     std::vector<Sorted> lines;
     std::vector<Sorted> records;
@@ -560,7 +571,7 @@ void LogbookMerge::match(const WorkPool& pool) {
         else
             spread(records_, records, recordStarts);
     });
-    constexpr size_t kBucketsATask = 64;
+    constexpr size_t kBucketsATask = size_t{1} << Sorted::kTaskBits;
     pool.run(2 * kBuckets / kBucketsATask, [&](size_t task) {
         const bool isLine = task < kBuckets / kBucketsATask;
         std::vector<Sorted>& sorted = isLine ? lines : records;
@@ -595,15 +606,15 @@ void LogbookMerge::match(const WorkPool& pool) {
 bool LogbookMerge::allowed(const Sorted& line, const Sorted& record) const {
     if (!line.near(record))
         return false;
-    const Qso& l = lines_[static_cast<size_t>(line.index)];
-    const Qso& r = records_[static_cast<size_t>(record.index)];
+    const Qso& l = lines_[static_cast<size_t>(line.index())];
+    const Qso& r = records_[static_cast<size_t>(record.index())];
     return l.band == r.band && l.group == r.group && l.callSize == r.callSize &&
            lineCall(l) == QStringView(recordCalls_).sliced(r.call, r.callSize);
 }
 
 void LogbookMerge::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
-    pairing.lineTaken[static_cast<size_t>(line.index)] = 1;
-    matchedLine_[static_cast<size_t>(record.index)] = line.index;
+    pairing.lineTaken[static_cast<size_t>(line.index())] = 1;
+    matchedLine_[static_cast<size_t>(record.index())] = line.index();
     ++pairing.matched;
 }
 
@@ -612,14 +623,14 @@ void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const So
     // One key at a time: its lines and records, each in time order.
     size_t r = 0;
     for (size_t a = 0; a < lines.size();) {
-        const quint64 key = lines[a].key;
+        const quint64 key = lines[a].key();
         size_t b = a;
-        while (b < lines.size() && lines[b].key == key)
+        while (b < lines.size() && lines[b].key() == key)
             ++b;
-        while (r < records.size() && records[r].key < key)
+        while (r < records.size() && records[r].key() < key)
             ++r;
         size_t d = r;
-        while (d < records.size() && records[d].key == key)
+        while (d < records.size() && records[d].key() == key)
             ++d;
         const std::span<const Sorted> ls(lines.data() + a, b - a);
         const std::span<const Sorted> rs(records.data() + r, d - r);
@@ -699,7 +710,7 @@ void LogbookMerge::pairNearest(std::span<const Sorted> ls, std::span<const Sorte
     const size_t m = rs.size();
     size_t middle = 0;
     for (const Sorted& line : ls) {
-        while (middle < m && rs[middle].seconds < line.seconds + 30)
+        while (middle < m && rs[middle].seconds() < line.seconds() + 30)
             ++middle;
         size_t left = middle;
         size_t right = middle;
@@ -719,13 +730,13 @@ void LogbookMerge::pairNearest(std::span<const Sorted> ls, std::span<const Sorte
         }
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-        return x.distance != y.distance         ? x.distance < y.distance
-               : x.line->index != y.line->index ? x.line->index < y.line->index
-                                                : x.record->index < y.record->index;
+        return x.distance != y.distance             ? x.distance < y.distance
+               : x.line->index() != y.line->index() ? x.line->index() < y.line->index()
+                                                    : x.record->index() < y.record->index();
     });
     for (const Pair& p : pairs)
-        if (!pairing.lineTaken[static_cast<size_t>(p.line->index)] &&
-            matchedLine_[static_cast<size_t>(p.record->index)] < 0)
+        if (!pairing.lineTaken[static_cast<size_t>(p.line->index())] &&
+            matchedLine_[static_cast<size_t>(p.record->index())] < 0)
             take(*p.line, *p.record, pairing);
 }
 
