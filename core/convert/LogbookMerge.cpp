@@ -308,12 +308,11 @@ void LogbookMerge::readLogbook() {
         if (!adx_) {
             // Before <EOR>, after the blanks that stand there.
             place.at = mark.length + stream.recordEnd();
-            place.blankTo = place.at;
-            place.blankFrom = place.at;
-            constexpr qsizetype kMaxBlanks = 16;
-            while (place.blankFrom > 0 && place.at - place.blankFrom < kMaxBlanks &&
-                   isBlank(logbook[place.blankFrom - 1]))
-                --place.blankFrom;
+            constexpr quint32 kMaxBlanks = 16;
+            while (place.at - place.blankBack > 0 && place.blankBack < kMaxBlanks &&
+                   isBlank(logbook[place.at - place.blankBack - 1]))
+                ++place.blankBack;
+            place.blankSize = place.blankBack;
         }
         places_.push_back(place);
     };
@@ -335,8 +334,15 @@ void LogbookMerge::readLogbook() {
     if (adx_) {
         if (adxPlaces.size() != records_.size())
             throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-        for (size_t i = 0; i < places_.size(); ++i)
-            places_[i] = {adxPlaces[i].at, adxPlaces[i].blankFrom, adxPlaces[i].blankTo};
+        for (size_t i = 0; i < places_.size(); ++i) {
+            const AdxRecordPlaces::Place& p = adxPlaces[i];
+            // Only a last field of gigabytes puts its blanks that far back.
+            constexpr qsizetype kMost = std::numeric_limits<quint32>::max();
+            if (p.at - p.blankFrom > kMost || p.blankTo - p.blankFrom > kMost)
+                throw Failure(QStringLiteral("the ADX file's records could not be placed"));
+            places_[i] = {p.at, static_cast<quint32>(p.at - p.blankFrom),
+                          static_cast<quint32>(p.blankTo - p.blankFrom)};
+        }
     }
 }
 
@@ -656,7 +662,7 @@ std::vector<LogbookMerge::Message> LogbookMerge::messages() const {
 void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const quint32 add = addMask_[r];
     const Place& place = places_[r];
-    const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
+    const QByteArrayView blank = logbook_.sliced(place.at - place.blankBack, place.blankSize);
     const QByteArrayView fields = lineFields(lines_[static_cast<size_t>(matchedLine_[r])]);
     const auto added = [add](const MergeFields::Kept& f) { return (add & (1u << f.field)) != 0; };
     const std::array<QByteArray, MergeFields::kCount>& names = MergeFields::namesLatin1();

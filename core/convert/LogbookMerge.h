@@ -145,11 +145,12 @@ private:
     QString logbookName_;
     bool adx_ = false;
     bool mapped_ = false;
-    // Where each record takes fields, and the blanks it separates them by.
+    // Where each record takes fields, and the blanks it separates them by:
+    // [at - blankBack, at - blankBack + blankSize), in 16 bytes a record.
     struct Place {
         qsizetype at = -1;
-        qsizetype blankFrom = 0;
-        qsizetype blankTo = 0;
+        quint32 blankBack = 0;
+        quint32 blankSize = 0;
     };
     std::vector<Place> places_;
     // For each record: the line it matched (-1: none) and the fields it gains.
