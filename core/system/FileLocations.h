@@ -67,6 +67,11 @@ public:
     // user config folder. Only files that exist.
     QStringList contestTableFiles() const;
 
+    // The manual's first page, manual/index.html: the one beside the
+    // executable (a build, the Windows folder), else the installed one in
+    // manual/ of the installed data folder, whether it exists or not.
+    QString manualIndex() const;
+
     // Where an installed program's default tables are: ../share/ravenquay from
     // the program folder, with Rule::PerUser the program folder itself.
     QString installedDataFolder() const;
@@ -76,6 +81,7 @@ public:
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
+    static constexpr QStringView kManualIndex = u"manual/index.html";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
