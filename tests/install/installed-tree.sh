@@ -49,7 +49,9 @@ for f in \
   "share/mime/packages/$app_id.xml" \
   share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \
   share/doc/ravenquay/copyright share/doc/ravenquay/changelog.gz \
-  share/doc/ravenquay/examples/sample.cbr; do
+  share/doc/ravenquay/examples/sample.cbr \
+  share/ravenquay/manual/index.html share/ravenquay/manual/window.html \
+  share/ravenquay/manual/images/main.png; do
   [ -f "$usr/$f" ] || fail "$f was not installed"
 done
 for f in bin/Ravenquay bin/ravenquay-convert; do [ -x "$usr/$f" ] || fail "$f is not executable"; done

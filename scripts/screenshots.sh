@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The manual's pictures, made from the real window: starts the program of a
+# build on a private X server (Xvfb) under a window manager (openbox), loads
+# the repository's sample logs, converts and checks them, opens the lists and
+# the Cabrillo Header window, and writes what the screen shows as
+# docs/images/*.png.
+#
+#   screenshots.sh [BUILD_DIR]    default build/dev (make screenshots)
+#
+# Each step waits for the state it needs (a window shown, the program done
+# with what it was sent, the picture still), with a bound and a message
+# saying what it saw; nothing waits a fixed time. Needs Xvfb, openbox,
+# xdotool, xprop and xwininfo (scripts/setup.sh installs them).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build/dev}" && pwd)"
+images="$root/docs/images"
+. "$root/tests/realwindow/x-session.sh"
+
+readonly main_title='^Ravenquay [0-9.]+$'
+
+fail() { echo "screenshots.sh: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+for program in Ravenquay ravenquay-convert window_shot; do
+  [ -x "$build/bin/$program" ] || fail "no $build/bin/$program: build first (make build-dev)"
+done
+
+work="$(mktemp -d)"
+app_pid=""
+cleanup() {
+  local status=$?
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  x_session_stop
+  wait 2>/dev/null || true
+  if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
+    echo "--- program output (last lines):" >&2
+    tail -n 40 "$work/program.log" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+# The program in a folder of its own: its settings file lives beside it, and
+# a fresh one places every window where the window manager puts it.
+program="$work/program"
+mkdir -p "$program" "$work/logs" "$work/shots"
+cp "$build/bin/Ravenquay" "$build/bin"/*.txt "$program/"
+cp "$root/resources/sample.cbr" "$root/tests/fixtures/first-steps"/* \
+  "$root/tests/fixtures/adif3-warnings.cbr" "$work/logs/"
+# The logbook's contest QSOs as the ADIF 3 output gives them: records that
+# name their contest and station, so that Converting asks for nothing.
+ASAN_OPTIONS=detect_leaks=0 "$build/bin/ravenquay-convert" --adif3 --quiet \
+  -o "$work/logs/contest.adi" "$work/logs/contest.cbr" || fail "the converter did not convert contest.cbr"
+
+# The sanitizers of a dev build stay on; leaks are not this script's concern.
+export ASAN_OPTIONS="detect_leaks=0"
+unset QT_QPA_PLATFORM
+export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CONFIG_HOME"
+
+x_session_start "$work" 1280 1024 || fail "no X session"
+
+# --- helpers ---------------------------------------------------------------
+
+start() { # LOG: the window with that log loaded
+  "$program/Ravenquay" "$@" >>"$work/program.log" 2>&1 &
+  app_pid=$!
+}
+stop() {
+  [ -n "$app_pid" ] || return 0
+  kill "$app_pid" 2>/dev/null || true
+  within 30 ended || fail "the program did not end in 30 s"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+# The visible window whose title matches $1; prints its id.
+window() {
+  local id
+  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1)" ||
+    fail "no window '$1' in 60 s; program output: $(cat "$work/program.log")"
+  [ -n "$id" ] || fail "no window '$1'"
+  echo "$id"
+}
+
+# The program's main thread waits for events: it has handled all it was sent.
+program_idle() {
+  local stat
+  stat="$(cat "/proc/$app_pid/task/$app_pid/stat" 2>/dev/null)" || return 1
+  stat="${stat##*) }"
+  [ "${stat%% *}" = S ]
+}
+
+# Window $1's frame on the screen, "x y width height", into $frame (empty
+# while the window is not managed, mapped and framed).
+read_frame() {
+  local id=$1 l r t b x y w h
+  frame=""
+  xprop -id "$id" WM_STATE 2>/dev/null | grep -q Normal || return 1
+  IFS=', ' read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+  [ -n "${b:-}" ] || return 1
+  read -r x y w h < <(xwininfo -id "$id" 2>/dev/null | awk '
+    /Map State: IsViewable/ { viewable = 1 }
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+    END { if (viewable) print x, y, w, h }')
+  [ -n "${h:-}" ] || return 1
+  frame="$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Writes window $1 with its frame as docs/images/$2 (or nowhere for "-") once
+# the picture holds still: two grabs in a row alike, the program idle at both,
+# and, when $3 names an earlier picture, different from it (what was clicked
+# has shown). The picture is left in $shot for the next call to tell from.
+shot="" shots=0
+shoot() {
+  local id=$1 name=$2 before=${3:-} last="" n=0
+  still() {
+    program_idle && read_frame "$id" || return 1
+    n=$((n + 1))
+    shots=$((shots + 1))
+    shot="$work/shots/$shots.png"
+    # shellcheck disable=SC2086
+    "$build/bin/window_shot" "$shot" $frame 2>>"$work/program.log" || return 1
+    program_idle || return 1
+    if [ -n "$before" ] && cmp -s "$shot" "$before"; then last=""; return 1; fi
+    if [ -n "$last" ] && cmp -s "$shot" "$last"; then return 0; fi
+    last=$shot
+    return 1
+  }
+  within 60 still || fail "$name: window $id did not hold still in 60 s (frame '${frame:-none}', $n grabs)"
+  [ "$name" = - ] && return 0
+  cp "$shot" "$images/$name"
+  echo "docs/images/$name: $(($(stat -c %s "$shot") / 1024)) KB"
+}
+
+# Clicks (x, y) of the main window's client area: the menu bar sits above the
+# layout's 876 x 311.
+click_client() {
+  local main=$1 x=$2 y=$3 height
+  height="$(xwininfo -id "$main" | awk '/^ *Height:/ { print $NF }')"
+  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+  xdotool mousemove --window "$main" "$x" "$((height - 311 + y))" click 1
+}
+# Clicks the count right of "Converting" until the list titled $2 shows;
+# prints its id.
+open_list() {
+  local main=$1 title=$2 id=""
+  list_shown() {
+    id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)"
+    [ -n "$id" ]
+  }
+  for _ in 1 2 3; do
+    click_client "$main" 492 292
+    within 20 list_shown && { echo "$id"; return 0; }
+  done
+  fail "no list '$title' from the count beside Converting; output: $(cat "$work/program.log")"
+}
+
+mkdir -p "$images"
+
+# --- the pictures ----------------------------------------------------------
+
+step "main.png: the sample log converted with ADIF 3"
+start "$work/logs/sample.cbr"
+w="$(window "$main_title")"
+shoot "$w" -
+click_client "$w" 206 288 # "ADIF 3"
+click_client "$w" 437 292 # "Converting"
+shoot "$w" main.png "$shot"
+
+step "findings.png: File > Check Cabrillo on the sample log"
+xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers ctrl+k
+shoot "$w" - "$shot"
+list="$(open_list "$w" '^Check$')"
+shoot "$list" findings.png
+stop
+
+step "warnings.png: what the ADIF 3 output could not place"
+start "$work/logs/adif3-warnings.cbr"
+w="$(window "$main_title")"
+shoot "$w" -
+click_client "$w" 206 288
+click_client "$w" 437 292
+shoot "$w" - "$shot"
+list="$(open_list "$w" '^Warnings$')"
+shoot "$list" warnings.png
+stop
+
+step "cabrillo.png: the logbook's contest QSOs as a Cabrillo log"
+start "$work/logs/contest.adi"
+w="$(window "$main_title")"
+shoot "$w" -
+click_client "$w" 437 292
+shoot "$w" cabrillo.png "$shot"
+stop
+
+step "header.png: the Cabrillo Header window, opened by Converting a logbook that names no contest"
+start "$work/logs/logbook.adi"
+w="$(window "$main_title")"
+shoot "$w" -
+click_client "$w" 437 292
+shoot "$(window '^Cabrillo Header$')" header.png
+stop
+
+echo "screenshots.sh: $(ls "$images"/*.png | wc -l) pictures in docs/images"
