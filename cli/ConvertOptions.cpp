@@ -127,6 +127,72 @@ QString parserError(const QCommandLineParser& parser) {
     return text;
 }
 
+// --from and --to into o; the usage error, or empty.
+QString readWindow(const QCommandLineParser& parser, ConvertOptions& o) {
+    for (const bool end : {false, true}) {
+        const QString name = end ? QStringLiteral("to") : QStringLiteral("from");
+        if (!parser.isSet(name))
+            continue;
+        QDateTime& when = end ? o.to : o.from;
+        when = whenOf(parser.value(name), end);
+        if (!when.isValid()) {
+            return QStringLiteral("--%1 wants YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", not %2")
+                .arg(name, parser.value(name));
+        }
+    }
+    return {};
+}
+
+// An option that --check, the default conversion or --cabrillo does not
+// take: the usage error, or empty.
+QString refusedOption(const QCommandLineParser& parser, const ConvertOptions& o) {
+    if (o.check) {
+        for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
+                                 "to", "modes", "o", "d"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                return QStringLiteral("--check cannot be used with %1")
+                    .arg(spelled(QString::fromLatin1(name)));
+            }
+    } else if (!o.cabrillo) {
+        for (const char* name : {"contest", "header", "sent", "from", "to"})
+            if (parser.isSet(QString::fromLatin1(name))) {
+                return QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
+            }
+    } else if (o.adif3 || o.listener || o.reference) {
+        return QStringLiteral("--cabrillo cannot be used with --adif3, --swl or --reference");
+    }
+    return {};
+}
+
+// What each option means on its own is settled; now how they go together.
+// The usage error, or empty.
+QString combinationError(const QCommandLineParser& parser, const ConvertOptions& o) {
+    if (o.logs.isEmpty())
+        return QStringLiteral("no LOG given");
+    if (o.folder && parser.isSet(QStringLiteral("o")))
+        return QStringLiteral("-o and -d cannot be used together");
+    if (!o.folder && !o.check && o.logs.size() > 1)
+        return QStringLiteral("several LOGs need -d DIR");
+    if (o.logs.count(QStringLiteral("-")) > 1)
+        return QStringLiteral("standard input can be read only once");
+    if (o.folder) {
+        // Two logs must not write the same file, whatever the order they end in.
+        QStringList outputs;
+        for (const QString& log : o.logs) {
+            const QString out = o.batchOutput(log);
+            for (qsizetype k = 0; k < outputs.size(); ++k)
+#ifdef Q_OS_WIN
+                if (outputs[k].compare(out, Qt::CaseInsensitive) == 0)
+#else
+                if (outputs[k] == out)
+#endif
+                    return QStringLiteral("%1 and %2 would both write %3").arg(o.logs[k], log, out);
+            outputs.append(out);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString ConvertOptions::helpText() {
@@ -188,37 +254,12 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     if (parser.isSet(QStringLiteral("header")))
         o.header = parser.value(QStringLiteral("header"));
     o.sent = parser.value(QStringLiteral("sent"));
-    for (const bool end : {false, true}) {
-        const QString name = end ? QStringLiteral("to") : QStringLiteral("from");
-        if (!parser.isSet(name))
-            continue;
-        QDateTime& when = end ? o.to : o.from;
-        when = whenOf(parser.value(name), end);
-        if (!when.isValid()) {
-            result.error = QStringLiteral("--%1 wants YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", not %2")
-                               .arg(name, parser.value(name));
-            return result;
-        }
-    }
-    if (o.check) {
-        for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
-                                 "to", "modes", "o", "d"})
-            if (parser.isSet(QString::fromLatin1(name))) {
-                result.error = QStringLiteral("--check cannot be used with %1")
-                                   .arg(spelled(QString::fromLatin1(name)));
-                return result;
-            }
-    } else if (!o.cabrillo) {
-        for (const char* name : {"contest", "header", "sent", "from", "to"})
-            if (parser.isSet(QString::fromLatin1(name))) {
-                result.error = QStringLiteral("--%1 needs --cabrillo").arg(QLatin1StringView(name));
-                return result;
-            }
-    } else if (o.adif3 || o.listener || o.reference) {
-        result.error =
-            QStringLiteral("--cabrillo cannot be used with --adif3, --swl or --reference");
+    result.error = readWindow(parser, o);
+    if (!result.error.isEmpty())
         return result;
-    }
+    result.error = refusedOption(parser, o);
+    if (!result.error.isEmpty())
+        return result;
     if (parser.isSet(QStringLiteral("modes")))
         o.modes = parser.value(QStringLiteral("modes"));
     if (parser.isSet(QStringLiteral("encoding"))) {
@@ -234,31 +275,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
         o.folder = parser.value(QStringLiteral("d"));
     o.logs = parser.positionalArguments();
 
-    // What each option means on its own is settled; now how they go together.
-    if (o.logs.isEmpty())
-        result.error = QStringLiteral("no LOG given");
-    else if (o.folder && parser.isSet(QStringLiteral("o")))
-        result.error = QStringLiteral("-o and -d cannot be used together");
-    else if (!o.folder && !o.check && o.logs.size() > 1)
-        result.error = QStringLiteral("several LOGs need -d DIR");
-    else if (o.logs.count(QStringLiteral("-")) > 1)
-        result.error = QStringLiteral("standard input can be read only once");
-    else if (o.folder) {
-        // Two logs must not write the same file, whatever the order they end in.
-        QStringList outputs;
-        for (const QString& log : o.logs) {
-            const QString out = o.batchOutput(log);
-            for (qsizetype k = 0; k < outputs.size() && result.error.isEmpty(); ++k)
-#ifdef Q_OS_WIN
-                if (outputs[k].compare(out, Qt::CaseInsensitive) == 0)
-#else
-                if (outputs[k] == out)
-#endif
-                    result.error =
-                        QStringLiteral("%1 and %2 would both write %3").arg(o.logs[k], log, out);
-            outputs.append(out);
-        }
-    }
+    result.error = combinationError(parser, o);
     return result;
 }
 

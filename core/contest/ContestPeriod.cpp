@@ -88,6 +88,44 @@ qint64 ContestPeriod::minuteOf(int year, int month, int day, int hour, int minut
     return (QDate(year, month, day).toJulianDay() - kEpochJulianDay) * kDay + hour * 60 + minute;
 }
 
+void ContestPeriod::parseOrdinalDay(const QList<QStringView>& when, QStringView text, Rule& rule) {
+    qsizetype next = 0;
+    if (when.size() > 2 && when[0].compare(u"next", Qt::CaseInsensitive) == 0 &&
+        when[1].compare(u"to", Qt::CaseInsensitive) == 0 &&
+        when[2].compare(u"last", Qt::CaseInsensitive) == 0) {
+        rule.ordinal = -2;
+        next = 3;
+    } else if (!when.isEmpty() && when[0].compare(u"last", Qt::CaseInsensitive) == 0) {
+        rule.ordinal = -1;
+        next = 1;
+    } else if (!when.isEmpty()) {
+        for (size_t i = 0; i < kOrdinals.size(); ++i)
+            if (when[0].compare(kOrdinals[i], Qt::CaseInsensitive) == 0)
+                rule.ordinal = static_cast<int>(i) + 1;
+        next = 1;
+    }
+    if (rule.ordinal == 0)
+        throw fault(text, "no ordinal (first ... fifth, last, next to last)");
+    const QList<QStringView> rest = when.mid(next);
+    if (rest.size() == 4 && rest[0].compare(u"full", Qt::CaseInsensitive) == 0 &&
+        rest[1].compare(u"weekend", Qt::CaseInsensitive) == 0 &&
+        rest[2].compare(u"of", Qt::CaseInsensitive) == 0) {
+        rule.kind = Kind::FullWeekend;
+        rule.month = monthOf(rest[3]);
+    } else if (rest.size() == 3 && rest[1].compare(u"of", Qt::CaseInsensitive) == 0) {
+        rule.kind = Kind::Weekday;
+        rule.weekday = weekdayOf(rest[0]);
+        rule.month = monthOf(rest[2]);
+        if (rule.weekday == 0)
+            throw fault(text, "no weekday");
+    } else {
+        throw fault(text, "the day is no 'ORDINAL full weekend of MONTH', 'ORDINAL "
+                          "WEEKDAY of MONTH', 'MONTH DAY' or 'weekly WEEKDAY'");
+    }
+    if (rule.month == 0)
+        throw fault(text, "no month");
+}
+
 ContestPeriod::Rule ContestPeriod::parseRule(QStringView text) {
     const QList<QStringView> parts = text.split(u',');
     Rule rule;
@@ -123,41 +161,7 @@ ContestPeriod::Rule ContestPeriod::parseRule(QStringView text) {
         if (rule.day == 0)
             throw fault(text, "no day of the month");
     } else {
-        qsizetype next = 0;
-        if (when.size() > 2 && when[0].compare(u"next", Qt::CaseInsensitive) == 0 &&
-            when[1].compare(u"to", Qt::CaseInsensitive) == 0 &&
-            when[2].compare(u"last", Qt::CaseInsensitive) == 0) {
-            rule.ordinal = -2;
-            next = 3;
-        } else if (!when.isEmpty() && when[0].compare(u"last", Qt::CaseInsensitive) == 0) {
-            rule.ordinal = -1;
-            next = 1;
-        } else if (!when.isEmpty()) {
-            for (size_t i = 0; i < kOrdinals.size(); ++i)
-                if (when[0].compare(kOrdinals[i], Qt::CaseInsensitive) == 0)
-                    rule.ordinal = static_cast<int>(i) + 1;
-            next = 1;
-        }
-        if (rule.ordinal == 0)
-            throw fault(text, "no ordinal (first ... fifth, last, next to last)");
-        const QList<QStringView> rest = when.mid(next);
-        if (rest.size() == 4 && rest[0].compare(u"full", Qt::CaseInsensitive) == 0 &&
-            rest[1].compare(u"weekend", Qt::CaseInsensitive) == 0 &&
-            rest[2].compare(u"of", Qt::CaseInsensitive) == 0) {
-            rule.kind = Kind::FullWeekend;
-            rule.month = monthOf(rest[3]);
-        } else if (rest.size() == 3 && rest[1].compare(u"of", Qt::CaseInsensitive) == 0) {
-            rule.kind = Kind::Weekday;
-            rule.weekday = weekdayOf(rest[0]);
-            rule.month = monthOf(rest[2]);
-            if (rule.weekday == 0)
-                throw fault(text, "no weekday");
-        } else {
-            throw fault(text, "the day is no 'ORDINAL full weekend of MONTH', 'ORDINAL "
-                              "WEEKDAY of MONTH', 'MONTH DAY' or 'weekly WEEKDAY'");
-        }
-        if (rule.month == 0)
-            throw fault(text, "no month");
+        parseOrdinalDay(when, text, rule);
     }
     if (rule.kind == Kind::Weekly && rule.weekday == 0)
         throw fault(text, "no weekday");

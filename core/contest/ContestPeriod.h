@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -71,6 +72,9 @@ private:
         qint64 length = 0;
     };
     static Rule parseRule(QStringView text);
+    // The day of "ORDINAL full weekend of MONTH" or "ORDINAL WEEKDAY of
+    // MONTH", when's words, into rule; throws the Failure naming text.
+    static void parseOrdinalDay(const QList<QStringView>& when, QStringView text, Rule& rule);
     // The rule's window in year; false when it has none there.
     static bool windowOf(const Rule& rule, int year, Window& window);
 

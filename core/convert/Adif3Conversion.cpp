@@ -289,27 +289,7 @@ void Adif3Conversion::warn(QString text) {
         report_->warn(lineNumber_, std::move(text));
 }
 
-void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
-    ++lineNumber_;
-    const QStringView tag = text::tagOf(line);
-    const bool xQso = text::equals(tag, u"X-QSO"_sv);
-    if (!xQso && !text::equals(tag, u"QSO"_sv))
-        return;
-    if (!notInTable_.isEmpty()) {
-        report_->warnOnce(lineNumber_, std::move(notInTable_));
-        notInTable_.clear();
-    }
-    if (contest_)
-        layout_.lay(line, options_.reference, counts_);
-    else
-        layout_.lay(line, options_.reference);
-    const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
-    const AdifModes::Entry mode = adifMode(layout_.mode());
-    const bool unmappedMode = mode.mode.isEmpty() && !layout_.mode().isEmpty();
-    if (report_ && unmappedMode)
-        report_->unmappedMode(lineNumber_, layout_.mode());
-
-    QStringView date = layout_.date();
+QStringView Adif3Conversion::adifDate(QStringView date) {
     if (text::indexOf(date, u'-') >= 0) {
         // The first two dashes go, as in the default output.
         dateBuffer_.resize(date.size());
@@ -323,26 +303,11 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         }
         date = QStringView(dateBuffer_.data(), kept);
     }
+    return date;
+}
 
+void Adif3Conversion::putExchangesAndStation(bool xQso, bool unmappedMode) {
     const bool listener = options_.listener;
-    used_ = 0;
-    const QStringView call = listener ? layout_.sentCall() : layout_.receivedCall();
-    put(u"CALL"_sv, call);
-    if (call.isEmpty())
-        warn(QStringLiteral("no received call"));
-    // Dates, times, numbers and names from the tables are ASCII already.
-    if (isAdifDate(date))
-        putPlain(u"QSO_DATE"_sv, date);
-    else
-        warn(QStringLiteral("'%1' is no real date").arg(layout_.date()));
-    if (isAdifTime(layout_.time()))
-        putPlain(u"TIME_ON"_sv, layout_.time());
-    else
-        warn(QStringLiteral("'%1' is no real time").arg(layout_.time()));
-    putPlain(u"BAND"_sv, f.band);
-    putPlain(u"FREQ"_sv, f.freq);
-    putPlain(u"MODE"_sv, mode.mode);
-    putPlain(u"SUBMODE"_sv, mode.submode);
     myNameWritten_ = false;
     myGridWritten_ = false;
     if (contest_)
@@ -370,6 +335,50 @@ void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
         putApplication(kModeField, u'S', layout_.mode());
     putApplication(kTransmitterField, u'N', layout_.transmitter());
     putFields(u"<EOR>"_sv);
+}
+
+void Adif3Conversion::convertLine(QStringView line, LineSink& out) {
+    ++lineNumber_;
+    const QStringView tag = text::tagOf(line);
+    const bool xQso = text::equals(tag, u"X-QSO"_sv);
+    if (!xQso && !text::equals(tag, u"QSO"_sv))
+        return;
+    if (!notInTable_.isEmpty()) {
+        report_->warnOnce(lineNumber_, std::move(notInTable_));
+        notInTable_.clear();
+    }
+    if (contest_)
+        layout_.lay(line, options_.reference, counts_);
+    else
+        layout_.lay(line, options_.reference);
+    const Frequencies f = readFrequency(layout_.frequency(), freqBuffer_);
+    const AdifModes::Entry mode = adifMode(layout_.mode());
+    const bool unmappedMode = mode.mode.isEmpty() && !layout_.mode().isEmpty();
+    if (report_ && unmappedMode)
+        report_->unmappedMode(lineNumber_, layout_.mode());
+
+    const QStringView date = adifDate(layout_.date());
+
+    const bool listener = options_.listener;
+    used_ = 0;
+    const QStringView call = listener ? layout_.sentCall() : layout_.receivedCall();
+    put(u"CALL"_sv, call);
+    if (call.isEmpty())
+        warn(QStringLiteral("no received call"));
+    // Dates, times, numbers and names from the tables are ASCII already.
+    if (isAdifDate(date))
+        putPlain(u"QSO_DATE"_sv, date);
+    else
+        warn(QStringLiteral("'%1' is no real date").arg(layout_.date()));
+    if (isAdifTime(layout_.time()))
+        putPlain(u"TIME_ON"_sv, layout_.time());
+    else
+        warn(QStringLiteral("'%1' is no real time").arg(layout_.time()));
+    putPlain(u"BAND"_sv, f.band);
+    putPlain(u"FREQ"_sv, f.freq);
+    putPlain(u"MODE"_sv, mode.mode);
+    putPlain(u"SUBMODE"_sv, mode.submode);
+    putExchangesAndStation(xQso, unmappedMode);
     out.addLine(QStringView(record_.data(), used_));
 }
 

@@ -91,6 +91,12 @@ private:
     void putFields(QStringView fields);
     const AdifModes::Entry& adifMode(QStringView code);
     void putAscii(QStringView tag, QStringView value);
+    // A QSO line's date without its first two dashes, as in the default
+    // output; in dateBuffer_ when it had dashes.
+    QStringView adifDate(QStringView date);
+    // The record's fields after its mode: both exchanges, the station's fields,
+    // the application fields, <EOR>.
+    void putExchangesAndStation(bool xQso, bool unmappedMode);
     void putExchanges();
     void putContestExchanges();
     void putTyped(const ExchangeTemplate& kinds, std::span<const QStringView> tokens, bool mine);

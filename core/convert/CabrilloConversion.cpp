@@ -629,19 +629,8 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
     return true;
 }
 
-bool CabrilloConversion::prepare(Record record, qsizetype number, QString& problem) {
+QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
-    QStringList problems;
-    QString why;
-    warnings_.clear();
-
-    const QStringView frequency =
-        frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
-    if (frequency.isEmpty())
-        problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
-    else if (!allowedBand(record, why))
-        warnings_.append(why);
-
     // The mode: MODE's letters; without MODE, the letters this program kept
     // beside the record, else the contest's only mode.
     QStringView mode;
@@ -658,7 +647,12 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode))
         warnings_.append(QStringLiteral("mode %1 is not one of %2 (%3)")
                              .arg(mode, contest_.names.front(), contest_.modes.join(u' ')));
+    return mode;
+}
 
+void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, QStringView& time,
+                                          QStringView& receivedCall) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     // Records of a log mostly share their date and sent call with the record
     // before: what was made of them then stands.
     const QStringView qsoDate = trim(value(Field::QsoDate));
@@ -668,7 +662,7 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     }
     if (!dateIsReal_)
         problems.append(QStringLiteral("no real QSO_DATE"));
-    const QStringView time = cabrilloTime(trim(value(Field::TimeOn)));
+    time = cabrilloTime(trim(value(Field::TimeOn)));
     if (time.isEmpty())
         problems.append(QStringLiteral("no real TIME_ON"));
     const QStringView station = trim(value(Field::StationCallsign));
@@ -685,12 +679,15 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
     else if (holdsBlank(sentCall_))
         problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
-    const QStringView receivedCall = ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
+    receivedCall = ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
     if (receivedCall.isEmpty())
         problems.append(QStringLiteral("no CALL"));
     else if (holdsBlank(receivedCall))
         problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall));
+}
 
+void CabrilloConversion::takeSent(Record record, QStringList& problems) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     // A station mostly sends one of a few exchanges: the tokens of one of the
     // last two stand when the fields it came from are the same.
     const size_t other = 1 - lastSent_;
@@ -722,6 +719,12 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     }
     if (!sentExchanges_[lastSent_].warning.isEmpty())
         warnings_.append(sentExchanges_[lastSent_].warning);
+}
+
+void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
+                                      QStringList& problems) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
+    QString why;
     const QStringView receivedCandidates[] = {value(Field::SrxString)};
     const QStringView receivedPlace =
         contest_.receivedPlaces.empty() ? QStringView() : CallPlace::of(receivedCall);
@@ -733,17 +736,11 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
                       receivedSide_, why))
             problems.append(why);
     }
+}
 
-    if (!problems.isEmpty()) {
-        problem = QStringLiteral("record %1 (%2): %3")
-                      .arg(number)
-                      .arg(recordNamed(receivedCall, trim(value(Field::QsoDate)),
-                                       trim(value(Field::TimeOn))),
-                           problems.join(u"; "));
-        return false;
-    }
-    if (!warnings_.isEmpty())
-        named_ = recordNamed(receivedCall, trim(value(Field::QsoDate)), trim(value(Field::TimeOn)));
+void CabrilloConversion::fillQso(Record record, QStringView frequency, QStringView mode,
+                                 QStringView time, QStringView receivedCall) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     const QStringView transmitter = trim(value(Field::Transmitter));
     // Every member set: clearing the whole first costs more than the rest.
     CabrilloQso& qso = qso_;
@@ -768,6 +765,41 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     when_ = timeKey(digitsValue(date.first(4)), digitsValue(date.sliced(5, 2)),
                     digitsValue(date.sliced(8, 2)), digitsValue(time.first(2)),
                     digitsValue(time.sliced(2, 2)));
+}
+
+bool CabrilloConversion::prepare(Record record, qsizetype number, QString& problem) {
+    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
+    QStringList problems;
+    QString why;
+    warnings_.clear();
+
+    const QStringView frequency =
+        frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
+    if (frequency.isEmpty())
+        problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
+    else if (!allowedBand(record, why))
+        warnings_.append(why);
+
+    const QStringView mode = modeOf(record, problems);
+
+    QStringView time;
+    QStringView receivedCall;
+    takeDateAndCalls(record, problems, time, receivedCall);
+
+    takeSent(record, problems);
+    takeReceived(record, receivedCall, problems);
+
+    if (!problems.isEmpty()) {
+        problem = QStringLiteral("record %1 (%2): %3")
+                      .arg(number)
+                      .arg(recordNamed(receivedCall, trim(value(Field::QsoDate)),
+                                       trim(value(Field::TimeOn))),
+                           problems.join(u"; "));
+        return false;
+    }
+    if (!warnings_.isEmpty())
+        named_ = recordNamed(receivedCall, trim(value(Field::QsoDate)), trim(value(Field::TimeOn)));
+    fillQso(record, frequency, mode, time, receivedCall);
     return true;
 }
 

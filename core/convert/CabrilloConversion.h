@@ -174,6 +174,19 @@ private:
     // ForThisRecord: the value itself when it is so already, else in out.
     QStringView ascii(QStringView value, QString& out, Keep keep);
     bool allowedBand(Record record, QString& problem) const;
+    // The parts of prepare(), in its order: each adds what keeps the record
+    // from a line to problems and what it is written despite to warnings_.
+    QStringView modeOf(Record record, QStringList& problems);
+    // The date into date_, the sent call into sentCall_; time and
+    // receivedCall set, empty when the record has none.
+    void takeDateAndCalls(Record record, QStringList& problems, QStringView& time,
+                          QStringView& receivedCall);
+    // The sent side into sentExchanges_[lastSent_].
+    void takeSent(Record record, QStringList& problems);
+    void takeReceived(Record record, QStringView receivedCall, QStringList& problems);
+    // qso_ and when_ from a record without problems.
+    void fillQso(Record record, QStringView frequency, QStringView mode, QStringView time,
+                 QStringView receivedCall);
 
     const Contest& contest_;
     QString sent_;

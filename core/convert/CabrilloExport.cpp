@@ -31,6 +31,88 @@ using Field = CabrilloConversion::Field;
 
 constexpr qint64 kNoTime = -1; // as CabrilloConversion::startOf has it
 
+// The records' groups, one a CONTEST_ID (by ContestTable::key), the first
+// for the records without one; each knows the contest its records are of.
+class RecordGroups {
+public:
+    struct Group {
+        QString spelling; // the first CONTEST_ID of this key, as written
+        const Contest* contest = nullptr;
+        qsizetype records = 0;
+        QString call; // the first converted record's own call
+        qsizetype callRecord = 0;
+        qsizetype problems = 0;
+        qsizetype listed = 0; // the problems named
+        qsizetype lines = 0;
+        qsizetype warnings = 0; // records written as logged
+        qsizetype warningsListed = 0;
+
+        // Whether its records are converted as they come: those of a contest
+        // of the table, the one asked for when one was.
+        bool converts(const Contest* wanted) const noexcept {
+            return contest && (!wanted || contest == wanted);
+        }
+    };
+
+    RecordGroups(const ContestTable& contests, const Contest* wanted)
+        : contests_(contests), wanted_(wanted) {
+        // The group of records without CONTEST_ID.
+        groups_.push_back({});
+        groups_[0].contest = wanted;
+    }
+
+    Group& operator[](size_t g) { return groups_[g]; }
+    const Group& operator[](size_t g) const { return groups_[g]; }
+    size_t size() const noexcept { return groups_.size(); }
+
+    // The group of a trimmed CONTEST_ID; 0 for an empty one.
+    qsizetype groupOf(QStringView id) {
+        if (id.isEmpty())
+            return 0;
+        // Mostly the record before's: compared in place, without a call.
+        if (lastGroup_ > 0 && id.size() == lastId_.size() &&
+            text::sameUnits(id.utf16(), reinterpret_cast<const char16_t*>(lastId_.utf16()),
+                            id.size()))
+            return lastGroup_;
+        lastId_ = id.toString();
+        lastGroup_ = groupOfKey(ContestTable::key(id), lastId_);
+        return lastGroup_;
+    }
+
+private:
+    // The group of key, made with spelling when there is none yet.
+    qsizetype groupOfKey(const QString& key, const QString& spelling) {
+        auto found = byKey_.constFind(key);
+        if (found == byKey_.constEnd()) {
+            Group group;
+            group.spelling = spelling;
+            group.contest = contestNamed(key, spelling);
+            groups_.push_back(std::move(group));
+            found = byKey_.insert(key, static_cast<qsizetype>(groups_.size() - 1));
+        }
+        return *found;
+    }
+
+    // The table's contest of a CONTEST_ID, else the one asked for when it is
+    // outside the table and of the same key, else one outside the table.
+    const Contest* contestNamed(const QString& key, const QString& spelling) {
+        if (const Contest* c = ContestChoice::named(contests_, spelling))
+            return c;
+        if (wanted_ && wanted_->outsideTable() && ContestTable::key(wanted_->names.front()) == key)
+            return wanted_;
+        return &outside_.emplace_back(ContestTable::outside(spelling));
+    }
+
+    const ContestTable& contests_;
+    const Contest* wanted_;
+    std::vector<Group> groups_;
+    QHash<QString, qsizetype> byKey_;
+    QString lastId_;
+    qsizetype lastGroup_ = 0;
+    // The contests outside the table its records name; a deque keeps them in place.
+    std::deque<Contest> outside_;
+};
+
 } // namespace
 
 // Takes the records as the reader finds them: each record goes to the group of
@@ -41,7 +123,7 @@ public:
     // lines: about how many lines this collector may make.
     Collector(const ContestTable& contests, const Settings& settings, const Contest* wanted,
               qsizetype lines)
-        : contests_(contests), settings_(settings), wanted_(wanted),
+        : contests_(contests), settings_(settings), wanted_(wanted), groups_(contests, wanted),
           from_(CabrilloConversion::timeKey(settings.from)),
           to_(CabrilloConversion::timeKey(settings.to)) {
         lines_.reserve(lines);
@@ -51,9 +133,6 @@ public:
                           ? call
                           : AsciiTransliterator().toAscii(call).trimmed())
                          .toUpper();
-        // The group of records without CONTEST_ID.
-        groups_.push_back({});
-        groups_[0].contest = wanted;
     }
 
     // lineOf(): the record's first line in the file, counted only when a
@@ -64,8 +143,8 @@ public:
         QStringView id = value(Field::ContestId);
         if (!id.isEmpty() && (id.front().isSpace() || id.back().isSpace()))
             id = id.trimmed();
-        const qsizetype g = groupOf(id);
-        Group& group = groups_[static_cast<size_t>(g)];
+        const qsizetype g = groups_.groupOf(id);
+        RecordGroups::Group& group = groups_[static_cast<size_t>(g)];
         ++group.records;
         if (!group.converts(wanted_) || !inWindow(value(Field::QsoDate), value(Field::TimeOn)))
             return;
@@ -183,24 +262,6 @@ public:
     }
 
 private:
-    struct Group {
-        QString spelling; // the first CONTEST_ID of this key, as written
-        const Contest* contest = nullptr;
-        qsizetype records = 0;
-        QString call; // the first converted record's own call
-        qsizetype callRecord = 0;
-        qsizetype problems = 0;
-        qsizetype listed = 0; // the problems named
-        qsizetype lines = 0;
-        qsizetype warnings = 0; // records written as logged
-        qsizetype warningsListed = 0;
-
-        // Whether its records are converted as they come: those of a contest
-        // of the table, the one asked for when one was.
-        bool converts(const Contest* wanted) const noexcept {
-            return contest && (!wanted || contest == wanted);
-        }
-    };
     struct GroupProblem {
         Problem problem;
         qsizetype group;
@@ -223,32 +284,6 @@ private:
                !((from_ != kNoTime && start < from_) || (to_ != kNoTime && start > to_));
     }
 
-    qsizetype groupOf(QStringView id) {
-        if (id.isEmpty())
-            return 0;
-        // Mostly the record before's: compared in place, without a call.
-        if (lastGroup_ > 0 && id.size() == lastId_.size() &&
-            text::sameUnits(id.utf16(), reinterpret_cast<const char16_t*>(lastId_.utf16()),
-                            id.size()))
-            return lastGroup_;
-        lastId_ = id.toString();
-        lastGroup_ = groupOfKey(ContestTable::key(id), lastId_);
-        return lastGroup_;
-    }
-
-    // The group of key, made with spelling when there is none yet.
-    qsizetype groupOfKey(const QString& key, const QString& spelling) {
-        auto found = byKey_.constFind(key);
-        if (found == byKey_.constEnd()) {
-            Group group;
-            group.spelling = spelling;
-            group.contest = contestNamed(key, spelling);
-            groups_.push_back(std::move(group));
-            found = byKey_.insert(key, static_cast<qsizetype>(groups_.size() - 1));
-        }
-        return *found;
-    }
-
     CabrilloConversion& conversionFor(const Contest* contest) {
         if (contest == lastContest_ && lastConversion_)
             return *lastConversion_;
@@ -261,16 +296,6 @@ private:
         }
         lastConversion_ = c.get();
         return *c;
-    }
-
-    // The table's contest of a CONTEST_ID, else the one asked for when it is
-    // outside the table and of the same key, else one outside the table.
-    const Contest* contestNamed(const QString& key, const QString& spelling) {
-        if (const Contest* c = ContestChoice::named(contests_, spelling))
-            return c;
-        if (wanted_ && wanted_->outsideTable() && ContestTable::key(wanted_->names.front()) == key)
-            return wanted_;
-        return &outside_.emplace_back(ContestTable::outside(spelling));
     }
 
     QString strayWarning() const {
@@ -315,7 +340,7 @@ private:
     QString logCall(const std::vector<char>& chosen) const {
         if (!givenCall_.isEmpty())
             return givenCall_;
-        const Group* first = nullptr;
+        const RecordGroups::Group* first = nullptr;
         for (size_t g = 0; g < groups_.size(); ++g)
             if (chosen[g] && !groups_[g].call.isEmpty() &&
                 (!first || groups_[g].callRecord < first->callRecord))
@@ -357,13 +382,10 @@ private:
     const ContestTable& contests_;
     const Settings& settings_;
     const Contest* wanted_;
+    RecordGroups groups_;
     QString givenCall_; // the settings' call, in ASCII, or empty
     qint64 from_;
     qint64 to_;
-    std::vector<Group> groups_;
-    QHash<QString, qsizetype> byKey_;
-    QString lastId_;
-    qsizetype lastGroup_ = 0;
     std::map<const Contest*, std::unique_ptr<CabrilloConversion>> conversions_;
     const Contest* lastContest_ = nullptr;
     CabrilloConversion* lastConversion_ = nullptr;
@@ -374,8 +396,6 @@ private:
     qsizetype strays_ = 0;
     QString strayTag_;
     std::vector<qint64> strayLines_;
-    // The contests outside the table its records name; a deque keeps them in place.
-    std::deque<Contest> outside_;
 };
 
 bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& sink) const {
