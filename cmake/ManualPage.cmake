@@ -48,6 +48,10 @@ endif()
 string(REGEX REPLACE "href=\"([^\":/#]+)\\.md#" "href=\"\\1.html#" body "${body}")
 string(REGEX REPLACE "href=\"([^\":/#]+)\\.md\"" "href=\"\\1.html\"" body "${body}")
 
+if(NOT title MATCHES "Ravenquay")
+  string(APPEND title " - Ravenquay")
+endif()
+
 get_filename_component(name ${INPUT} NAME_WE)
 if(name STREQUAL "index")
   set(nav "")
@@ -60,7 +64,7 @@ file(WRITE ${OUTPUT} "<!DOCTYPE html>
 <head>
 <meta charset=\"utf-8\">
 <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">
-<title>${title} - Ravenquay</title>
+<title>${title}</title>
 <style>
 body { font-family: sans-serif; line-height: 1.45; max-width: 52em; margin: 1em auto; padding: 0 1em; color: #222; }
 code, pre { font-family: monospace; background: #f3f3f3; }
