@@ -150,19 +150,27 @@ click_client() {
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
   xdotool mousemove --window "$main" "$x" "$((height - 311 + y))" click 1
 }
-# Clicks the count right of "Converting" until the list titled $2 shows;
-# prints its id.
+# Clicks the count right of "Converting" until the list shows beside main
+# window $1: a window of the program's own that the window manager manages
+# (a menu is not managed), whatever its title says of the log; prints its id.
 open_list() {
-  local main=$1 title=$2 id=""
+  local main=$1 id=""
   list_shown() {
-    id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)"
-    [ -n "$id" ]
+    local candidate
+    id=""
+    for candidate in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+      [ "$candidate" = "$main" ] && continue
+      xprop -id "$candidate" WM_STATE 2>/dev/null | grep -q Normal || continue
+      id=$candidate
+      return 0
+    done
+    return 1
   }
   for _ in 1 2 3; do
     click_client "$main" 492 292
     within 20 list_shown && { echo "$id"; return 0; }
   done
-  fail "no list '$title' from the count beside Converting; output: $(cat "$work/program.log")"
+  fail "no list beside the window from the count beside Converting; output: $(cat "$work/program.log")"
 }
 
 mkdir -p "$images"
@@ -181,7 +189,7 @@ step "findings.png: File > Check Cabrillo on the sample log"
 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers ctrl+k
 shoot "$w" - "$shot"
-list="$(open_list "$w" '^Check$')"
+list="$(open_list "$w")"
 shoot "$list" findings.png
 stop
 
@@ -192,7 +200,7 @@ shoot "$w" -
 click_client "$w" 206 288
 click_client "$w" 437 292
 shoot "$w" - "$shot"
-list="$(open_list "$w" '^Warnings$')"
+list="$(open_list "$w")"
 shoot "$list" warnings.png
 stop
 
