@@ -5,7 +5,11 @@
 # the Cabrillo Header window, and writes what the screen shows as
 # docs/images/*.png.
 #
-#   screenshots.sh [BUILD_DIR]    default build/dev (make screenshots)
+#   screenshots.sh [BUILD_DIR [IMAGES_DIR]]
+#
+# BUILD_DIR is build/dev by default (make screenshots), IMAGES_DIR
+# docs/images. A picture of 200 KB or more is refused: the manual and the
+# repository carry them.
 #
 # Each step waits for the state it needs (a window shown, the program done
 # with what it was sent, the picture still), with a bound and a message
@@ -15,7 +19,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build/dev}" && pwd)"
-images="$root/docs/images"
+images="${2:-$root/docs/images}"
 . "$root/tests/realwindow/x-session.sh"
 
 readonly main_title='^Ravenquay [0-9.]+$'
@@ -138,8 +142,11 @@ shoot() {
   }
   within 60 still || fail "$name: window $id did not hold still in 60 s (frame '${frame:-none}', $n grabs)"
   [ "$name" = - ] && return 0
+  local size
+  size=$(stat -c %s "$shot")
+  [ "$size" -lt 204800 ] || fail "$name: $((size / 1024)) KB, more than a picture of the manual may take"
   cp "$shot" "$images/$name"
-  echo "docs/images/$name: $(($(stat -c %s "$shot") / 1024)) KB"
+  echo "$name: $((size / 1024)) KB"
 }
 
 # Clicks (x, y) of the main window's client area: the menu bar sits above the
@@ -220,4 +227,4 @@ click_client "$w" 437 292
 shoot "$(window '^Cabrillo Header$')" header.png
 stop
 
-echo "screenshots.sh: $(ls "$images"/*.png | wc -l) pictures in docs/images"
+echo "screenshots.sh: main.png findings.png warnings.png cabrillo.png header.png in $images"
