@@ -241,14 +241,19 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         } else {
             result = cabrillo.fromFile(name);
         }
+        // "LOG:LINE:" where a problem has a line, as the other direction and
+        // editors have it: the record's first line, for many the first's.
+        const auto at = [&name](const CabrilloExport::Problem& p) {
+            return p.line > 0 ? QStringLiteral("%1:%2").arg(name).arg(p.line) : name;
+        };
         // The same problem of many records once, with the first few.
         for (const CabrilloExport::Problem& p : CabrilloExport::summarised(result.problems)) {
-            problems.push_back({name, p.message});
+            problems.push_back({at(p), p.message});
             usage = usage || p.usage();
         }
         if (!options.quiet)
             for (const CabrilloExport::Problem& w : CabrilloExport::summarised(result.warnings))
-                fail(err, name, QStringLiteral("warning: ") + w.message);
+                fail(err, at(w), QStringLiteral("warning: ") + w.message);
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
             try {

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -258,11 +259,22 @@ void TForm1::createOptionRow(QWidget* client) {
 }
 
 void TForm1::createLabels(QWidget* client) {
+    // Label2 takes the room its longer text needs at the right end; Label1
+    // the rest, for a verdict as long as "No errors, no warnings: 12345 QSOs
+    // checked".
+    const QFontMetrics metrics(font());
+    const int directionWidth =
+        qMax(metrics.horizontalAdvance(QStringLiteral("Cabrillo \u2192 ADIF")),
+             metrics.horizontalAdvance(QStringLiteral("ADIF \u2192 Cabrillo"))) +
+        8;
+    const int directionLeft = kClientWidth - 8 - directionWidth;
+
     // In the free room right of "Converting", level with it: nothing else
     // moves when it shows.
     Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(qMax(488, Button1->geometry().right() + 13), 284, 160, 17);
+    const int countLeft = qMax(488, Button1->geometry().right() + 13);
+    Label1->setGeometry(countLeft, 284, directionLeft - 9 - countLeft, 17);
     Label1->setTextFormat(Qt::RichText);
     Label1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     Label1->setFocusPolicy(Qt::NoFocus);
@@ -274,7 +286,6 @@ void TForm1::createLabels(QWidget* client) {
     // Further right on the same row, quiet: which way Converting goes.
     Label2 = new QLabel(client);
     Label2->setObjectName(QStringLiteral("Label2"));
-    const int directionLeft = Label1->geometry().right() + 9;
     Label2->setGeometry(directionLeft, 284, kClientWidth - 8 - directionLeft, 17);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setForegroundRole(QPalette::PlaceholderText);
@@ -377,6 +388,7 @@ void TForm1::LoadCabrillo1Click(QObject*) {
     if (path.isEmpty())
         return;
     MCab->setLines(TextFileReader::readFile(path));
+    cabrilloName_ = QFileInfo(path).fileName();
     setDirection(Direction::CabrilloToAdif);
 }
 
@@ -385,6 +397,7 @@ void TForm1::LoadLog(const QString& path) {
     setCabrillo(std::nullopt);
     clearWarnings();
     MCab->setLines(TextFileReader::readFile(path));
+    cabrilloName_ = QFileInfo(path).fileName();
     setDirection(Direction::CabrilloToAdif);
 }
 
@@ -413,6 +426,7 @@ void TForm1::LoadAdifLog(const QString& path) {
     clearWarnings();
     MAdif->setLines(std::move(lines));
     adifPath_ = path;
+    cabrilloName_.clear();
     setDirection(Direction::AdifToCabrillo);
 }
 
@@ -484,6 +498,8 @@ void TForm1::convertToCabrillo() {
         return;
     }
     MCab->setLines(TextFileReader::decodeLines(result.text()));
+    // Named as Save Cabrillo proposes to name it.
+    cabrilloName_ = cabrilloFileName(result.callsign, result.contest);
     showProblems(result);
     setCabrillo(std::move(result));
     // The log made is checked, where the check's header table is to be had.
@@ -509,14 +525,17 @@ void TForm1::showFindings(const CheckReport& report) {
             .arg(QLatin1StringView(what))
             .arg(n == 1 ? QString() : QStringLiteral("s"));
     };
-    const QString text = report.errors() > 0
+    // A log that passed says so: a bare "0 warnings" leaves the user guessing.
+    const QString text = report.passed() ? report.verdict()
+                         : report.errors() > 0
                              ? count(report.errors(), "error") + QStringLiteral(", ") +
                                    count(report.warnings(), "warning")
                              : count(report.warnings(), "warning");
     Label1->setText(QStringLiteral("<a href=\"findings\">%1</a>").arg(text));
     Label1->setToolTip(QStringLiteral("What a contest's robot would say of the log"));
     Label1->show();
-    frmWarnings->setFindings(report);
+    frmWarnings->setFindings(report,
+                             cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_);
     showingProblems_ = false;
     showingFindings_ = true;
 }

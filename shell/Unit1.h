@@ -76,7 +76,8 @@ public:
     // then makes its Cabrillo log. A file that cannot be read changes nothing.
     void LoadADIF1Click(QObject* Sender);
     // Checks the log in MCab: Label1 gives the number of errors and warnings,
-    // the list the findings. Throws Failure when a table cannot be read.
+    // or the verdict "No errors, no warnings: 460 QSOs checked", the list the
+    // findings under the log's summary line. Throws Failure when a table cannot be read.
     void CheckCabrillo1Click(QObject* Sender);
     // Shows the Cabrillo Header window; its values, once confirmed, are kept
     // in the settings file and head the next Cabrillo log.
@@ -212,6 +213,7 @@ private:
     DialogSeam& dialogs_;
     Direction direction_ = Direction::CabrilloToAdif;
     QString adifPath_;                               // the ADIF log last loaded
+    QString cabrilloName_;                           // the file name of the log in MCab
     std::optional<CabrilloExport::Result> cabrillo_; // the log in MCab that Save Cabrillo writes
     CabrilloHeader header_;
     bool showingProblems_ = false; // Label1 and the list hold problems, not warnings

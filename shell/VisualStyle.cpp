@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPalette>
 #include <QStyleFactory>
 
 namespace ravenquay {
@@ -14,6 +16,20 @@ namespace ravenquay {
 namespace {
 
 constexpr QStringView kSuffix = u".qss";
+
+// The colour the application's style sheet gives QLabel#VisualStyleLinks;
+// none when that label is coloured as any other.
+std::optional<QColor> linkColor() {
+    QLabel probe;
+    probe.setObjectName(QStringLiteral("VisualStyleLinks"));
+    QLabel other;
+    probe.ensurePolished();
+    other.ensurePolished();
+    const QColor given = probe.palette().color(QPalette::WindowText);
+    if (given == other.palette().color(QPalette::WindowText))
+        return std::nullopt;
+    return given;
+}
 
 } // namespace
 
@@ -42,6 +58,12 @@ void VisualStyle::applyTo(QApplication& app) const {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     app.setStyleSheet(styleSheet_);
+    if (const std::optional<QColor> link = linkColor()) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Link, *link);
+        palette.setColor(QPalette::LinkVisited, *link);
+        QApplication::setPalette(palette);
+    }
 }
 
 bool VisualStyle::apply(QApplication& app, QStringView name, DialogSeam& dialogs,

@@ -26,6 +26,10 @@ class VisualStyle {
     const QString& name() const { return name_; }
     const QString& styleSheet() const { return styleSheet_; }
 
+    // Fusion, the style sheet, and the links' colour into the application's
+    // palette: rich text takes the colour of its links from there alone, and
+    // style sheets cannot give it. The sheet gives it as the colour of
+    // `QLabel#VisualStyleLinks`; without that rule links keep the palette's.
     void applyTo(QApplication& app) const;
 
     // Applies the named style; when there is none, says so in a box with a

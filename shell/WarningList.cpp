@@ -58,7 +58,7 @@ QString WarningList::rowText(const ConversionWarning& warning) {
 }
 
 QString WarningList::rowText(const CabrilloExport::Problem& problem) {
-    if (problem.record <= 0)
+    if (problem.line <= 0)
         return problem.message;
     return QStringLiteral("line %1: %2").arg(problem.line).arg(problem.message);
 }
@@ -92,7 +92,7 @@ void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& proble
     for (const CabrilloExport::Problem& p : problems) {
         auto* item = new QListWidgetItem(rowText(p), list_);
         item->setToolTip(item->text());
-        if (p.record > 0 && p.line > 0)
+        if (p.line > 0)
             item->setData(kLineRole, p.line);
         else
             item->setFlags(Qt::ItemIsEnabled);
@@ -107,9 +107,11 @@ QString WarningList::rowText(const CheckFinding& finding) {
         .arg(finding.error ? QStringLiteral("error") : QStringLiteral("warning"), finding.text);
 }
 
-void WarningList::setFindings(const CheckReport& report) {
-    setWindowTitle(QStringLiteral("Check"));
+void WarningList::setFindings(const CheckReport& report, const QString& log) {
+    setWindowTitle(report.summaryLine(log));
     list_->clear();
+    if (report.passed())
+        (new QListWidgetItem(report.verdict(), list_))->setFlags(Qt::ItemIsEnabled);
     for (const CheckFinding& f : report.findings()) {
         auto* item = new QListWidgetItem(rowText(f), list_);
         item->setData(kLineRole, f.line);

@@ -27,13 +27,15 @@ public:
     // those counted but not kept.
     void setReport(const ConversionReport& report);
     // Shows the records that cannot be converted (or those written despite
-    // something), titled title, in the order given; a row about no single
-    // record is shown, never chosen.
+    // something), titled title, in the order given; a row about no line of
+    // the log is shown, never chosen.
     void setProblems(const std::vector<CabrilloExport::Problem>& problems,
                      const QString& title = QStringLiteral("Problems"));
-    // Shows the findings of a log check, titled "Check", errors first, each
-    // leading to its line.
-    void setFindings(const CheckReport& report);
+    // Shows the findings of a log check of the file named log, errors first,
+    // each leading to its line, titled with the report's summary line
+    // ("naqp.log: 0 errors, 0 warnings, 460 QSOs"). A log that passed gets
+    // the verdict as its one row, which leads nowhere.
+    void setFindings(const CheckReport& report, const QString& log);
     // Empties the list and hides the window.
     void clear();
 
@@ -43,7 +45,7 @@ public:
     // The text of a warning's row.
     static QString rowText(const ConversionWarning& warning);
     // "line 12: record 3 (K1ABC 20231125 0100): no MODE": the record's
-    // message names the record already.
+    // message names the record already; a problem of no line as it is.
     static QString rowText(const CabrilloExport::Problem& problem);
     // "line 12: error: no END-OF-LOG line ...".
     static QString rowText(const CheckFinding& finding);

@@ -128,4 +128,8 @@ QString CheckReport::summaryLine(const QString& log) const {
              plural(qsos, "QSO", "QSOs"));
 }
 
+QString CheckReport::verdict() const {
+    return QStringLiteral("No errors, no warnings: %1 checked").arg(plural(qsos, "QSO", "QSOs"));
+}
+
 } // namespace ravenquay

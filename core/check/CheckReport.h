@@ -114,6 +114,12 @@ public:
 
     // "LOG: 2 errors, 5 warnings, 1234 QSOs".
     QString summaryLine(const QString& log) const;
+    // Whether the check found nothing: the log passes.
+    bool passed() const noexcept { return errors_ == 0 && warnings_ == 0; }
+    // The verdict on a log that passed, said in so many words:
+    // "No errors, no warnings: 460 QSOs checked". The claimed score, once the
+    // check works one out, is to follow the count here.
+    QString verdict() const;
 
 private:
     struct Tally {

@@ -101,6 +101,14 @@ std::vector<ExchangeTemplate> parseSide(QStringView column, QStringView side,
 // The codes of Cabrillo's mode column that a contest can be held in.
 constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
 
+} // namespace
+
+bool ContestTable::isModeCode(QStringView code) noexcept {
+    return std::find(kModeCodes.begin(), kModeCodes.end(), code) != kModeCodes.end();
+}
+
+namespace {
+
 // "CW PH", letters in any case, as upper-case codes; empty for "*" or nothing (any mode).
 QStringList parseModes(QStringView column) {
     QStringList modes;

@@ -106,6 +106,9 @@ public:
     // "; add the name to CONTESTS.txt": what both directions say once per log
     // of a contest find() does not know.
     QString notInTable(QStringView name, QStringView then) const;
+    // Whether code is one of Cabrillo's mode codes (CW, PH, FM, RY, DG), in
+    // upper case.
+    static bool isModeCode(QStringView code) noexcept;
     // The words find() leaves out from a name's end: DX, NA, SA, EU, CW, SSB ...
     static QStringView regionOrModeWords() noexcept;
     // Every contest some name still leads to, in table order.

@@ -59,12 +59,25 @@ constexpr QStringView kFieldNames[] = {
     u"IOTA",
     u"DARC_DOK",
     u"AGE",
+    u"APP_N1MM_EXCHANGE1",
     u"CONTEST_ID",
     u"APP_RAVENQUAY_XQSO",
     u"APP_RAVENQUAY_MODE",
     u"APP_RAVENQUAY_TX",
 };
 static_assert(std::size(kFieldNames) == CabrilloConversion::kFieldCount);
+
+// The fields in which loggers keep the received exchange as copied, for a
+// contest ADIF (or the logger) has no field of: read where SRX_STRING is
+// empty, in this order. Only a received exchange's field belongs here.
+constexpr Field kLoggerReceivedFields[] = {
+    Field::N1mmExchange1, // N1MM Logger+: "Exchange 1" of its entry window
+};
+
+// What settles a side that a record does not hold, for the messages.
+constexpr QStringView kSentSettles = u"--sent or the Cabrillo Header window's Sent settles it";
+constexpr QStringView kReceivedSettles =
+    u"an export from the logger that holds the exchange settles it";
 
 // value without blanks (or control characters) around it, Unicode's blanks
 // beyond ASCII too: the library is asked only for those.
@@ -255,13 +268,6 @@ bool holdsBlank(QStringView text) noexcept {
     return std::find(text.begin(), text.end(), QChar(u' ')) != text.end();
 }
 
-// Two letters: a Cabrillo mode as this program keeps it beside a record.
-bool isModeCode(QStringView code) noexcept {
-    return code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
-               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-           });
-}
-
 } // namespace
 
 std::span<const QStringView> CabrilloConversion::fieldNames() {
@@ -446,6 +452,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
         return true;
     };
     QString firstProblem;
+    bool firstMissing = false; // the first problem is a token the record lacks
     Tokens given;
     for (const QStringView candidate : candidates) {
         split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
@@ -476,6 +483,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
                 fits = !t.isEmpty() && ContestTable::fits(kinds[i], t, contest_.codes.get());
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
+                    firstMissing = t.isEmpty();
                     firstProblem = t.isEmpty() ? QStringLiteral("no %1").arg(kind)
                                                : QStringLiteral("'%1' is no %2").arg(t, kind);
                 }
@@ -486,6 +494,13 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
     }
     problem = QStringLiteral("the %1 exchange does not fit %2: %3")
                   .arg(mine ? u"sent" : u"received", contest_.names.front(), firstProblem);
+    // The station's own exchange is settled by giving it; one the other
+    // station sent only by the log that holds it. A value logged wrong is
+    // as the operator logged it.
+    if (mine)
+        problem += QStringLiteral(" (%1)").arg(kSentSettles);
+    else if (firstMissing)
+        problem += QStringLiteral(" (%1)").arg(kReceivedSettles);
     return false;
 }
 
@@ -496,7 +511,7 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
     const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     Tokens tokens;
-    split(ascii(value(mine ? Field::StxString : Field::SrxString), out.given, keep), tokens);
+    split(ascii(mine ? value(Field::StxString) : receivedString(record), out.given, keep), tokens);
     if (!tokens.isEmpty()) {
         const QStringView report =
             ascii(value(mine ? Field::RstSent : Field::RstRcvd), out.typed[0], keep);
@@ -539,7 +554,7 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
     if (tokens.isEmpty()) {
         problem = mine ? QStringLiteral("no sent exchange: give it with --sent (the Cabrillo "
                                         "Header window's Sent)")
-                       : QStringLiteral("no received exchange");
+                       : QStringLiteral("no received exchange (%1)").arg(kReceivedSettles);
         return false;
     }
     if (tokens.size() > kMaxTokens) {
@@ -563,6 +578,16 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
                                 ? TokenKind::Report
                                 : TokenKind::Text);
     return true;
+}
+
+QStringView CabrilloConversion::receivedString(Record record) {
+    const QStringView srx = record[static_cast<size_t>(Field::SrxString)];
+    if (!trim(srx).isEmpty())
+        return srx;
+    for (const Field f : kLoggerReceivedFields)
+        if (const QStringView v = record[static_cast<size_t>(f)]; !trim(v).isEmpty())
+            return v;
+    return srx;
 }
 
 QString CabrilloConversion::named() const {
@@ -631,17 +656,38 @@ bool CabrilloConversion::convert(Record record, qsizetype number, QString& line,
 
 QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
-    // The mode: MODE's letters; without MODE, the letters this program kept
+    // The mode: MODE's letters; without MODE, the code this program kept
     // beside the record, else the contest's only mode.
     QStringView mode;
     const QStringView adifMode = trim(value(Field::Mode));
     const QStringView kept = trim(value(Field::CabrilloMode));
-    if (!adifMode.isEmpty())
+    if (!adifMode.isEmpty()) {
         mode = modeCode(adifMode);
-    else if (isModeCode(kept))
+    } else if (!kept.isEmpty()) {
         mode = ascii(kept, mode_, Keep::ForThisRecord);
-    else if (contest_.modes.size() == 1)
+        if (!ContestTable::isModeCode(mode)) {
+            // A code no list knows ("CW/Digital") is the log's to answer
+            // for: written as logged, letter case and all; the check calls
+            // it the error it is.
+            if (AsciiTransliterator::isPrintableAscii(kept)) {
+                mode = kept;
+            } else {
+                mode_ = transliterator_.toAscii(kept).trimmed();
+                mode = mode_;
+            }
+            if (holdsBlank(mode)) {
+                problems.append(QStringLiteral("the mode '%1' holds a blank").arg(mode));
+                return mode;
+            }
+            warnings_.append(
+                QStringLiteral("mode '%1' is no Cabrillo mode (CW, PH, FM, RY or DG): written "
+                               "as logged")
+                    .arg(mode));
+            return mode;
+        }
+    } else if (contest_.modes.size() == 1) {
         mode = contest_.modes.front();
+    }
     if (mode.isEmpty())
         problems.append(QStringLiteral("no MODE"));
     else if (!contest_.modes.isEmpty() && !contest_.modes.contains(mode))
@@ -723,9 +769,8 @@ void CabrilloConversion::takeSent(Record record, QStringList& problems) {
 
 void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
                                       QStringList& problems) {
-    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     QString why;
-    const QStringView receivedCandidates[] = {value(Field::SrxString)};
+    const QStringView receivedCandidates[] = {receivedString(record)};
     const QStringView receivedPlace =
         contest_.receivedPlaces.empty() ? QStringView() : CallPlace::of(receivedCall);
     if (contest_.outsideTable() || !fill(contest_.received, contest_.receivedPlaces, receivedPlace,
@@ -735,6 +780,20 @@ void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
         if (!asLogged(contest_.received, contest_.receivedPlaces, receivedPlace, record, false,
                       receivedSide_, why))
             problems.append(why);
+    }
+    // Without a row the table cannot tell a short side; two sides of unequal
+    // length mostly mean one lacks what the other station sent or received.
+    if (contest_.outsideTable() && problems.isEmpty()) {
+        const size_t sent = sentExchanges_[lastSent_].side.kinds.size();
+        const size_t received = receivedSide_.kinds.size();
+        if (sent != received)
+            warnings_.append(QStringLiteral("the sent exchange has %1 token%2, the received %3: "
+                                            "one side may lack part of the exchange (%4, or a "
+                                            "row for %5 in CONTESTS.txt)")
+                                 .arg(sent)
+                                 .arg(sent == 1 ? QString() : QStringLiteral("s"))
+                                 .arg(received)
+                                 .arg(kReceivedSettles, contest_.names.front()));
     }
 }
 

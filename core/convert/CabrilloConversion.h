@@ -25,12 +25,16 @@ namespace ravenquay {
 // fit one of the contest's alternatives: the record's STX_STRING/SRX_STRING as
 // written, the template's tokens from the typed fields (RST_SENT, STX, MY_CQ_ZONE
 // ..., RST_RCVD, SRX, CQZ ...) with the string's tokens filling the gaps, then
-// for the sent side the same two with the --sent text. A side that fits none
-// is written as logged (asLogged) with a warning, as is a record of a mode or
-// band the contest does not allow; a contest outside the table takes both
-// sides as logged. Nothing is invented: a record without a call, a real date
-// and time, a frequency or band, a mode, or anything at all for a side's
-// exchange gets a problem in place of a line.
+// for the sent side the same two with the --sent text. Where SRX_STRING is
+// empty, a logger's own field of the received exchange (kLoggerReceivedFields)
+// stands in for it. A side that fits none is written as logged (asLogged)
+// with a warning, as is a record of a mode or band the contest does not allow
+// or of a mode code Cabrillo does not know; a contest outside the table takes
+// both sides as logged, with a warning when they differ in length. Nothing is
+// invented: a record without a call, a real date and time, a frequency or
+// band, a mode, or anything at all for a side's exchange gets a problem in
+// place of a line. Each message about a missing exchange says what settles
+// it.
 class CabrilloConversion {
 public:
     // The fields a line is made of; fieldNames() gives their ADIF names.
@@ -70,6 +74,7 @@ public:
         Iota,
         DarcDok,
         Age,
+        N1mmExchange1, // N1MM Logger+'s received exchange, for contests it has no field of
         ContestId,
         XQso,         // this program's mark of an X-QSO line
         CabrilloMode, // the Cabrillo mode of a line whose mode ADIF has not
@@ -160,6 +165,9 @@ private:
     bool fill(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
               QStringView place, Record record, bool mine, std::span<const QStringView> candidates,
               Side& out, QString& problem);
+    // The received exchange as a string: SRX_STRING, else the first logger's
+    // field that holds one; null when none does.
+    static QStringView receivedString(Record record);
     // A side as logged: STX_STRING/SRX_STRING's tokens, upper case, after the
     // report when the string does not start with it; else the typed fields of
     // the alternative they fill most (for a contest outside the table, the

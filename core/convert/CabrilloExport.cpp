@@ -299,9 +299,9 @@ private:
     }
 
     QString strayWarning() const {
-        QString text = QStringLiteral("line %1: %2 is no ADIF tag: passed by, its record kept")
-                           .arg(strayLines_.front())
-                           .arg(strayTag_);
+        // At its line, as the caller gives it.
+        QString text =
+            QStringLiteral("%1 is no ADIF tag: passed by, its record kept").arg(strayTag_);
         if (strays_ > 1) {
             QStringList lines;
             for (const qint64 line : strayLines_)

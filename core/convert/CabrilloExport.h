@@ -59,7 +59,7 @@ public:
     struct Problem {
         QString message;
         qsizetype record = 0; // counted from 1; 0 for the log as a whole
-        qint64 line = 0;      // the record's first line in the file
+        qint64 line = 0;      // the record's first line in the file (a stray tag's own), or 0
         Cause cause = Cause::Log;
         // For SeveralContests and NoRecordOfContest: each contest named, with
         // its number of records, "CQ-WW-CW (3)".

@@ -115,22 +115,24 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
     writeBytes(out, "good old file");
     const QByteArray fitting =
         "<CALL:4>W1AW<QSO_DATE:8>20230527<TIME_ON:4>1200<FREQ:6>14.025<MODE:2>CW"
-        "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>"
+        "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>\n"
         "<CALL:5>K1ABC<QSO_DATE:8>20230527<TIME_ON:4>1201<FREQ:6>14.026<MODE:2>CW"
-        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>"
+        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>2<SRX:2>13<STATION_CALLSIGN:6>DL1ABC<EOR>\n"
         "<CALL:5>K2ABC<QSO_DATE:8>20230527<TIME_ON:4>1202<FREQ:6>14.027<MODE:3>SSB"
-        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<STATION_CALLSIGN:6>DL1ABC<EOR>";
+        "<RST_SENT:3>599<RST_RCVD:3>599<STX:1>3<STATION_CALLSIGN:6>DL1ABC<EOR>\n";
     const QByteArray noCall = "<QSO_DATE:8>20230527<TIME_ON:4>1203<FREQ:6>14.028<MODE:2>CW"
                               "<RST_SENT:3>599<STX:1>4<STATION_CALLSIGN:6>DL1ABC<EOR>";
     const QByteArray warnings =
-        "ravenquay-convert: -: warning: record 1 (W1AW 20230527 1200): the sent exchange does "
-        "not fit CQ-WPX-CW: no serial\n"
-        "ravenquay-convert: -: warning: record 3 (K2ABC 20230527 1202): mode PH is not one of "
-        "CQ-WPX-CW (CW); the received exchange does not fit CQ-WPX-CW: no serial\n";
+        "ravenquay-convert: -:1: warning: record 1 (W1AW 20230527 1200): the sent exchange does "
+        "not fit CQ-WPX-CW: no serial (--sent or the Cabrillo Header window's Sent settles it)\n"
+        "ravenquay-convert: -:3: warning: record 3 (K2ABC 20230527 1202): mode PH is not one of "
+        "CQ-WPX-CW (CW); the received exchange does not fit CQ-WPX-CW: no serial (an export "
+        "from the logger that holds the exchange settles it)\n";
     Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, fitting + noCall);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, warnings + "ravenquay-convert: -: record 4 (? 20230527 1203): no CALL; no "
-                                "received exchange\n");
+    EXPECT_EQ(r.err, warnings + "ravenquay-convert: -:4: record 4 (? 20230527 1203): no CALL; no "
+                                "received exchange (an export from the logger that holds the "
+                                "exchange settles it)\n");
     EXPECT_EQ(readBytes(out), "good old file");
 
     r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, fitting);
@@ -165,7 +167,15 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "ravenquay-convert: -: warning: contest 'NO-SUCH-TEST' is not in the "
                      "contest table; each side is written from STX_STRING/SRX_STRING as logged; "
-                     "add the name to CONTESTS.txt\n" +
+                     "add the name to CONTESTS.txt\n"
+                     "ravenquay-convert: -:1: warning: record 1 (W1AW 20230527 1200): the sent "
+                     "exchange has 1 token, the received 2: one side may lack part of the "
+                     "exchange (an export from the logger that holds the exchange settles it, or "
+                     "a row for NO-SUCH-TEST in CONTESTS.txt)\n"
+                     "ravenquay-convert: -:3: warning: record 3 (K2ABC 20230527 1202): the sent "
+                     "exchange has 2 tokens, the received 1: one side may lack part of the "
+                     "exchange (an export from the logger that holds the exchange settles it, or "
+                     "a row for NO-SUCH-TEST in CONTESTS.txt)\n" +
                          checked +
                          "1: warning: CONTEST 'NO-SUCH-TEST' is not in the contest table: its QSO "
                          "lines are checked without its exchange and period\n" +
@@ -183,14 +193,65 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
                     "<STATION_CALLSIGN:4>W1AW<CONTEST_ID:14>ARRL-FIELD-DAY<EOR>\n";
     r = convert({"--cabrillo", "-o", out, "-"}, fieldDay);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "ravenquay-convert: -: 5 records: no sent exchange: give it with --sent (the "
-                     "Cabrillo Header window's Sent) (record 1 (K1AB 20230624 1800), record 2 "
-                     "(K1AB 20230624 1801), record 3 (K1AB 20230624 1802) ...)\n");
+    EXPECT_EQ(r.err,
+              "ravenquay-convert: -:1: 5 records: no sent exchange: give it with --sent (the "
+              "Cabrillo Header window's Sent) (record 1 (K1AB 20230624 1800), record 2 "
+              "(K1AB 20230624 1801), record 3 (K1AB 20230624 1802) ...)\n");
     r = convert({"--cabrillo", "--sent", "2A WWA", "-o", out, "-"}, fieldDay);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
 
     r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", "-o", out, "-"}, "no ADIF at all");
     EXPECT_EQ(r.status, 1);
+}
+
+// Each problem and warning at LOG:LINE:, the record's first line, as
+// editors jump to it, whichever way the file ends its lines.
+TEST(CabrilloCommand, ProblemsNameTheRecordsFirstLine) {
+    QTemporaryDir dir;
+    const QByteArray lines[] = {
+        "Export",
+        "<ADIF_VER:5>3.1.4<EOH>",
+        "<CALL:4>W1AW<QSO_DATE:8>20230527<TIME_ON:4>1200<FREQ:6>14.025<MODE:2>CW",
+        "<RST_SENT:3>599<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:6>DL1ABC<EOR>",
+        "<QSO_DATE:8>20230527<TIME_ON:4>1203<FREQ:6>14.028<MODE:2>CW<RST_SENT:3>599<STX:1>4"
+        "<RST_RCVD:3>599<SRX:1>5<STATION_CALLSIGN:6>DL1ABC<EOR>",
+    };
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        const QString log = dir.filePath("log.adi");
+        QByteArray text;
+        for (const QByteArray& line : lines)
+            text += line + end;
+        writeBytes(log, text);
+        const Result r = convert({"--cabrillo", "--contest", "CQ-WPX-CW", log});
+        const QByteArray at = "ravenquay-convert: " + log.toUtf8() + ":";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, at +
+                             "3: warning: record 1 (W1AW 20230527 1200): the sent exchange "
+                             "does not fit CQ-WPX-CW: no serial (--sent or the Cabrillo Header "
+                             "window's Sent settles it)\n" +
+                             at + "5: record 2 (? 20230527 1203): no CALL\n")
+            << QByteArray(end).toHex().toStdString();
+    }
+}
+
+// A mode code no list knows is the log's own: written as logged with a
+// warning, and the check of what was written calls it the error it is.
+TEST(CabrilloCommand, UnknownModeCodeIsWrittenAndCheckedAsAnError) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("cqww.log");
+    const Result r =
+        convert({"--cabrillo", "--contest", "CQ-WW-CW", "-o", out, "-"},
+                "<CALL:4>W1AW<FREQ:6>14.025<QSO_DATE:8>20231125<TIME_ON:4>1200<RST_SENT:3>599"
+                "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<APP_RAVENQUAY_MODE:10:S>CW/Digital"
+                "<STATION_CALLSIGN:6>DL1ABC<EOR>\n");
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("ravenquay-convert: -:1: warning: record 1 (W1AW 20231125 1200): "
+                                 "mode 'CW/Digital' is no Cabrillo mode (CW, PH, FM, RY or DG): "
+                                 "written as logged\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(":5: error: mode 'CW/Digital' is no Cabrillo mode"))
+        << r.err.toStdString();
+    EXPECT_TRUE(readBytes(out).contains("QSO: 14025 CW/Digital 2023-11-25 1200 DL1ABC"));
 }
 
 TEST(CabrilloCommand, FolderWritesOneLogEach) {

@@ -499,6 +499,50 @@ TEST_F(AdifToCabrilloTest, RecordProblemsAreListedAndLeadToTheirLines) {
 
 } // namespace
 
+// A log with nothing to find says that it passed, beside Converting and in
+// the list, whose title names the log; the verdict is not cut short.
+TEST_F(AdifToCabrilloTest, CheckCabrilloGivesAVerdictOnACleanLog) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RAVENQUAY_HEADER_TABLE),
+                            programDir.filePath("CABRILLO-HEADER.txt")));
+    const QString clean = work.filePath("cqww.log");
+    writeBytes(clean, "START-OF-LOG: 3.0\n"
+                      "CONTEST: CQ-WW-CW\n"
+                      "CALLSIGN: DL1ABC\n"
+                      "LOCATION: DX\n"
+                      "CATEGORY-OPERATOR: SINGLE-OP\n"
+                      "CATEGORY-BAND: ALL\n"
+                      "CATEGORY-POWER: HIGH\n"
+                      "CATEGORY-MODE: CW\n"
+                      "CATEGORY-ASSISTED: NON-ASSISTED\n"
+                      "CATEGORY-TRANSMITTER: ONE\n"
+                      "EMAIL: dl1abc@example.org\n"
+                      "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
+                      "QSO:  7012 CW 2023-11-25 0100 DL1ABC 599 14 JA1ZLO 599 25\n"
+                      "END-OF-LOG:\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    loadCabrillo(clean);
+    form->CheckCabrillo1->trigger();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_FALSE(form->Label1->isHidden());
+    EXPECT_EQ(form->Label1->text(),
+              QStringLiteral("<a href=\"findings\">No errors, no warnings: 2 QSOs checked</a>"));
+    // Room for a log of five-digit QSOs, left of the direction.
+    form->Label1->setText(
+        QStringLiteral("<a href=\"findings\">No errors, no warnings: 12345 QSOs checked</a>"));
+    EXPECT_LE(form->Label1->sizeHint().width(), form->Label1->width());
+    EXPECT_GT(form->Label2->geometry().left(), form->Label1->geometry().right());
+    form->Label1Click(form->Label1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+    EXPECT_EQ(form->frmWarnings->windowTitle(),
+              QStringLiteral("cqww.log: 0 errors, 0 warnings, 2 QSOs"));
+    QListWidget* list = form->frmWarnings->list();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("No errors, no warnings: 2 QSOs checked"));
+    // About no line: Enter on it leaves the log's selection alone.
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsSelectable);
+}
+
 // Check Cabrillo on a log loaded: errors first in the list, each finding
 // leading to its line; after Converting the log made is checked by itself.
 TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogItMakes) {
@@ -523,7 +567,8 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogIt
     EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"findings\">1 error, 1 warning</a>"));
     form->Label1Click(form->Label1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
-    EXPECT_EQ(form->frmWarnings->windowTitle(), QStringLiteral("Check"));
+    EXPECT_EQ(form->frmWarnings->windowTitle(),
+              QStringLiteral("faulty.log: 1 error, 1 warning, 3 QSOs"));
     QListWidget* list = form->frmWarnings->list();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(
@@ -545,6 +590,9 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogIt
     convert();
     EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(form->Label1->text(), QStringLiteral("<a href=\"findings\">2 warnings</a>"));
+    // Named as Save Cabrillo would name it.
+    EXPECT_EQ(form->frmWarnings->windowTitle(),
+              QStringLiteral("DL1ABC-CQ-WW-CW.log: 0 errors, 2 warnings, 2 QSOs"));
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(),
               QStringLiteral("line 1: warning: no LOCATION: CQ-WW-CW wants the ARRL/RAC section, "

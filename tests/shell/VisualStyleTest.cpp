@@ -5,6 +5,9 @@
 #include "StartUp.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -12,6 +15,9 @@
 #include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace ravenquay;
 
@@ -41,7 +47,10 @@ void collectWarnings(QtMsgType, const QMessageLogContext&, const QString& messag
 class Style : public testing::Test {
 protected:
     Style() : app(*qobject_cast<QApplication*>(QCoreApplication::instance())) {}
-    ~Style() override { app.setStyleSheet(QString()); }
+    ~Style() override {
+        app.setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
     QApplication& app;
     BoxRecorder dialogs;
 };
@@ -91,6 +100,45 @@ TEST_F(Style, CyanNightIsFoundAndAppliedToAllWindows) {
     EXPECT_TRUE(parseWarnings.isEmpty()) << parseWarnings.join(u'\n').toStdString();
     EXPECT_NE(pane.palette().color(QPalette::Base),
               QApplication::style()->standardPalette().color(QPalette::Base));
+}
+
+// The contrast ratio of two colours, from 1 to 21, as WCAG works it out.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The counts beside Converting are links: on the dark window they must be
+// drawn in a colour that can be read (WCAG AA: 4.5:1), not the palette's blue.
+TEST_F(Style, LinksAreReadableOnTheWindow) {
+    ASSERT_TRUE(VisualStyle::apply(app, u"Cyan Night", dialogs, QStringLiteral("Ravenquay")));
+    QMainWindow window;
+    auto* label = new QLabel(&window);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<a href=\"findings\">MMMMMMMM</a>"));
+    window.setCentralWidget(label);
+    window.resize(200, 40);
+    window.ensurePolished();
+    label->ensurePolished();
+    const QColor background = window.palette().color(QPalette::Window);
+    const QColor link = label->palette().color(QPalette::Link);
+    EXPECT_GE(contrast(link, background), 4.5)
+        << link.name().toStdString() << " on " << background.name().toStdString();
+
+    // And so it is painted: the text's own pixels are the link colour.
+    const QImage image = window.grab().toImage();
+    qint64 linkPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            linkPixels += QColor(image.pixel(x, y)) == link;
+    EXPECT_GT(linkPixels, 10) << "no pixel of " << link.name().toStdString();
 }
 
 TEST_F(Style, UnknownNameShowsACloseBoxAndKeepsTheDefaultLook) {

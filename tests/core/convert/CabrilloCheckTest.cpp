@@ -87,6 +87,9 @@ TEST(CabrilloCheck, CleanLogHasNoFinding) {
     EXPECT_EQ(report.qsos, 3);
     EXPECT_EQ(report.summaryLine(QStringLiteral("a.log")),
               QStringLiteral("a.log: 0 errors, 0 warnings, 3 QSOs"));
+    EXPECT_TRUE(report.passed());
+    EXPECT_EQ(report.verdict(), QStringLiteral("No errors, no warnings: 3 QSOs checked"));
+    EXPECT_FALSE(check(edited(4, QString())).passed());
 }
 
 // Each log has one fault; the check must find it alone, on its line.

@@ -273,7 +273,7 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
           "record 3 (K2ABC 20230532 1202): no frequency or band a Cabrillo log can write; "
           "no real QSO_DATE; no STATION_CALLSIGN",
           "warning: record 1 (W1AW 20230527 1200): the sent exchange does not fit CQ-WPX-SSB: "
-          "no serial",
+          "no serial (--sent or the Cabrillo Header window's Sent settles it)",
           "warning: record 2 (K1ABC 20230527 1201): mode CW is not one of CQ-WPX-SSB (PH)"}},
         {"refused only for nothing at all on a side; --sent settles the sent side",
          "ARRL-FD",
@@ -285,7 +285,8 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          {"record 1 (K1AB 20230624 1800): no sent exchange: give it with --sent (the "
           "Cabrillo Header window's Sent)",
           "record 2 (K1AC 20230624 1801): no sent exchange: give it with --sent (the "
-          "Cabrillo Header window's Sent); no received exchange"}},
+          "Cabrillo Header window's Sent); no received exchange (an export from the logger "
+          "that holds the exchange settles it)"}},
         {"a state where a section is wanted, written as logged with the sent text",
          "ARRL-FD",
          "2A WWA",
@@ -337,7 +338,7 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
           "QSO: 14026 CW 2023-11-25 1201 DL1ABC        579 XYZ    K1AB          599 5",
           "QSO: 14027 CW 2023-11-25 1202 DL1ABC        599 14     K1AC          599 5",
           "warning: record 2 (K1AB 20231125 1201): the sent exchange does not fit CQ-WW-CW: "
-          "'XYZ' is no cqz"}},
+          "'XYZ' is no cqz (--sent or the Cabrillo Header window's Sent settles it)"}},
         {"a contest outside the table: each side from its string after the report, else "
          "the report and serial",
          "NYQP",
@@ -349,6 +350,57 @@ TEST(CabrilloConversion, RecordsAsLoggersWriteThem) {
          "<RST_SENT:3>599<STX:1>7<RST_RCVD:3>599<SRX:2>12<STATION_CALLSIGN:5>W2ABC<EOR>",
          {"QSO: 14040 CW 2023-10-21 1500 W2ABC         599 KINGS  K1ABC         599 MA",
           "QSO: 14041 CW 2023-10-21 1501 W2ABC         599 7      K1ABD         599 12"}},
+        {"a US station in ARRL DX without its state: the warning names what settles it",
+         "ARRL-DX-CW",
+         "",
+         "<CALL:6>DL1ABC<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20240217<TIME_ON:4>1200"
+         "<RST_SENT:3>599<RST_RCVD:3>599<RX_PWR:3>100<STATION_CALLSIGN:5>K2ABC<EOR>",
+         {"QSO: 14025 CW 2024-02-17 1200 K2ABC         599 DL1ABC        599 100",
+          "warning: record 1 (DL1ABC 20240217 1200): the sent exchange does not fit "
+          "ARRL-DX-CW: no state (--sent or the Cabrillo Header window's Sent settles it)"}},
+        {"... and --sent settles it",
+         "ARRL-DX-CW",
+         "NJ",
+         "<CALL:6>DL1ABC<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20240217<TIME_ON:4>1200"
+         "<RST_SENT:3>599<RST_RCVD:3>599<RX_PWR:3>100<STATION_CALLSIGN:5>K2ABC<EOR>",
+         {"QSO: 14025 CW 2024-02-17 1200 K2ABC         599 NJ     DL1ABC        599 100"}},
+        {"a mode code no list knows, kept beside the record: written as logged, with a warning",
+         "CQ-WW-CW",
+         "",
+         "<CALL:4>W1AW<FREQ:6>14.025<QSO_DATE:8>20231125<TIME_ON:4>1200<RST_SENT:3>599"
+         "<MY_CQ_ZONE:2>14<RST_RCVD:3>599<CQZ:1>5<APP_RAVENQUAY_MODE:10:S>CW/Digital"
+         "<STATION_CALLSIGN:6>DL1ABC<EOR>",
+         {"QSO: 14025 CW/Digital 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5",
+          "warning: record 1 (W1AW 20231125 1200): mode 'CW/Digital' is no Cabrillo mode (CW, "
+          "PH, FM, RY or DG): written as logged"}},
+        {"N1MM's received exchange where no ADIF field holds it, in and outside the table; "
+         "never the sent side",
+         "ARRL-FD",
+         "",
+         "<CALL:4>K1AB<FREQ:5>7.040<MODE:2>CW<QSO_DATE:8>20230624<TIME_ON:4>1800"
+         "<APP_N1MM_EXCHANGE1:6>3A EMA<STATION_CALLSIGN:4>W1AW<EOR>",
+         {"record 1 (K1AB 20230624 1800): no sent exchange: give it with --sent (the "
+          "Cabrillo Header window's Sent)"}},
+        {"... filling the template's gaps",
+         "CQ-WW-CW",
+         "",
+         "<CALL:4>W1AW<FREQ:6>14.025<MODE:2>CW<QSO_DATE:8>20231125<TIME_ON:4>1200"
+         "<RST_SENT:3>599<MY_CQ_ZONE:2>14<RST_RCVD:3>599<APP_N1MM_EXCHANGE1:1>5"
+         "<STATION_CALLSIGN:6>DL1ABC<EOR>",
+         {"QSO: 14025 CW 2023-11-25 1200 DL1ABC        599 14     W1AW          599 5"}},
+        {"... outside the table, after the report; sides of unequal length are said",
+         "NYQP",
+         "",
+         "<CALL:5>K1ABC<FREQ:6>14.040<MODE:2>CW<QSO_DATE:8>20231021<TIME_ON:4>1500"
+         "<RST_SENT:3>599<STX_STRING:5>KINGS<RST_RCVD:3>599<APP_N1MM_EXCHANGE1:2>MA"
+         "<STATION_CALLSIGN:5>W2ABC<EOR>"
+         "<CALL:5>K1ABD<FREQ:6>14.041<MODE:2>CW<QSO_DATE:8>20231021<TIME_ON:4>1501"
+         "<RST_SENT:3>599<STX_STRING:5>KINGS<RST_RCVD:3>599<STATION_CALLSIGN:5>W2ABC<EOR>",
+         {"QSO: 14040 CW 2023-10-21 1500 W2ABC         599 KINGS  K1ABC         599 MA",
+          "QSO: 14041 CW 2023-10-21 1501 W2ABC         599 KINGS  K1ABD         599",
+          "warning: record 2 (K1ABD 20231021 1501): the sent exchange has 2 tokens, the "
+          "received 1: one side may lack part of the exchange (an export from the logger that "
+          "holds the exchange settles it, or a row for NYQP in CONTESTS.txt)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cabrillo(c.contest, QByteArray(c.adif), QString::fromLatin1(c.sent)), c.lines)

@@ -164,7 +164,7 @@ TEST(CabrilloExport, AStrayTagOnEveryRecordIsSaidOnce) {
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings.front().line, 2);
     EXPECT_EQ(r.warnings.front().message,
-              "line 2: <Seq (S):1> is no ADIF tag: passed by, its record kept (7 such tags, "
+              "<Seq (S):1> is no ADIF tag: passed by, its record kept (7 such tags, "
               "lines 2, 3, 4, 5, 6 ...)");
 }
 
