@@ -501,10 +501,15 @@ void TForm1::convertToCabrillo() {
     // Named as Save Cabrillo proposes to name it.
     cabrilloName_ = cabrilloFileName(result.callsign, result.contest);
     showProblems(result);
+    const bool writtenDespite = !result.warnings.empty();
     setCabrillo(std::move(result));
     // The log made is checked, where the check's header table is to be had.
-    if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile()))
-        showFindings(checkLog(contests));
+    // A check that passes does not hide what the log was written despite.
+    if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile())) {
+        const CheckReport report = checkLog(contests);
+        if (!(report.passed() && writtenDespite))
+            showFindings(report);
+    }
 }
 
 CheckReport TForm1::checkLog(const ContestTable& contests) const {
