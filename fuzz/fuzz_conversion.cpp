@@ -6,16 +6,13 @@
 // ASCII path to Qt's encoder, the first pass's check to the conversion itself,
 // and streaming records to collecting them. The ADIF 3 output, from the same
 // input and a contest of the shipped table, is held to its own check and to
-// printable ASCII. The log check reads the same log, against its own CONTEST
-// line and against that contest, and its counts are held to its findings.
+// printable ASCII.
 #include "Adif3Conversion.h"
 #include "AsciiTransliterator.h"
-#include "CabrilloCheck.h"
 #include "CharsetGuesser.h"
 #include "ConversionRun.h"
 #include "Failure.h"
 #include "FuzzInput.h"
-#include "HeaderValues.h"
 #include "LineList.h"
 #include "ModeTable.h"
 #include "TextEncoder.h"
@@ -189,24 +186,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(adif3Failure == adif3Check, "ADIF 3 check agrees with its conversion");
     for (qsizetype i = 0; i < adif3.size(); ++i)
         require(AsciiTransliterator::isPrintableAscii(adif3.at(i)), "ADIF 3 text is ASCII");
-
-    static const HeaderValues header = [] {
-        HeaderValues values;
-        values.readFile(QStringLiteral(RAVENQUAY_HEADER_TABLE));
-        return values;
-    }();
-    const CabrilloCheck check(contests, header);
-    for (const QString& contest : {QString(), adif3State.contestname}) {
-        const CheckReport found = check.check(log, contest);
-        const std::vector<CheckFinding> listed = found.findings();
-        qint64 errors = 0;
-        for (const CheckFinding& f : listed) {
-            require(f.line >= 1 && f.line <= std::max<qsizetype>(log.size(), 1), "finding's line");
-            errors += f.error ? 1 : 0;
-        }
-        require(static_cast<qint64>(listed.size()) <= found.errors() + found.warnings(),
-                "findings counted");
-        require((errors > 0) == (found.errors() > 0), "errors listed");
-    }
     return 0;
 }

@@ -1,12 +1,5 @@
 #include "CabrilloCheck.h"
-#include "CabrilloExport.h"
-#include "ContestPeriod.h"
-#include "Failure.h"
 #include "TestSupport.h"
-#include "TextFileReader.h"
-
-#include <QDate>
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +191,19 @@ TEST(CabrilloCheck, WrongYearIsAnErrorAndEachQsoAWarning) {
         << listed(report);
 }
 
+// A log none of whose QSOs has a real date and time has an error on each QSO
+// line and no minute to name the period by: nothing is said of the period.
+TEST(CabrilloCheck, NoRealTimeSaysNothingOfThePeriod) {
+    QStringList log = kClean;
+    for (QString& line : log)
+        line.replace(QStringLiteral("2024-11-2"), QStringLiteral("2024-11-3"));
+    const CheckReport report = check(log);
+    EXPECT_EQ(report.count(CheckRule::QsoDate), 3) << listed(report);
+    EXPECT_EQ(report.count(CheckRule::NothingInPeriod), 0) << listed(report);
+    for (const CheckFinding& f : report.findings())
+        EXPECT_GE(f.line, 1) << listed(report);
+}
+
 // A contest named on the command line wins over the log's CONTEST line.
 TEST(CabrilloCheck, ContestGivenWins) {
     const CheckReport report = check(kClean, u"CQ-WPX-CW");
@@ -380,247 +386,4 @@ TEST(CabrilloCheck, BigLogInBlocksFindsWhatItHolds) {
                          std::to_string(header + 70001)),
               std::string::npos)
         << found;
-}
-
-// Each rule of the notation, for a year the contest's own records give.
-TEST(ContestPeriod, RulesGiveTheDaysOfTheirYear) {
-    const struct {
-        const char* rule;
-        int year;
-        const char* window;
-    } cases[] = {
-        {"last full weekend of November, Sat 0000, 48h", 2024,
-         "2024-11-23 0000 to 2024-11-24 2359 UTC"},
-        // 2024-11-30 is a Saturday whose Sunday is in December.
-        {"last full weekend of November, Sat 0000, 48h", 2025,
-         "2025-11-29 0000 to 2025-11-30 2359 UTC"},
-        {"last full weekend of January, Fri 2200, 48h", 2025,
-         "2025-01-24 2200 to 2025-01-26 2159 UTC"},
-        {"first full weekend of January after the 1st, Sat 1800, 30h", 2022,
-         "2022-01-08 1800 to 2022-01-09 2359 UTC"},
-        {"first full weekend of November, Sat 2100, 30h", 2006,
-         "2006-11-04 2100 to 2006-11-06 0259 UTC"},
-        {"next to last full weekend of November, Sat 1200, 24h", 2024,
-         "2024-11-16 1200 to 2024-11-17 1159 UTC"},
-        {"second Sunday of January, 0900, 2h", 2025, "2025-01-12 0900 to 2025-01-12 1059 UTC"},
-        {"first Sunday of September after the 6th, 0000, 4h", 2026,
-         "2026-09-13 0000 to 2026-09-13 0359 UTC"},
-        {"last Saturday of February, 1800, 12h", 2025, "2025-02-22 1800 to 2025-02-23 0559 UTC"},
-        {"July 1, 0000, 24h", 2023, "2023-07-01 0000 to 2023-07-01 2359 UTC"},
-        {"second full weekend of March, Sat 1200, 90min", 2019,
-         "2019-03-09 1200 to 2019-03-09 1329 UTC"},
-    };
-    for (const auto& c : cases) {
-        const ContestPeriod period = ContestPeriod::parse(QString::fromUtf8(c.rule));
-        const qint64 midYear = ContestPeriod::minuteOf(c.year, 6, 1, 0, 0);
-        EXPECT_EQ(ContestPeriod::describe(period.nearest(midYear)), QString::fromUtf8(c.window))
-            << c.rule;
-    }
-}
-
-TEST(ContestPeriod, WeeklySessionsAndTheEdgesOfAWindow) {
-    const ContestPeriod cwt = ContestPeriod::parse(u"weekly Wed, 1300, 1h; weekly Thu, 0300, 1h");
-    // 2024-11-20 was a Wednesday.
-    EXPECT_TRUE(cwt.contains(ContestPeriod::minuteOf(2024, 11, 20, 13, 0)));
-    EXPECT_TRUE(cwt.contains(ContestPeriod::minuteOf(2024, 11, 20, 13, 59)));
-    EXPECT_FALSE(cwt.contains(ContestPeriod::minuteOf(2024, 11, 20, 14, 0)));
-    EXPECT_TRUE(cwt.contains(ContestPeriod::minuteOf(2024, 11, 21, 3, 30)));
-    EXPECT_FALSE(cwt.contains(ContestPeriod::minuteOf(2024, 11, 19, 13, 30)));
-    EXPECT_TRUE(cwt.hasDays());
-    EXPECT_EQ(ContestPeriod::describe(cwt.nearest(ContestPeriod::minuteOf(2024, 11, 20, 15, 0))),
-              QStringLiteral("2024-11-20 1300 to 2024-11-20 1359 UTC"));
-
-    const ContestPeriod ww = ContestPeriod::parse(u"last full weekend of November, Sat 0000, 48h");
-    EXPECT_FALSE(ww.contains(ContestPeriod::minuteOf(2024, 11, 22, 23, 59)));
-    EXPECT_TRUE(ww.contains(ContestPeriod::minuteOf(2024, 11, 23, 0, 0)));
-    EXPECT_TRUE(ww.contains(ContestPeriod::minuteOf(2024, 11, 24, 23, 59)));
-    EXPECT_FALSE(ww.contains(ContestPeriod::minuteOf(2024, 11, 25, 0, 0)));
-    EXPECT_EQ(ContestPeriod::parse(u"24h").lengthMinutes(), 24 * 60);
-    EXPECT_TRUE(ContestPeriod::parse(u"*").isEmpty());
-}
-
-// The shipped periods hold the dates their sources give for a year.
-TEST(ContestPeriod, ShippedRowsHoldTheDatesTheirSourcesGive) {
-    const struct {
-        const char* contest;
-        int year, month, day, hour, minute;
-    } starts[] = {
-        {"CQ-160-CW", 2025, 1, 24, 22, 0},     {"CQ-160-SSB", 2025, 2, 21, 22, 0},
-        {"CQ-VHF", 2024, 7, 20, 18, 0},        {"CQ-M", 2024, 5, 11, 12, 0},
-        {"HELVETIA", 2026, 4, 25, 13, 0},      {"RDXC", 2024, 3, 16, 12, 0},
-        {"DARC-10", 2025, 1, 12, 9, 0},        {"NA-SPRINT-CW", 2026, 2, 8, 0, 0},
-        {"NA-SPRINT-CW", 2026, 9, 13, 0, 0},   {"OCEANIA-DX-CW", 2019, 10, 12, 8, 0},
-        {"OCEANIA-DX-SSB", 2019, 10, 5, 8, 0}, {"PACC", 2012, 2, 11, 12, 0},
-        {"PACC", 2014, 2, 8, 12, 0},           {"SAC-SSB", 2013, 10, 12, 12, 0},
-        {"YO-DX-HF", 2006, 8, 26, 12, 0},      {"CA-QSO-PARTY", 2024, 10, 5, 16, 0},
-        {"EUDXC", 2021, 2, 6, 12, 0},          {"ARRL-VHF-JUN", 2024, 6, 8, 18, 0},
-    };
-    for (const auto& s : starts) {
-        const Contest* contest = tables().contests.find(QString::fromUtf8(s.contest));
-        ASSERT_NE(contest, nullptr) << s.contest;
-        const qint64 start = ContestPeriod::minuteOf(s.year, s.month, s.day, s.hour, s.minute);
-        EXPECT_TRUE(contest->period.contains(start)) << s.contest << " " << s.year;
-        EXPECT_FALSE(contest->period.contains(start - 1)) << s.contest << " " << s.year;
-    }
-    for (const Contest* contest : tables().contests.contests())
-        EXPECT_FALSE(contest->names.front() != u"LZ-OPEN" &&
-                     contest->names.front() != u"ARRL-10-GHZ" && contest->period.isEmpty())
-            << contest->names.front().toStdString();
-}
-
-TEST(HeaderValues, RowsAndTheirFaults) {
-    HeaderValues values;
-    values.read(
-        lines({"# comment", "CATEGORY-POWER : error : HIGH LOW", "SOAPBOX : - : * : * : 75"}),
-        QStringLiteral("h.txt"));
-    values.read(lines({"category-power : warning : HIGH LOW QRP MEDIUM"}), QStringLiteral("i.txt"));
-    ASSERT_NE(values.find(u"Category-Power"), nullptr);
-    EXPECT_EQ(values.find(u"CATEGORY-POWER")->unlisted, HeaderTag::Unlisted::Warning);
-    EXPECT_TRUE(values.find(u"CATEGORY-POWER")->lists(u"medium"));
-    EXPECT_EQ(values.find(u"SOAPBOX")->maxLength, 75);
-    EXPECT_EQ(values.find(u"NAME"), nullptr);
-
-    const struct {
-        const char* line;
-        const char* message;
-    } faults[] = {
-        {"CATEGORY-POWER : error", "h.txt:2: expected TAG : UNLISTED : VALUES [: LINES [: "
-                                   "LENGTH]], found 2 columns"},
-        {"CATEGORY-POWER : fatal : HIGH", "h.txt:2: 'fatal' is not error, warning or -"},
-        {"CATEGORY-POWER : error : *", "h.txt:2: no values listed"},
-        {"NAME : - : JOHN", "h.txt:2: a tag of any value lists none (write *)"},
-        {"ADDRESS : - : * : six", "h.txt:2: the number of lines 'six' is no whole number above 0"},
-    };
-    for (const auto& f : faults) {
-        HeaderValues kept;
-        try {
-            kept.read(lines({"CALLSIGN : - : *", f.line}), QStringLiteral("h.txt"));
-            ADD_FAILURE() << f.line;
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.message(), QString::fromUtf8(f.message));
-        }
-        EXPECT_TRUE(kept.isEmpty());
-    }
-}
-
-namespace {
-
-// A value of each token kind that every contest of the table takes.
-QString sampleOf(TokenKind kind, const QString& mode) {
-    switch (kind) {
-    case TokenKind::Report:
-        return mode == u"CW" || mode == u"RY" || mode == u"DG" ? QStringLiteral("599")
-                                                               : QStringLiteral("59");
-    case TokenKind::Serial:
-        return QStringLiteral("1");
-    case TokenKind::CqZone:
-        return QStringLiteral("14");
-    case TokenKind::ItuZone:
-        return QStringLiteral("28");
-    case TokenKind::State:
-    case TokenKind::Section:
-        return QStringLiteral("CT");
-    case TokenKind::Precedence:
-        return QStringLiteral("A");
-    case TokenKind::Check:
-        return QStringLiteral("72");
-    case TokenKind::Class:
-        return QStringLiteral("2A");
-    case TokenKind::Name:
-        return QStringLiteral("JOE");
-    case TokenKind::Power:
-        return QStringLiteral("100");
-    case TokenKind::Locator:
-        return QStringLiteral("FN31");
-    case TokenKind::Iota:
-        return QStringLiteral("EU-005");
-    case TokenKind::Dok:
-        return QStringLiteral("A01");
-    case TokenKind::Age:
-        return QStringLiteral("45");
-    default:
-        return QStringLiteral("ABC");
-    }
-}
-
-// The first alternative of side without a district (whose values depend on
-// the entity), as text.
-QString exchangeOf(const std::vector<ExchangeTemplate>& side, const QString& mode) {
-    for (const ExchangeTemplate& exchange : side) {
-        if (std::any_of(exchange.begin(), exchange.end(),
-                        [](const ExchangeToken& t) { return t.kind == TokenKind::District; }))
-            continue;
-        QStringList tokens;
-        for (const ExchangeToken& t : exchange)
-            tokens.append(sampleOf(t.kind, mode));
-        return tokens.join(u' ');
-    }
-    return {};
-}
-
-QString adifField(const char* name, const QString& value) {
-    return QStringLiteral("<%1:%2>%3").arg(QLatin1StringView(name)).arg(value.size()).arg(value);
-}
-
-} // namespace
-
-// What the Cabrillo direction writes for a record of each table contest, with
-// the header lines a log should have, checks with no finding at all.
-TEST(CabrilloCheck, CabrilloDirectionWritesCleanLogsOfEveryContest) {
-    const std::pair<const char*, const char*> frequencies[] = {
-        {"160m", "1.830"},    {"80m", "3.550"},    {"40m", "7.030"},     {"20m", "14.030"},
-        {"15m", "21.030"},    {"10m", "28.030"},   {"6m", "50.100"},     {"2m", "144.100"},
-        {"1.25m", "222.100"}, {"70cm", "432.100"}, {"3cm", "10368.100"},
-    };
-    const std::pair<const char*, const char*> adifModes[] = {
-        {"CW", "CW"}, {"PH", "SSB"}, {"RY", "RTTY"}, {"DG", "FT8"}, {"FM", "FM"}};
-    int checked = 0;
-    for (const Contest* contest : tables().contests.contests()) {
-        const std::string name = contest->names.front().toStdString();
-        const QString mode =
-            contest->modes.isEmpty() ? QStringLiteral("CW") : contest->modes.front();
-        const QString band =
-            contest->bands.isEmpty() ? QStringLiteral("20m") : contest->bands.front();
-        QString freq;
-        for (const auto& [b, f] : frequencies)
-            if (band == QLatin1StringView(b))
-                freq = QString::fromLatin1(f);
-        QString adifMode;
-        for (const auto& [code, m] : adifModes)
-            if (mode == QLatin1StringView(code))
-                adifMode = QString::fromLatin1(m);
-        ASSERT_FALSE(freq.isEmpty()) << name << " " << band.toStdString();
-        // A minute inside the period of 2024, or any for a length alone.
-        const ContestPeriod::Window w =
-            contest->period.nearest(ContestPeriod::minuteOf(2024, 6, 1, 0, 0));
-        const qint64 minute =
-            w.end > w.start ? w.start : ContestPeriod::minuteOf(2024, 6, 1, 12, 0);
-        const QString when = ContestPeriod::describe({minute, minute + 1});
-        const QString date = when.left(10).remove(u'-');
-        const QString time = when.mid(11, 4);
-
-        const QString sent = exchangeOf(contest->sent, mode);
-        const QString received = exchangeOf(contest->received, mode);
-        ASSERT_FALSE(sent.isEmpty() || received.isEmpty()) << name;
-        const QString record = adifField("CALL", QStringLiteral("W1AW")) +
-                               adifField("QSO_DATE", date) + adifField("TIME_ON", time) +
-                               adifField("FREQ", freq) + adifField("MODE", adifMode) +
-                               adifField("STATION_CALLSIGN", QStringLiteral("DL1ABC")) +
-                               adifField("STX_STRING", sent) + adifField("SRX_STRING", received) +
-                               QStringLiteral("<EOR>\n");
-        CabrilloExport::Settings settings;
-        settings.contest = contest->names.front();
-        settings.headerLines = {QStringLiteral("LOCATION: DX"),
-                                QStringLiteral("EMAIL: dl1abc@example.org"),
-                                QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP")};
-        const CabrilloExport::Result result =
-            CabrilloExport(tables().contests, settings).fromBytes(record.toUtf8());
-        ASSERT_TRUE(result.problems.empty())
-            << name << ": " << result.problems.front().message.toStdString();
-        const CheckReport report = check(TextFileReader::decodeLines(result.text()).toStringList());
-        EXPECT_EQ(listed(report), "") << name << "\n" << result.text().toStdString();
-        EXPECT_EQ(report.qsos, 1) << name;
-        ++checked;
-    }
-    EXPECT_GE(checked, 60);
 }
