@@ -7,6 +7,7 @@
 #include "CabrilloExport.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
+#include "CountryFile.h"
 #include "ErrnoText.h"
 #include "Failure.h"
 #include "FileLocations.h"
@@ -90,13 +91,18 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
     return modes;
 }
 
-// With --adif3 the contest tables where files live, in full or not at all.
+// With --adif3 the contest tables where files live, in full or not at all,
+// and the country file (--cty, else the one found, else none).
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
     if (!options.adif3 && !options.cabrillo && !options.check)
         return ContestTable();
     try {
-        return ContestTable::load(FileLocations::forProgram(programDir).contestTableFiles());
+        const FileLocations locations = FileLocations::forProgram(programDir);
+        ContestTable contests = ContestTable::load(locations.contestTableFiles());
+        if (const QString cty = options.cty.value_or(locations.countryFile()); !cty.isEmpty())
+            contests.setCountryFile(std::make_shared<const CountryFile>(CountryFile::read(cty)));
+        return contests;
     } catch (const Failure& failure) {
         print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
         return std::nullopt;

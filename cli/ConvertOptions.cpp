@@ -72,6 +72,11 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("FILE"),
          QStringLiteral("mode table (default: the first MODE.txt beside the program,\n"
                         "in the user's config folder, or installed with the program)")},
+        {{QStringLiteral("cty")},
+         QStringLiteral("FILE"),
+         QStringLiteral("country file (default: the first cty.dat beside the program, in\n"
+                        "the user's config folder, installed with the program, or\n"
+                        "Debian's /usr/share/hamradio-files/cty.dat)")},
         {{QStringLiteral("encoding")},
          QStringLiteral("NAME"),
          QStringLiteral("read a log without a byte-order mark in the code page NAME\n"
@@ -262,6 +267,8 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
         return result;
     if (parser.isSet(QStringLiteral("modes")))
         o.modes = parser.value(QStringLiteral("modes"));
+    if (parser.isSet(QStringLiteral("cty")))
+        o.cty = parser.value(QStringLiteral("cty"));
     if (parser.isSet(QStringLiteral("encoding"))) {
         const QString name = parser.value(QStringLiteral("encoding"));
         o.encoding = TextEncoding::fromName(name);

@@ -37,6 +37,7 @@ public:
     QDateTime from;
     QDateTime to;
     std::optional<QString> modes;
+    std::optional<QString> cty; // the country file
     std::optional<TextEncoding> encoding;
     QString output;
     std::optional<QString> folder;

@@ -4,7 +4,9 @@
 # and manual pages.
 #
 # The programs find the installed MODE.txt as ../share/ravenquay from their own
-# folder, so an unpacked tree works wherever it lies.
+# folder, so an unpacked tree works wherever it lies. The country file cty.dat
+# is not installed: Debian's hamradio-files puts it in /usr/share/hamradio-files,
+# where the programs look after the user's config folder, and keeps it current.
 include(GNUInstallDirs)
 
 set(RAVENQUAY_APP_ID "org.example.Ravenquay" CACHE STRING

@@ -28,5 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${RAVENQUAY_HOMEPAGE}")
 # run time, so no library names it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The country file cty.dat, read where that package puts it; the programs run without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hamradio-files")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

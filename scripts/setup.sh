@@ -12,6 +12,8 @@ packages=(
   locales fonts-dejavu-core fonts-liberation
   libicu-dev
   xclip
+  # the country file cty.dat (country-files.com), read where it installs it and shipped on Windows
+  hamradio-files
   # installing and packaging: manual pages, menu entry, metainfo, file types, .deb checks
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot file lintian man-db
   # the manual's pages from Markdown to HTML

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "CabrilloCheck.h"
 #include "CabrilloHeaderDialog.h"
+#include "CountryFile.h"
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "FileLocations.h"
@@ -446,7 +447,12 @@ void TForm1::setCabrillo(std::optional<CabrilloExport::Result> log) {
 }
 
 ContestTable TForm1::loadContests() const {
-    return ContestTable::load(FileLocations::forProgram(programFolder_).contestTableFiles());
+    const FileLocations locations = FileLocations::forProgram(programFolder_);
+    ContestTable contests = ContestTable::load(locations.contestTableFiles());
+    // Read afresh each time, as the tables are, so that a newer file counts at once.
+    if (const QString cty = locations.countryFile(); !cty.isEmpty())
+        contests.setCountryFile(std::make_shared<const CountryFile>(CountryFile::read(cty)));
+    return contests;
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -205,8 +205,9 @@ private:
     // The log Save Cabrillo writes, or none: the action is enabled with it.
     void setCabrillo(std::optional<CabrilloExport::Result> log);
     void setDirection(Direction direction);
-    // The contest table from the files FileLocations gives; throws Failure
-    // for a table that does not parse.
+    // The contest table from the files FileLocations gives, with the country
+    // file it finds (none: places by the ITU series); throws Failure for a
+    // table or country file that does not parse.
     ContestTable loadContests() const;
 
     QString programFolder_;

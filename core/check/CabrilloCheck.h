@@ -1,3 +1,4 @@
+// CabrilloCheck: the log check of a Cabrillo log, for its lines, its bytes or its file.
 #pragma once
 
 #include "CheckReport.h"

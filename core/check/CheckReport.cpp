@@ -1,3 +1,4 @@
+// CheckReport: the findings in order, their sums, a later report appended.
 #include "CheckReport.h"
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// CheckReport: the rules a log check can find, its findings, and their sums.
 #pragma once
 
 #include <QString>

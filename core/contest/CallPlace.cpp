@@ -1,4 +1,7 @@
+// CallPlace: the ITU call sign series of each place, and the place of a call.
 #include "CallPlace.h"
+
+#include "CountryFile.h"
 
 #include <string_view>
 
@@ -109,6 +112,31 @@ QStringView CallPlace::of(QStringView call) noexcept {
         }
     }
     return best;
+}
+
+CallPlace::CallPlace(std::shared_ptr<const CountryFile> countries)
+    : countries_(std::move(countries)) {
+    if (!countries_)
+        return;
+    byEntity_.reserve(static_cast<size_t>(countries_->entities()));
+    for (qsizetype e = 0; e < countries_->entities(); ++e) {
+        const StationPlace own = countries_->entityPlace(e);
+        QStringView place = of(own.prefix);
+        if ((place.isEmpty() || place == u"DX") && own.continent == u"NA")
+            place = u"NA";
+        else if (place.isEmpty())
+            place = u"DX";
+        byEntity_.push_back(place);
+    }
+}
+
+QStringView CallPlace::place(QStringView call) const noexcept {
+    if (countries_) {
+        const qsizetype e = countries_->entityOf(call);
+        if (e >= 0)
+            return byEntity_[static_cast<size_t>(e)];
+    }
+    return of(call);
 }
 
 bool CallPlace::within(QStringView place, QStringView tag) noexcept {

@@ -1,3 +1,4 @@
+// ContestChoice: the contest a log means, or why there is none.
 #include "ContestChoice.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// ContestChoice: which contest a log means, from what is asked and what its records name.
 #pragma once
 
 #include "ContestTable.h"

@@ -1,3 +1,4 @@
+// ContestPeriod: the period notation read, and its windows in a year.
 #include "ContestPeriod.h"
 
 #include "Failure.h"

@@ -1,3 +1,4 @@
+// ContestPeriod: when a contest runs, from the rules of the contest table's period column.
 #pragma once
 
 #include <QList>

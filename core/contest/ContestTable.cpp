@@ -1,3 +1,4 @@
+// ContestTable: the table's notation read, and contests looked up by name.
 #include "ContestTable.h"
 
 #include "AdifBands.h"
@@ -306,6 +307,7 @@ void ContestTable::read(const LineList& lines, const QString& fileName) {
             }
             Contest contest = parseRow(line);
             contest.codes = codes_;
+            contest.callPlace = callPlace_;
             rows.push_back(std::make_shared<const Contest>(std::move(contest)));
         } catch (const Failure& failure) {
             throw Failure(
@@ -323,6 +325,10 @@ void ContestTable::read(const LineList& lines, const QString& fileName) {
 
 void ContestTable::readFile(const QString& path) {
     read(TextFileReader::readFile(path), path);
+}
+
+void ContestTable::setCountryFile(std::shared_ptr<const CountryFile> countries) {
+    *callPlace_ = CallPlace(std::move(countries));
 }
 
 ContestTable ContestTable::load(const QStringList& files) {

@@ -1,5 +1,7 @@
+// ContestTable: the contest table (CONTESTS.txt), its contests and their exchange templates.
 #pragma once
 
+#include "CallPlace.h"
 #include "ContestPeriod.h"
 #include "LineList.h"
 #include "TokenKind.h"
@@ -44,6 +46,9 @@ struct Contest {
     std::vector<QStringList> receivedPlaces;
     // The table's codes beside ADIF's (every row shares them); null: none.
     std::shared_ptr<const ContestCodes> codes;
+    // How the table places stations (every row shares it); null: by the ITU
+    // series alone.
+    std::shared_ptr<const CallPlace> callPlace;
     // The Cabrillo mode codes (CW, PH, FM, RY, DG) the contest allows; empty: any.
     QStringList modes;
     // The ADIF bands ("20m", "2m", lower case) the contest allows; empty: any.
@@ -54,6 +59,10 @@ struct Contest {
     // Whether this is a contest the table does not know (ContestTable::outside):
     // it has no alternatives, so each side is taken as logged.
     bool outsideTable() const noexcept { return sent.empty(); }
+    // The place of call, as the table places stations (callPlace).
+    QStringView placeOf(QStringView call) const noexcept {
+        return callPlace ? callPlace->place(call) : CallPlace::of(call);
+    }
 };
 
 // The contest table, a text file a person can read and edit (CONTESTS.txt).
@@ -115,6 +124,15 @@ public:
     std::vector<const Contest*> contests() const;
     bool isEmpty() const noexcept { return byName_.isEmpty(); }
 
+    // Places stations by countries where it places a call (Contest::placeOf,
+    // CallPlace); null: by the ITU series alone, as without. Every row, read
+    // or still to read, shares it.
+    void setCountryFile(std::shared_ptr<const CountryFile> countries);
+    // The country file, or null.
+    const std::shared_ptr<const CountryFile>& countryFile() const noexcept {
+        return callPlace_->countries();
+    }
+
     // A contest the table does not know, named name (trimmed, printable ASCII
     // in upper case): no template, any mode and band.
     static Contest outside(QStringView name);
@@ -129,7 +147,7 @@ public:
         int alternative = -1;
         QString problem;
     };
-    // With places and the station's place (CallPlace::of), an alternative for
+    // With places and the station's place (Contest::placeOf), an alternative for
     // that place wins where the tokens fit several.
     // With codes, the table's codes count as values of their kinds.
     static Fit fit(const std::vector<ExchangeTemplate>& side, std::span<const QStringView> tokens,
@@ -164,6 +182,7 @@ private:
     std::vector<std::shared_ptr<const Contest>> rows_;
     QHash<QString, qsizetype> byName_;
     std::shared_ptr<ContestCodes> codes_ = std::make_shared<ContestCodes>();
+    std::shared_ptr<CallPlace> callPlace_ = std::make_shared<CallPlace>();
 };
 
 } // namespace ravenquay

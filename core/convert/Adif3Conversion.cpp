@@ -3,7 +3,6 @@
 #include "AdifBands.h"
 #include "AdifModes.h"
 #include "AdifValues.h"
-#include "CallPlace.h"
 #include "ExchangeShapes.h"
 #include "Failure.h"
 #include "ModeTable.h"
@@ -470,9 +469,9 @@ void Adif3Conversion::putContestExchanges() {
     std::span<const QStringView> received = layout_.receivedExchange();
     // Where the tokens fit several alternatives, the one for where the station is.
     const QStringView sentPlace =
-        contest_->sentPlaces.empty() ? QStringView() : CallPlace::of(layout_.sentCall());
+        contest_->sentPlaces.empty() ? QStringView() : contest_->placeOf(layout_.sentCall());
     const QStringView receivedPlace =
-        contest_->receivedPlaces.empty() ? QStringView() : CallPlace::of(layout_.receivedCall());
+        contest_->receivedPlaces.empty() ? QStringView() : contest_->placeOf(layout_.receivedCall());
     const ContestCodes* codes = contest_->codes.get();
     const ContestTable::Fit sentFit =
         ContestTable::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace, codes);

@@ -1,7 +1,6 @@
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
-#include "CallPlace.h"
 #include "QsoLineWriter.h"
 #include "RavenquayFields.h"
 #include "Text.h"
@@ -719,7 +718,7 @@ void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, 
         usedGivenCall_ = sentCall_.isEmpty();
         if (usedGivenCall_)
             sentCall_ = call_;
-        sentPlace_ = contest_.sentPlaces.empty() ? QStringView() : CallPlace::of(sentCall_);
+        sentPlace_ = contest_.sentPlaces.empty() ? QStringView() : contest_.placeOf(sentCall_);
     }
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
@@ -772,7 +771,7 @@ void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
     QString why;
     const QStringView receivedCandidates[] = {receivedString(record)};
     const QStringView receivedPlace =
-        contest_.receivedPlaces.empty() ? QStringView() : CallPlace::of(receivedCall);
+        contest_.receivedPlaces.empty() ? QStringView() : contest_.placeOf(receivedCall);
     if (contest_.outsideTable() || !fill(contest_.received, contest_.receivedPlaces, receivedPlace,
                                          record, false, receivedCandidates, receivedSide_, why)) {
         if (!contest_.outsideTable())

@@ -161,7 +161,7 @@ private:
     };
 
     // For a row whose alternatives depend on where a station is, only those
-    // for place (CallPlace::of the side's call) are made from typed fields.
+    // for place (Contest::placeOf the side's call) are made from typed fields.
     bool fill(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
               QStringView place, Record record, bool mine, std::span<const QStringView> candidates,
               Side& out, QString& problem);
@@ -204,7 +204,7 @@ private:
     AsciiTransliterator transliterator_;
     FrequencyRoom frequencyRoom_;
     QString date_, sentCall_, receivedCall_, mode_;
-    QStringView sentPlace_; // CallPlace::of(sentCall_), for a row with places
+    QStringView sentPlace_; // contest_.placeOf(sentCall_), for a row with places
     // A value as the last record had it, to tell whether the next has the same.
     class LastValue {
     public:

@@ -79,6 +79,24 @@ QString FileLocations::headerTableFile() const {
     return QDir(tableFolder(name)).filePath(name);
 }
 
+QString FileLocations::countryFile(const QString& systemFile) const {
+    const QString name = kCountryFileName.toString();
+    const QString folder = tableFolder(name);
+    if (hasFile(folder, name))
+        return QDir(folder).filePath(name);
+    if (!systemFile.isEmpty() && QFileInfo(systemFile).isFile())
+        return systemFile;
+    return {};
+}
+
+QString FileLocations::systemCountryFile() {
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QStringLiteral("/usr/share/hamradio-files/cty.dat");
+#endif
+}
+
 QString FileLocations::tableFolder(const QString& name) const {
     if (rule_ == Rule::BesideProgram)
         return programFolder_;

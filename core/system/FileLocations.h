@@ -8,8 +8,9 @@
 
 namespace ravenquay {
 
-// Where the program's own files live: the settings file Ravenquay.ini and the
-// mode table MODE.txt. Both programs ask it, so they agree.
+// Where the program's own files live: the settings file Ravenquay.ini, the
+// mode table MODE.txt and the other tables, and the country file cty.dat. Both
+// programs ask it, so they agree.
 //
 // A program running from its own folder (as built, or unpacked on Windows)
 // keeps both files beside the executable. An installed program (its folder
@@ -71,6 +72,14 @@ public:
     // executable (a build, the Windows folder), else the installed one in
     // manual/ of the installed data folder, whether it exists or not.
     QString manualIndex() const;
+    // The country file cty.dat to read, found as the mode table is (beside the
+    // executable, in the user config folder, in the installed data folder),
+    // else systemFile when it exists; empty when none does. So a user's newer
+    // file wins over the one a package installed.
+    QString countryFile(const QString& systemFile = systemCountryFile()) const;
+    // Where Debian's hamradio-files package puts the country file; empty on
+    // Windows.
+    static QString systemCountryFile();
 
     // Where an installed program's default tables are: ../share/ravenquay from
     // the program folder, with Rule::PerUser the program folder itself.
@@ -82,6 +91,7 @@ public:
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
     static constexpr QStringView kManualIndex = u"manual/index.html";
+    static constexpr QStringView kCountryFileName = u"cty.dat";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the portable program folder from the Windows build and zips it:
 # dist/Ravenquay-<version>-win64/ and dist/Ravenquay-<version>-win64.zip.
-# The folder holds the two programs, MODE.txt, CONTESTS.txt, the manual in
-# HTML (manual/, made by the build on this machine), every DLL they
-# load that is not part of Windows (Qt with its plugins, ICU and the MinGW
-# runtime) and the licences of all of them in LICENSES/.
+# The folder holds the two programs, MODE.txt, CONTESTS.txt, the country file
+# cty.dat (from Debian's hamradio-files), the manual in HTML (manual/, made by
+# the build on this machine), every DLL they load that is not part of Windows
+# (Qt with its plugins, ICU and the MinGW runtime) and the licences of all of
+# them in LICENSES/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -32,6 +33,10 @@ cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 # ICU with its data: the code-page conversions and transliteration use it.
 cp "$icu"/bin/icu*.dll "$folder/"
+# The country file as Debian ships it; a user's newer one in the config folder wins.
+cty=/usr/share/hamradio-files/cty.dat
+[ -s "$cty" ] || { echo "package.sh: no country file $cty (scripts/windows/setup.sh installs hamradio-files)" >&2; exit 1; }
+cp "$cty" "$folder/cty.dat"
 
 # Every DLL imported by what is in the folder, found where the build took it
 # from; Windows' own DLLs are found in none of these folders and stay out.
@@ -78,6 +83,7 @@ licence /usr/share/doc/libqt6core6/copyright Qt.txt
 icu_licence=$(find "$icu/share/icu" -mindepth 2 -maxdepth 2 -name LICENSE -print -quit 2>/dev/null || true)
 licence "${icu_licence:-$icu/share/icu/LICENSE}" ICU.txt
 licence /usr/share/doc/mingw-w64-x86-64-dev/copyright MinGW-w64.txt
+licence /usr/share/doc/hamradio-files/copyright country-files.txt
 gcc_copyright=/usr/share/doc/gcc-mingw-w64-base/copyright
 licence "$gcc_copyright" GCC-runtime.txt
 # The exception alone, from its title to the end of its last section.
@@ -108,6 +114,9 @@ libwinpthread-1.dll and the MinGW-w64 runtime compiled into the programs
                                  MinGW-w64 (MinGW-w64.txt: winpthreads under
                                  the MIT licence, the runtime mostly public
                                  domain and ZPL-2.1).
+cty.dat                          the country file of country-files.com, by Jim
+                                 Reisert AD1C, under the MIT licence
+                                 (country-files.txt).
 
 Qt and ICU are built unchanged from Debian's sources of them.
 README

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the Windows build and its tests need: the
 # MinGW-w64 cross compilers (posix threads), Wine, and the tools that unpack
-# Debian's sources and pack the zip and the setup program (NSIS). Returns at
+# Debian's sources and pack the zip and the setup program (NSIS), and the
+# country file they carry. Returns at
 # once when all are present.
 set -euo pipefail
 
@@ -10,6 +11,8 @@ packages=(
   mingw-w64-x86-64-dev
   wine wine64 fonts-wine fonts-liberation
   dpkg-dev zip unzip xclip nsis
+  # the country file cty.dat the zip and the setup program carry
+  hamradio-files
 )
 
 missing=()

@@ -70,6 +70,8 @@ app=$(ls -d "$app"/Ravenquay-*-win64)
 check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
 # The manual Help > Manual opens: every page, link and picture, as on Linux.
 check "zip: the manual" bash "$root/tests/docs/manual.sh" "$app/manual" "$root"
+check "zip: the country file and its notice" \
+  test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample
 mkdir -p "$sample"
 # The converter from the folder converts the sample log like the Linux one.

@@ -394,3 +394,26 @@ TEST(ConvertCommand, MalformedUserContestTableIsAnError) {
 #endif
 
 } // namespace
+
+namespace {
+
+// --cty names the country file: read whole before any log, a malformed or
+// missing one stopping the run with its reason.
+TEST(ConvertCommand, CountryFileOfCty) {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.dat");
+    testsupport::writeBytes(bad, "Germany: 14: 28: EU: 51.00: -10.00: -1.0: DL:\n    DL(41);\n");
+    Result r = convert({"--adif3", "--cty", bad, fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("bad.dat:2: '41' is no CQ zone")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+
+    r = convert({"--check", "--cty", dir.filePath("none.dat"), fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Cannot open file")) << r.err.toStdString();
+
+    r = convert({"--adif3", "--cty", fixture("cty-small.dat"), fixture("worked-normal.cbr")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+} // namespace

@@ -30,6 +30,8 @@ for lib in libqt6widgets6 libqt6core6 libc6 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+grep -q hamradio-files <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+  fail "Recommends lacks hamradio-files, the country file"
 
 step "dpkg -i into a scratch root"
 root="$work/root"

@@ -212,3 +212,23 @@ TEST(ManualIndex, BesideTheProgramElseInstalled) {
     testsupport::writeBytes(index(tree.program()), "<html></html>\n");
     EXPECT_EQ(installed.manualIndex(), index(tree.program()));
 }
+
+// The first cty.dat beside the program, in the user's folder, installed, then
+// the system's; with the installer's rule the user's before the program's.
+TEST(CountryFile, FirstFoundWinsTheSystemsLast) {
+    const Tree tree(true);
+    const QString system = QDir(tree.installedData()).filePath("system-cty.dat");
+    const auto file = [&](Rule rule) { return tree.locations(rule, false).countryFile(system); };
+    const auto in = [](const QString& folder) { return QDir(folder).filePath("cty.dat"); };
+    EXPECT_EQ(file(Rule::BesideProgramOrPerUser), QString());
+    touch(tree.installedData(), "system-cty.dat");
+    EXPECT_EQ(file(Rule::BesideProgramOrPerUser), system);
+    touch(tree.installedData(), "cty.dat");
+    EXPECT_EQ(file(Rule::BesideProgramOrPerUser), in(tree.installedData()));
+    touch(tree.user(), "cty.dat");
+    EXPECT_EQ(file(Rule::BesideProgramOrPerUser), in(tree.user()));
+    touch(tree.program(), "cty.dat");
+    EXPECT_EQ(file(Rule::BesideProgramOrPerUser), in(tree.program()));
+    EXPECT_EQ(file(Rule::PerUser), in(tree.user()));
+    EXPECT_EQ(file(Rule::BesideProgram), in(tree.program()));
+}
