@@ -120,16 +120,17 @@ read_frame() {
   frame="$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Writes window $1 with its frame as docs/images/$2 (or nowhere for "-") once
-# the picture holds still: two grabs in a row alike, the program idle at both,
-# and, when $3 names an earlier picture, different from it (what was clicked
-# has shown). The picture is left in $shot for the next call to tell from.
+# Grabs window $1 with its frame until the picture holds still: two grabs in
+# a row alike, the program idle at both, and, when $2 names an earlier
+# picture, different from it (what was clicked has shown). Gives up after $3
+# seconds (default 60). The picture is left in $shot.
 shot="" shots=0
-shoot() {
-  local id=$1 name=$2 before=${3:-} last="" n=0
+picture() {
+  local id=$1 before=${2:-} seconds=${3:-60} last=""
+  grabs=0
   still() {
     program_idle && read_frame "$id" || return 1
-    n=$((n + 1))
+    grabs=$((grabs + 1))
     shots=$((shots + 1))
     shot="$work/shots/$shots.png"
     # shellcheck disable=SC2086
@@ -140,13 +141,37 @@ shoot() {
     last=$shot
     return 1
   }
-  within 60 still || fail "$name: window $id did not hold still in 60 s (frame '${frame:-none}', $n grabs)"
-  [ "$name" = - ] && return 0
-  local size
+  within "$seconds" still
+}
+# Writes window $1's still picture as docs/images/$2, different from $3 when
+# given.
+shoot() {
+  local id=$1 name=$2 size
+  picture "$id" "${3:-}" ||
+    fail "$name: window $id did not hold still in 60 s (frame '${frame:-none}', $grabs grabs)"
   size=$(stat -c %s "$shot")
   [ "$size" -lt 204800 ] || fail "$name: $((size / 1024)) KB, more than a picture of the manual may take"
   cp "$shot" "$images/$name"
   echo "$name: $((size / 1024)) KB"
+}
+# Does "$@" (a click, a key) in main window $1 until its picture changes
+# from the still one before: a click can reach a window that does not take
+# it yet. Tried three times, each given 20 s to show; what changes nothing
+# after that fails, named by $2.
+until_changed() {
+  local id=$1 what=$2 before
+  shift 2
+  picture "$id" || fail "$what: window $id did not hold still before"
+  before=$shot
+  for _ in 1 2 3; do
+    "$@"
+    picture "$id" "$before" 20 && return 0
+  done
+  fail "$what changed nothing in window $id in 3 tries"
+}
+key() { # ID KEYS
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers "$2"
 }
 
 # Clicks (x, y) of the main window's client area: the menu bar sits above the
@@ -187,15 +212,12 @@ mkdir -p "$images"
 step "main.png: the sample log converted with ADIF 3"
 start "$work/logs/sample.cbr"
 w="$(window "$main_title")"
-shoot "$w" -
-click_client "$w" 206 288 # "ADIF 3"
-click_client "$w" 437 292 # "Converting"
-shoot "$w" main.png "$shot"
+until_changed "$w" '"ADIF 3"' click_client "$w" 206 288
+until_changed "$w" '"Converting"' click_client "$w" 437 292
+shoot "$w" main.png
 
 step "findings.png: File > Check Cabrillo on the sample log"
-xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers ctrl+k
-shoot "$w" - "$shot"
+until_changed "$w" 'Ctrl+K' key "$w" ctrl+k
 list="$(open_list "$w")"
 shoot "$list" findings.png
 stop
@@ -203,10 +225,8 @@ stop
 step "warnings.png: what the ADIF 3 output could not place"
 start "$work/logs/adif3-warnings.cbr"
 w="$(window "$main_title")"
-shoot "$w" -
-click_client "$w" 206 288
-click_client "$w" 437 292
-shoot "$w" - "$shot"
+until_changed "$w" '"ADIF 3"' click_client "$w" 206 288
+until_changed "$w" '"Converting"' click_client "$w" 437 292
 list="$(open_list "$w")"
 shoot "$list" warnings.png
 stop
@@ -214,16 +234,19 @@ stop
 step "cabrillo.png: the logbook's contest QSOs as a Cabrillo log"
 start "$work/logs/contest.adi"
 w="$(window "$main_title")"
-shoot "$w" -
-click_client "$w" 437 292
-shoot "$w" cabrillo.png "$shot"
+until_changed "$w" '"Converting"' click_client "$w" 437 292
+shoot "$w" cabrillo.png
 stop
 
 step "header.png: the Cabrillo Header window, opened by Converting a logbook that names no contest"
 start "$work/logs/logbook.adi"
 w="$(window "$main_title")"
-shoot "$w" -
-click_client "$w" 437 292
+picture "$w" || fail "window $w did not hold still"
+header_shown() { xdotool search --onlyvisible --name '^Cabrillo Header$' >/dev/null 2>&1; }
+for _ in 1 2 3; do
+  click_client "$w" 437 292
+  within 20 header_shown && break
+done
 shoot "$(window '^Cabrillo Header$')" header.png
 stop
 
