@@ -194,6 +194,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the contest row\n");
     row.close();
     const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
+    // A general logger's logbook of the same QSOs for the merge to fill in:
+    // the ADIF 3 file without the exchange, a digital QSO's mode given as
+    // FT8. Made by sed, not in this process, for the same reason as the log.
+    const std::string logbook1m = dir.filePath(QStringLiteral("logbook.adi")).toStdString();
+    if (!run({"sed", "-E",
+              "s/<(RST_SENT|RST_RCVD|STX|SRX|STX_STRING|SRX_STRING|MY_CQ_ZONE|CQZ|CONTEST_ID|"
+              "QSLMSG):[0-9]+>[^<]*//g; s/<APP_RAVENQUAY_MODE:2:S>DG/<MODE:3>FT8/",
+              adif1m},
+             logbook1m)
+             .ok)
+        std::fprintf(stderr, "cannot write %s\n", logbook1m.c_str());
+    const qint64 sizeLogbook1m = QFileInfo(QString::fromStdString(logbook1m)).size();
 
     std::vector<Case> cases = {
         {"ravenquay-convert -o FILE, 20k QSOs",
@@ -243,6 +255,13 @@ int main(int argc, char** argv) {
          rounds,
          {},
          true},
+        {"ravenquay-convert --merge -o FILE, 1M QSOs into 1M records",
+         {convert, "--quiet", "--merge", logbook1m, "-o", out, log1m},
+         devNull,
+         out,
+         sizeLogbook1m,
+         rounds,
+         {}},
         {"awk -f adif.awk > FILE, 1M QSOs",
          {"awk", "-f", awkScript, log1m},
          out,
@@ -279,7 +298,8 @@ int main(int argc, char** argv) {
 
     const Case& cabrillo = cases[4];
     const Case& check = cases[6];
-    const Case& awk = cases[7];
+    const Case& merge = cases[7];
+    const Case& awk = cases[8];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -297,6 +317,10 @@ int main(int argc, char** argv) {
         if (&c == &check && toFile.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the default output's time", check.median() / toFile.median());
+        if (&c == &merge && adif3.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          " (the logbook), %.2fx the --adif3 row's time",
+                          merge.median() / adif3.median());
         if (&c == &cabrillo && adif3.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the --adif3 row's time", cabrillo.median() / adif3.median());

@@ -13,6 +13,7 @@
 #include "FileLocations.h"
 #include "HeaderValues.h"
 #include "LogSource.h"
+#include "MergeCommand.h"
 #include "ModeTable.h"
 #include "TextEncoder.h"
 #include "TextFileReader.h"
@@ -95,7 +96,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // and the country file (--cty, else the one found, else none).
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo && !options.check)
+    if (!options.adif3 && !options.cabrillo && !options.check && !options.merge)
         return ContestTable();
     try {
         const FileLocations locations = FileLocations::forProgram(programDir);
@@ -375,6 +376,8 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     const std::optional<ContestTable> contests = loadContests(options, programDir, err);
     if (!contests)
         return ExitStatus::Failure;
+    if (options.merge)
+        return MergeCommand::run(options, *modes, *contests, out, err, in);
     const bool converted = options.folder ? convertMany(options, *modes, *contests, err, in)
                                           : convertOne(options, *modes, *contests, out, err, in);
     return converted ? ExitStatus::Success : ExitStatus::Failure;

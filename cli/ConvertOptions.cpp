@@ -47,6 +47,11 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("check the Cabrillo logs as a contest's robot would, one line a\n"
                         "finding and a summary line a log; nothing is written; exit\n"
                         "status 1 when a log has an error")},
+        {{QStringLiteral("merge")},
+         QStringLiteral("LOGBOOK"),
+         QStringLiteral("merge the exchange of each Cabrillo LOG into the records of the\n"
+                        "ADIF logbook LOGBOOK (ADI or ADX) that match its QSO lines, the\n"
+                        "rest of the logbook unchanged; written to -o FILE or standard output")},
         {{QStringLiteral("contest")},
          QStringLiteral("NAME"),
          QStringLiteral("with --cabrillo: the contest, a Cabrillo name or ADIF Contest_ID;\n"
@@ -132,6 +137,18 @@ QString parserError(const QCommandLineParser& parser) {
     return text;
 }
 
+// --merge writes one logbook: what converts or checks logs goes with it not.
+QString mergeUsageError(const QCommandLineParser& parser) {
+    for (const char* name : {"check", "cabrillo", "adif3", "swl", "reference", "header", "sent",
+                             "from", "to", "contest", "d"})
+        if (parser.isSet(QString::fromLatin1(name)))
+            return QStringLiteral("--merge cannot be used with %1")
+                .arg(spelled(QString::fromLatin1(name)));
+    if (parser.value(QStringLiteral("merge")) == u"-")
+        return QStringLiteral("--merge wants a logbook file, not standard input");
+    return {};
+}
+
 // --from and --to into o; the usage error, or empty.
 QString readWindow(const QCommandLineParser& parser, ConvertOptions& o) {
     for (const bool end : {false, true}) {
@@ -176,7 +193,7 @@ QString combinationError(const QCommandLineParser& parser, const ConvertOptions&
         return QStringLiteral("no LOG given");
     if (o.folder && parser.isSet(QStringLiteral("o")))
         return QStringLiteral("-o and -d cannot be used together");
-    if (!o.folder && !o.check && o.logs.size() > 1)
+    if (!o.folder && !o.check && !o.merge && o.logs.size() > 1)
         return QStringLiteral("several LOGs need -d DIR");
     if (o.logs.count(QStringLiteral("-")) > 1)
         return QStringLiteral("standard input can be read only once");
@@ -212,6 +229,7 @@ QString ConvertOptions::helpText() {
         "       ravenquay-convert [options] -d DIR LOG...\n"
         "       ravenquay-convert --cabrillo [options] [-o FILE | -d DIR] LOG...\n"
         "       ravenquay-convert --check [--contest NAME] [--quiet] LOG...\n"
+        "       ravenquay-convert --merge LOGBOOK [-o FILE] LOG...\n"
         "Converts the QSO lines of the Cabrillo log LOG into an ADIF file, or with\n"
         "--cabrillo the records of the ADIF log LOG into a Cabrillo log; LOG \"-\" is\n"
         "standard input.\n"
@@ -262,6 +280,12 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     result.error = readWindow(parser, o);
     if (!result.error.isEmpty())
         return result;
+    if (parser.isSet(QStringLiteral("merge"))) {
+        o.merge = parser.value(QStringLiteral("merge"));
+        result.error = mergeUsageError(parser);
+        if (!result.error.isEmpty())
+            return result;
+    }
     result.error = refusedOption(parser, o);
     if (!result.error.isEmpty())
         return result;

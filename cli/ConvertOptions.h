@@ -30,6 +30,7 @@ public:
     bool quiet = false;    // no warnings; with check, the summary lines alone
     bool cabrillo = false; // ADIF logs to Cabrillo
     bool check = false;    // Cabrillo logs checked, nothing written
+    std::optional<QString> merge; // the logbook the logs are merged into
     std::optional<QString> contest;
     std::optional<QString> header;
     QString sent;

@@ -250,4 +250,42 @@ done
 shoot "$(window '^Cabrillo Header$')" header.png
 stop
 
-echo "screenshots.sh: main.png findings.png warnings.png cabrillo.png header.png in $images"
+step "merge.png: File > Merge into ADIF... of the contest log into the logbook"
+start "$work/logs/contest.cbr"
+w="$(window "$main_title")"
+picture "$w" || fail "window $w did not hold still"
+before=$shot
+open_dialog() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+menu_open() {
+  local candidate
+  for candidate in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$candidate" = "$w" ] && continue
+    xprop -id "$candidate" WM_STATE 2>/dev/null | grep -q Normal || return 0
+  done
+  return 1
+}
+# File on the menu bar, then from its end: Cabrillo Header..., Merge into ADIF....
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+  xdotool mousemove --window "$w" 20 9 click 1
+  within 10 menu_open || continue
+  xdotool key Up Up Return
+  within 20 open_dialog && break
+  xdotool key Escape
+done
+open_dialog || fail "File > Merge into ADIF... opened no dialog; output: $(cat "$work/program.log")"
+d="$(window '^Open$')"
+xdotool windowactivate --sync "$d" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 10 "$work/logs/logbook.adi"
+dialog_gone() { ! open_dialog; }
+for _ in 1 2 3; do
+  xdotool key Return
+  within 10 dialog_gone && break
+done
+dialog_gone || fail "the Open dialog did not take the logbook"
+picture "$w" "$before" || fail "the merge changed nothing in the window"
+shoot "$w" merge.png
+stop
+
+echo "screenshots.sh: main.png findings.png warnings.png cabrillo.png header.png merge.png in $images"

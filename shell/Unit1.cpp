@@ -10,6 +10,7 @@
 #include "FileLocations.h"
 #include "HeaderValues.h"
 #include "LineView.h"
+#include "LogbookMerge.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 #include "Version.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -163,6 +165,9 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
     LoadADIF.filters = {QStringLiteral("ADIF (*.adi *.adif *.adx)"),
                         QStringLiteral("All files (*)")};
     LoadADIF.selectedFilter = LoadADIF.filters.front();
+    MergeLogbook.objectName = QStringLiteral("MergeLogbook");
+    MergeLogbook.filters = LoadADIF.filters;
+    MergeLogbook.selectedFilter = MergeLogbook.filters.front();
     SaveCabrillo.objectName = QStringLiteral("SaveCabrillo");
     SaveCabrillo.filters = {QStringLiteral("Cabrillo (*.log *.cbr)"),
                             QStringLiteral("All files (*)")};
@@ -335,6 +340,11 @@ void TForm1::createMenu() {
             [this] { runCommand([this] { CheckCabrillo1Click(CheckCabrillo1); }); });
 
     File1->addSeparator();
+    MergeIntoADIF1 = File1->addAction(QStringLiteral("Merge into ADIF..."));
+    MergeIntoADIF1->setObjectName(QStringLiteral("MergeIntoADIF1"));
+    connect(MergeIntoADIF1, &QAction::triggered, this,
+            [this] { runCommand([this] { MergeIntoADIF1Click(MergeIntoADIF1); }); });
+
     CabrilloHeader1 = File1->addAction(QStringLiteral("Cabrillo Header..."));
     CabrilloHeader1->setObjectName(QStringLiteral("CabrilloHeader1"));
     connect(CabrilloHeader1, &QAction::triggered, this,
@@ -394,6 +404,7 @@ void TForm1::LoadCabrillo1Click(QObject*) {
 }
 
 void TForm1::LoadLog(const QString& path) {
+    merged_.reset();
     MCab->clear();
     setCabrillo(std::nullopt);
     clearWarnings();
@@ -422,6 +433,7 @@ void TForm1::OpenLog(const QString& path) {
 void TForm1::LoadAdifLog(const QString& path) {
     // Read before anything is cleared: a file that fails loses nothing.
     LineList lines = TextFileReader::readFile(path);
+    merged_.reset();
     MCab->clear();
     setCabrillo(std::nullopt);
     clearWarnings();
@@ -460,6 +472,7 @@ void TForm1::Button1Click(QObject*) {
         convertToCabrillo();
         return;
     }
+    merged_.reset();
     MAdif->clear();
     AdifExport::Settings settings;
     settings.options = {CheckBox1->isChecked(), CheckBox2->isChecked()};
@@ -657,11 +670,61 @@ void TForm1::ProblemChosen(qint64 line) {
 }
 
 void TForm1::SaveADIF1Click(QObject*) {
-    SaveADIF.fileName = state.call + QStringLiteral(".adi");
+    SaveADIF.fileName = merged_ ? merged_->name : state.call + QStringLiteral(".adi");
     const QString path = dialogs_.saveFileName(this, SaveADIF);
     if (path.isEmpty())
         return;
-    TextFileWriter::writeFile(path, MAdif->lines());
+    if (!merged_) {
+        TextFileWriter::writeFile(path, MAdif->lines());
+        return;
+    }
+    // A merged logbook goes out as its bytes are, in one step.
+    AtomicFile file(path);
+    if (!file.open() || !file.write(merged_->bytes) || !file.commit())
+        throw Failure(TextFileWriter::createFailureMessage(path, file.errorString()));
+}
+
+void TForm1::MergeIntoADIF1Click(QObject*) {
+    if (MCab->lines().isEmpty() || direction_ != Direction::CabrilloToAdif)
+        throw Failure(QStringLiteral(
+            "Load a Cabrillo log first: the merge takes the log in the Cabrillo pane"));
+    const QString path = dialogs_.openFileName(this, MergeLogbook);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
+    const ModeTable noModes;
+    const ContestTable contests = loadContests();
+    LogbookMerge merge(modelist ? *modelist : noModes, contests);
+    const QString name = QFileInfo(path).fileName();
+    merge.addLog(MCab->lines(),
+                 cabrilloName_.isEmpty() ? QStringLiteral("the Cabrillo log") : cabrilloName_);
+    // A logbook that cannot be read changes nothing.
+    merge.merge(bytes, name);
+    Merged result{merge.merged(), name};
+    MAdif->setLines(TextFileReader::decodeLines(result.bytes));
+    merged_ = std::move(result);
+    showMergeReport(merge, name);
+}
+
+void TForm1::showMergeReport(const LogbookMerge& merge, const QString& logbook) {
+    const std::vector<LogbookMerge::Message> messages = merge.messages();
+    std::vector<CabrilloExport::Problem> rows;
+    for (const LogbookMerge::Message& m : messages)
+        rows.push_back({m.subject + QStringLiteral(": ") + m.text});
+    const LogbookMerge::Counts& counts = merge.counts();
+    Label1->setText(QStringLiteral("<a href=\"merge\">%1 of %2 matched</a>")
+                        .arg(counts.matched)
+                        .arg(counts.lines));
+    Label1->setToolTip(QStringLiteral("What the merge into %1 did and found").arg(logbook));
+    Label1->show();
+    frmWarnings->setProblems(rows, QStringLiteral("Merge into %1").arg(logbook));
+    showingProblems_ = true;
+    showingFindings_ = false;
 }
 
 QString TForm1::cabrilloFileName(const QString& callsign, const QString& contest) {

@@ -29,6 +29,7 @@ class CabrilloHeaderDialog;
 class ContestTable;
 class ConversionReport;
 class LineView;
+class LogbookMerge;
 class WarningList;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
@@ -75,6 +76,13 @@ public:
     // Asks for an ADIF log and shows it in MAdif, MCab cleared; Converting
     // then makes its Cabrillo log. A file that cannot be read changes nothing.
     void LoadADIF1Click(QObject* Sender);
+    // Merges the log in MCab into an ADIF logbook the user chooses
+    // (LogbookMerge): the merged logbook shows in MAdif, what the merge did
+    // and found in Label1 and the list. Nothing is saved until Save ADIF,
+    // which then writes the merged bytes as they are. Throws Failure when MCab
+    // holds no Cabrillo log or a table or the logbook cannot be read; the
+    // panes then stay as they were.
+    void MergeIntoADIF1Click(QObject* Sender);
     // Checks the log in MCab: Label1 gives the number of errors and warnings,
     // or the verdict "No errors, no warnings: 460 QSOs checked", the list the
     // findings under the log's summary line. Throws Failure when a table cannot be read.
@@ -148,6 +156,7 @@ public:
     QAction* LoadADIF1;
     QAction* SaveADIF1;
     QAction* SaveCabrillo1; // enabled while MCab holds a Cabrillo log made here
+    QAction* MergeIntoADIF1;
     QAction* CheckCabrillo1;
     QAction* CabrilloHeader1;
     QAction* Info1;
@@ -158,6 +167,7 @@ public:
     DialogSeam::FileRequest SaveADIF;
     DialogSeam::FileRequest LoadADIF;
     DialogSeam::FileRequest SaveCabrillo;
+    DialogSeam::FileRequest MergeLogbook;
 
     // call and contestname carry over from one conversion to the next.
     ConversionState state;
@@ -201,6 +211,7 @@ private:
     // whether its values were confirmed (and taken).
     bool editHeader(const ContestTable& contests, const QString& note);
     void showProblems(const CabrilloExport::Result& result);
+    void showMergeReport(const LogbookMerge& merge, const QString& logbook);
     // MCab no longer holds a Cabrillo log made here: nothing to save.
     // The log Save Cabrillo writes, or none: the action is enabled with it.
     void setCabrillo(std::optional<CabrilloExport::Result> log);
@@ -217,6 +228,13 @@ private:
     QString cabrilloName_;                           // the file name of the log in MCab
     std::optional<CabrilloExport::Result> cabrillo_; // the log in MCab that Save Cabrillo writes
     CabrilloHeader header_;
+    // The logbook a merge made, shown in MAdif and saved as it is, with the
+    // name Save ADIF proposes; none once MAdif shows anything else.
+    struct Merged {
+        QByteArray bytes;
+        QString name;
+    };
+    std::optional<Merged> merged_;
     bool showingProblems_ = false; // Label1 and the list hold problems, not warnings
     bool showingFindings_ = false; // Label1 and the list hold a check's findings
     QDialog* placeholderInfo_;

@@ -382,10 +382,17 @@ template <class Builder> quint32 AdiParser<Builder>::nameId(const Tag& tag) {
     return id;
 }
 
+// A builder that wants to know where each record's <EOR> lies is told first.
+template <class Builder> void AdiParser<Builder>::closeRecordAt(qsizetype eor) {
+    if constexpr (requires(Builder & b) { b.markRecordEnd(eor); })
+        builder_.markRecordEnd(eor);
+    builder_.closeRecord();
+}
+
 template <class Builder> void AdiParser<Builder>::endOfTag(const Tag& tag) {
     if (isWord(tag.name, "EOR")) {
         place_ = 0;
-        builder_.closeRecord();
+        closeRecordAt(tag.start);
         seenAdif_ = true;
         return;
     }
@@ -434,7 +441,7 @@ template <class Builder> void AdiParser<Builder>::parse() {
             data_[start + 4] == '>') {
             // <EOR>, as nearly every record ends, without the full reading.
             place_ = 0;
-            builder_.closeRecord();
+            closeRecordAt(start);
             seenAdif_ = true;
             pos = start + 5;
             recordEnds = true;

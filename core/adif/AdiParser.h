@@ -68,6 +68,7 @@ private:
     void addField(const Tag& tag, qsizetype end);
     quint32 nameId(const Tag& tag);
     void endOfTag(const Tag& tag);
+    void closeRecordAt(qsizetype eor);
 
     qint64 lineAt(qsizetype pos) noexcept;
     [[noreturn]] void fail(qsizetype pos, const QString& text);

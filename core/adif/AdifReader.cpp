@@ -194,6 +194,11 @@ void AdifReader::stream(QByteArrayView bytes, AdifRecordStream& stream,
     readBytes(bytes, markless, false, {nullptr, &stream});
 }
 
+void AdifReader::streamMapped(QByteArrayView mapped, AdifRecordStream& stream,
+                              const TextEncoding& markless) {
+    readBytes(mapped, markless, true, {nullptr, &stream});
+}
+
 void AdifReader::streamFile(const QString& path, AdifRecordStream& stream,
                             const TextEncoding& markless) {
     readPath(path, markless, {nullptr, &stream});

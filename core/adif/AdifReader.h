@@ -31,6 +31,11 @@ public:
     static void stream(QByteArrayView bytes, AdifRecordStream& stream,
                        const TextEncoding& markless = {});
 
+    // The same for the bytes of a file the caller has mapped: pages behind
+    // the reading are let go as they are for streamFile.
+    static void streamMapped(QByteArrayView mapped, AdifRecordStream& stream,
+                             const TextEncoding& markless = {});
+
     // The same from the file at path, mapped where it can be.
     static void streamFile(const QString& path, AdifRecordStream& stream,
                            const TextEncoding& markless = {});

@@ -143,6 +143,7 @@ void AdifRecordStream::replay(const AdifLog& log) {
         }
         ready_ = true;
         records_ = record.number();
+        recordEnd_ = -1;
         line_ = record.line();
         consumer_.record(*this);
         clearPending();

@@ -53,6 +53,9 @@ public:
             decodeAll();
         return values_[static_cast<size_t>(i)];
     }
+    // Where the record's <EOR> tag starts, in bytes from the start of the
+    // ADI text (after a byte-order mark); -1 for a record of an ADX file.
+    qint64 recordEnd() const noexcept { return recordEnd_; }
     // Every wanted value by the wanted order, decoded.
     std::span<const QStringView> values() const {
         if (!ready_)
@@ -92,6 +95,7 @@ public:
             present_.push_back(static_cast<qint32>(nameId));
         }
     }
+    void markRecordEnd(qsizetype eor) noexcept { recordEnd_ = eor; }
     void closeRecord();
     void closeHeader();
     void countCharacterLength() noexcept {}
@@ -117,6 +121,7 @@ private:
     qsizetype records_ = 0;
     mutable qint64 line_ = 1; // -1 until counted
     qint64 offset_ = 0;
+    qint64 recordEnd_ = -1;
     qint64 pendingLine_ = 1;
     qint64 pendingOffset_ = 0;
     std::function<qint64(qsizetype)> lineOf_;

@@ -868,4 +868,23 @@ TEST(StrictReaderOnRepositoryLogs, ConverterOutputReadsWithoutErrors) {
     EXPECT_TRUE(bad.err.contains("is not a valid floating point value")) << bad.err.toStdString();
 }
 
+// A general logger's export with a contest merged in: the strict reader
+// reads as many records as the logbook had, without an error.
+TEST(StrictReaderOnMergedLogbook, ReadsWithoutErrors) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("merged.adi"));
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        QStringLiteral(RAVENQUAY_CONVERT), {"--merge", testsupport::fixture("merge-logbook.adi"),
+                                            "-o", out, testsupport::fixture("merge-contest.cbr")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const Read read = readWithTcadif(out);
+    ASSERT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    EXPECT_EQ(read.errors.size(), 0) << text(read.errors).toStdString();
+    ASSERT_EQ(read.records.size(), 8);
+    const QJsonObject ja = read.records.at(3).toObject();
+    EXPECT_EQ(ja.value(u"CQZ").toString(), "25");
+    EXPECT_EQ(ja.value(u"GRIDSQUARE").toString(), "PM95");
+    EXPECT_EQ(read.records.at(0).toObject().value(u"CQZ").toString(), "");
+}
+
 } // namespace

@@ -173,14 +173,17 @@ TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfoThenHelp) {
     EXPECT_EQ(form->Help1->actions(), QList<QAction*>{form->Manual1});
     EXPECT_EQ(form->Manual1->text(), QStringLiteral("Manual"));
     EXPECT_EQ(form->Manual1->shortcut(), QKeySequence(Qt::Key_F1));
-    // The ADIF to Cabrillo entries each after its counterpart, the check, the header last.
+    // The ADIF to Cabrillo entries each after its counterpart, the check, then
+    // the entries that open a window, the header last.
     const QList<QAction*> file = form->File1->actions();
-    ASSERT_EQ(file.size(), 7);
+    ASSERT_EQ(file.size(), 8);
     EXPECT_EQ(file.mid(0, 5),
               (QList<QAction*>{form->LoadCabrillo1, form->LoadADIF1, form->SaveADIF1,
                                form->SaveCabrillo1, form->CheckCabrillo1}));
     EXPECT_TRUE(file[5]->isSeparator());
-    EXPECT_EQ(file[6], form->CabrilloHeader1);
+    EXPECT_EQ(file[6], form->MergeIntoADIF1);
+    EXPECT_EQ(form->MergeIntoADIF1->text(), QStringLiteral("Merge into ADIF..."));
+    EXPECT_EQ(file[7], form->CabrilloHeader1);
     EXPECT_EQ(form->CheckCabrillo1->text(), QStringLiteral("Check Cabrillo"));
     EXPECT_EQ(form->LoadCabrillo1->text(), QStringLiteral("Load Cabrillo"));
     EXPECT_EQ(form->SaveADIF1->text(), QStringLiteral("Save ADIF"));
