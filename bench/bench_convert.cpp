@@ -193,6 +193,19 @@ int main(int argc, char** argv) {
         row.write("CQ-WW-CW : CQ-WW-CW : rst cqz : rst cqz\n") < 0)
         std::fprintf(stderr, "cannot write the contest row\n");
     row.close();
+    // The score beside the check: the same row (every QSO in the contest,
+    // none outside a period), once scored and once with a user's scoring row
+    // that scores nothing, for the check alone. The country file is the one
+    // the converter finds.
+    const QString unscored = dir.filePath(QStringLiteral("unscored"));
+    QDir().mkpath(unscored + QStringLiteral("/Ravenquay"));
+    QFile::copy(config + QStringLiteral("/Ravenquay/CONTESTS.txt"),
+                unscored + QStringLiteral("/Ravenquay/CONTESTS.txt"));
+    QFile none(unscored + QStringLiteral("/Ravenquay/SCORING.txt"));
+    if (!none.open(QIODevice::WriteOnly) ||
+        none.write("CQ-WW-CW : none : the check alone, for the bench\n") < 0)
+        std::fprintf(stderr, "cannot write the scoring row\n");
+    none.close();
     const std::string back = dir.filePath(QStringLiteral("back.log")).toStdString();
     // A general logger's logbook of the same QSOs for the merge to fill in:
     // the ADIF 3 file without the exchange, a digital QSO's mode given as
@@ -262,6 +275,22 @@ int main(int argc, char** argv) {
          sizeLogbook1m,
          rounds,
          {}},
+        {"ravenquay-convert --check --quiet, 1M QSOs in the contest",
+         {"env", "XDG_CONFIG_HOME=" + unscored.toStdString(), convert, "--check", "--quiet", log1m},
+         devNull,
+         "",
+         size1m,
+         rounds,
+         {},
+         true},
+        {"ravenquay-convert --check --quiet, 1M QSOs scored",
+         {"env", "XDG_CONFIG_HOME=" + config.toStdString(), convert, "--check", "--quiet", log1m},
+         devNull,
+         "",
+         size1m,
+         rounds,
+         {},
+         true},
         {"awk -f adif.awk > FILE, 1M QSOs",
          {"awk", "-f", awkScript, log1m},
          out,
@@ -299,7 +328,9 @@ int main(int argc, char** argv) {
     const Case& cabrillo = cases[4];
     const Case& check = cases[6];
     const Case& merge = cases[7];
-    const Case& awk = cases[8];
+    const Case& checkInContest = cases[8];
+    const Case& scored = cases[9];
+    const Case& awk = cases[10];
     const Case& toFile = cases[1];
     const Case& adif3 = cases[3];
     for (const Case& c : cases) {
@@ -317,6 +348,9 @@ int main(int argc, char** argv) {
         if (&c == &check && toFile.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           ", %.2fx the default output's time", check.median() / toFile.median());
+        if (&c == &scored && checkInContest.median() > 0)
+            std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
+                          ", %.2fx the check alone", scored.median() / checkInContest.median());
         if (&c == &merge && adif3.median() > 0)
             std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail),
                           " (the logbook), %.2fx the --adif3 row's time",

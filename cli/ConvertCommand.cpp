@@ -12,9 +12,11 @@
 #include "Failure.h"
 #include "FileLocations.h"
 #include "HeaderValues.h"
+#include "LogScorer.h"
 #include "LogSource.h"
 #include "MergeCommand.h"
 #include "ModeTable.h"
+#include "ScoringTable.h"
 #include "TextEncoder.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
@@ -96,7 +98,7 @@ std::optional<ModeTable> loadModes(const ConvertOptions& options, const QString&
 // and the country file (--cty, else the one found, else none).
 std::optional<ContestTable> loadContests(const ConvertOptions& options, const QString& programDir,
                                          std::FILE* err) {
-    if (!options.adif3 && !options.cabrillo && !options.check && !options.merge)
+    if (!options.adif3 && !options.cabrillo && !options.check && !options.score && !options.merge)
         return ContestTable();
     try {
         const FileLocations locations = FileLocations::forProgram(programDir);
@@ -200,6 +202,16 @@ std::optional<HeaderValues> loadHeaderValues(const QString& programDir, std::FIL
     return values;
 }
 
+// The scoring tables where files live; nothing when one cannot be read.
+std::optional<ScoringTable> loadScoring(const QString& programDir, std::FILE* err) {
+    try {
+        return ScoringTable::load(FileLocations::forProgram(programDir).scoringTableFiles());
+    } catch (const Failure& failure) {
+        print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
+        return std::nullopt;
+    }
+}
+
 // Writes the log to path, replacing the file only once all is on disk; throws
 // Failure naming the file.
 void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
@@ -212,11 +224,12 @@ void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
 // --cabrillo: each log into its Cabrillo log, every problem of a log reported
 // and nothing written for it; the others go on. What is written is checked
 // (CabrilloCheck) when header names the header table: its findings are the
-// log's warnings.
+// log's warnings. With scorer, a log the scoring table scores claims its score
+// (CLAIMED-SCORE) unless the header lines claim one.
 ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
                                              const ContestTable& contests,
-                                             const HeaderValues* header, std::FILE* out,
-                                             std::FILE* err, std::FILE* in) {
+                                             const HeaderValues* header, const LogScorer* scorer,
+                                             std::FILE* out, std::FILE* err, std::FILE* in) {
     CabrilloExport::Settings settings;
     settings.contest = options.contest.value_or(QString());
     settings.sent = options.sent;
@@ -261,6 +274,11 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
         if (!options.quiet)
             for (const CabrilloExport::Problem& w : CabrilloExport::summarised(result.warnings))
                 fail(err, at(w), QStringLiteral("warning: ") + w.message);
+        if (problems.empty() && scorer)
+            // The log's score as its QSO lines give it, unless the header gives one.
+            if (const LogScore score = scorer->score(QByteArrayView(result.text()), result.contest);
+                score.scored())
+                result.claimScore(score.score);
         if (problems.empty()) {
             const QString target = options.folder ? options.batchOutput(name) : options.output;
             try {
@@ -298,28 +316,40 @@ ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
     return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
-// --check: every log checked, its findings and its summary line printed;
-// nothing is written.
+// --check and --score: every log checked, its findings and its summary line
+// printed, and scored, its breakdown printed; nothing is written. With the
+// check, the score is counted on the check's way through the log.
 ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
-                                     const HeaderValues& header, std::FILE* out, std::FILE* err,
-                                     std::FILE* in) {
-    const CabrilloCheck check(contests, header);
+                                     const HeaderValues* header, const ScoringTable& scoring,
+                                     std::FILE* out, std::FILE* err, std::FILE* in) {
+    const LogScorer scorer(contests, scoring, contests.countryFile().get());
     bool anyError = false;
     for (const QString& name : options.logs) {
+        const QString contest = options.contest.value_or(QString());
         std::optional<CheckReport> found;
+        LogScore score;
         try {
-            found = check.check(openLog(name, in), options.encoding,
-                                options.contest.value_or(QString()));
+            const LogSource log = openLog(name, in);
+            if (header)
+                found = CabrilloCheck(contests, *header)
+                            .check(log, options.encoding, contest, scorer, score);
+            else
+                score = scorer.score(log, options.encoding, contest);
         } catch (const Failure& failure) {
             fail(err, name, failure.message());
             anyError = true;
             continue;
         }
-        const CheckReport& report = *found;
-        if (!options.quiet)
-            print(out, findingLines(name, report));
-        print(out, report.summaryLine(name) + u'\n');
-        anyError = anyError || report.errors() > 0;
+        if (found) {
+            CheckReport& report = *found;
+            report.addScore(score);
+            if (!options.quiet)
+                print(out, findingLines(name, report));
+            print(out, report.summaryLine(name) + u'\n');
+            anyError = anyError || report.errors() > 0;
+        }
+        if (options.score)
+            print(out, score.text(name));
     }
     return anyError ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
@@ -354,12 +384,14 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
     }
 
     const ConvertOptions& options = parsed.options;
-    if (options.check) {
+    if (options.check || options.score) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
-        const std::optional<HeaderValues> header = loadHeaderValues(programDir, err);
-        if (!contests || !header)
+        const std::optional<HeaderValues> header =
+            options.check ? loadHeaderValues(programDir, err) : std::nullopt;
+        const std::optional<ScoringTable> scoring = loadScoring(programDir, err);
+        if (!contests || (options.check && !header) || !scoring)
             return ExitStatus::Failure;
-        return checkLogs(options, *contests, *header, out, err, in);
+        return checkLogs(options, *contests, header ? &*header : nullptr, *scoring, out, err, in);
     }
     if (options.cabrillo) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
@@ -368,7 +400,14 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         // Without its header table the output goes unchecked, not unwritten.
         const std::optional<HeaderValues> header =
             options.quiet ? std::nullopt : loadHeaderValues(programDir, err);
-        return convertToCabrillo(options, *contests, header ? &*header : nullptr, out, err, in);
+        // Without its scoring table the log goes without CLAIMED-SCORE, not unwritten.
+        const std::optional<ScoringTable> scoring = loadScoring(programDir, err);
+        const std::optional<LogScorer> scorer =
+            scoring ? std::optional<LogScorer>(std::in_place, *contests, *scoring,
+                                               contests->countryFile().get())
+                    : std::nullopt;
+        return convertToCabrillo(options, *contests, header ? &*header : nullptr,
+                                 scorer ? &*scorer : nullptr, out, err, in);
     }
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)

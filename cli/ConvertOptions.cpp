@@ -47,6 +47,10 @@ std::vector<OptionText> optionTexts() {
          QStringLiteral("check the Cabrillo logs as a contest's robot would, one line a\n"
                         "finding and a summary line a log; nothing is written; exit\n"
                         "status 1 when a log has an error")},
+        {{QStringLiteral("score")},
+         {},
+         QStringLiteral("show each Cabrillo log's score by band, its multipliers and how\n"
+                        "it is counted (see SCORING.txt); with --check, after the findings")},
         {{QStringLiteral("merge")},
          QStringLiteral("LOGBOOK"),
          QStringLiteral("merge the exchange of each Cabrillo LOG into the records of the\n"
@@ -55,8 +59,8 @@ std::vector<OptionText> optionTexts() {
         {{QStringLiteral("contest")},
          QStringLiteral("NAME"),
          QStringLiteral("with --cabrillo: the contest, a Cabrillo name or ADIF Contest_ID;\n"
-                        "by default the records' CONTEST_ID; with --check: the contest\n"
-                        "the logs are checked against, whatever their CONTEST line says")},
+                        "by default the records' CONTEST_ID; with --check or --score: the\n"
+                        "contest the logs are checked against, whatever their CONTEST line says")},
         {{QStringLiteral("header")},
          QStringLiteral("FILE"),
          QStringLiteral("with --cabrillo: Cabrillo header lines to write (CATEGORY-*, NAME,\n"
@@ -139,8 +143,8 @@ QString parserError(const QCommandLineParser& parser) {
 
 // --merge writes one logbook: what converts or checks logs goes with it not.
 QString mergeUsageError(const QCommandLineParser& parser) {
-    for (const char* name : {"check", "cabrillo", "adif3", "swl", "reference", "header", "sent",
-                             "from", "to", "contest", "d"})
+    for (const char* name : {"check", "score", "cabrillo", "adif3", "swl", "reference", "header",
+                             "sent", "from", "to", "contest", "d"})
         if (parser.isSet(QString::fromLatin1(name)))
             return QStringLiteral("--merge cannot be used with %1")
                 .arg(spelled(QString::fromLatin1(name)));
@@ -168,12 +172,13 @@ QString readWindow(const QCommandLineParser& parser, ConvertOptions& o) {
 // An option that --check, the default conversion or --cabrillo does not
 // take: the usage error, or empty.
 QString refusedOption(const QCommandLineParser& parser, const ConvertOptions& o) {
-    if (o.check) {
+    if (o.check || o.score) {
         for (const char* name : {"cabrillo", "adif3", "swl", "reference", "header", "sent", "from",
                                  "to", "modes", "o", "d"})
             if (parser.isSet(QString::fromLatin1(name))) {
-                return QStringLiteral("--check cannot be used with %1")
-                    .arg(spelled(QString::fromLatin1(name)));
+                return QStringLiteral("--%1 cannot be used with %2")
+                    .arg(o.check ? QStringLiteral("check") : QStringLiteral("score"),
+                         spelled(QString::fromLatin1(name)));
             }
     } else if (!o.cabrillo) {
         for (const char* name : {"contest", "header", "sent", "from", "to"})
@@ -193,7 +198,7 @@ QString combinationError(const QCommandLineParser& parser, const ConvertOptions&
         return QStringLiteral("no LOG given");
     if (o.folder && parser.isSet(QStringLiteral("o")))
         return QStringLiteral("-o and -d cannot be used together");
-    if (!o.folder && !o.check && !o.merge && o.logs.size() > 1)
+    if (!o.folder && !o.check && !o.score && !o.merge && o.logs.size() > 1)
         return QStringLiteral("several LOGs need -d DIR");
     if (o.logs.count(QStringLiteral("-")) > 1)
         return QStringLiteral("standard input can be read only once");
@@ -229,6 +234,7 @@ QString ConvertOptions::helpText() {
         "       ravenquay-convert [options] -d DIR LOG...\n"
         "       ravenquay-convert --cabrillo [options] [-o FILE | -d DIR] LOG...\n"
         "       ravenquay-convert --check [--contest NAME] [--quiet] LOG...\n"
+        "       ravenquay-convert --score [--check] [--contest NAME] [--cty FILE] LOG...\n"
         "       ravenquay-convert --merge LOGBOOK [-o FILE] LOG...\n"
         "Converts the QSO lines of the Cabrillo log LOG into an ADIF file, or with\n"
         "--cabrillo the records of the ADIF log LOG into a Cabrillo log; LOG \"-\" is\n"
@@ -272,6 +278,7 @@ ConvertOptions::Parsed ConvertOptions::parse(const QStringList& arguments) {
     o.quiet = parser.isSet(QStringLiteral("quiet"));
     o.cabrillo = parser.isSet(QStringLiteral("cabrillo"));
     o.check = parser.isSet(QStringLiteral("check"));
+    o.score = parser.isSet(QStringLiteral("score"));
     if (parser.isSet(QStringLiteral("contest")))
         o.contest = parser.value(QStringLiteral("contest"));
     if (parser.isSet(QStringLiteral("header")))

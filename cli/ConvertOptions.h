@@ -27,9 +27,10 @@ public:
     bool listener = false;
     bool reference = false;
     bool adif3 = false;
-    bool quiet = false;    // no warnings; with check, the summary lines alone
-    bool cabrillo = false; // ADIF logs to Cabrillo
-    bool check = false;    // Cabrillo logs checked, nothing written
+    bool quiet = false;           // no warnings; with check, the summary lines alone
+    bool cabrillo = false;        // ADIF logs to Cabrillo
+    bool check = false;           // Cabrillo logs checked, nothing written
+    bool score = false;           // Cabrillo logs scored, nothing written
     std::optional<QString> merge; // the logbook the logs are merged into
     std::optional<QString> contest;
     std::optional<QString> header;

@@ -85,6 +85,7 @@ add_custom_target(ravenquay_install_files ALL DEPENDS ${generated_files})
 install(TARGETS ravenquay-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt ${PROJECT_SOURCE_DIR}/resources/CONTESTS.txt
               ${PROJECT_SOURCE_DIR}/resources/CABRILLO-HEADER.txt
+              ${PROJECT_SOURCE_DIR}/resources/SCORING.txt
         DESTINATION ${RAVENQUAY_DATA_DIR})
 # The manual beside the data files, where Help > Manual looks for it; Debian
 # systems may leave out /usr/share/doc, the program's own folder they keep.

@@ -216,7 +216,11 @@ until_changed "$w" '"ADIF 3"' click_client "$w" 206 288
 until_changed "$w" '"Converting"' click_client "$w" 437 292
 shoot "$w" main.png
 
-step "findings.png: File > Check Cabrillo on the sample log"
+stop
+
+step "findings.png: File > Check Cabrillo on the contest log: its verdict and its score"
+start "$work/logs/contest.cbr"
+w="$(window "$main_title")"
 until_changed "$w" 'Ctrl+K' key "$w" ctrl+k
 list="$(open_list "$w")"
 shoot "$list" findings.png

@@ -10,7 +10,9 @@
 #include "FileLocations.h"
 #include "HeaderValues.h"
 #include "LineView.h"
+#include "LogScorer.h"
 #include "LogbookMerge.h"
+#include "ScoringTable.h"
 #include "TextFileReader.h"
 #include "TextFileWriter.h"
 #include "Version.h"
@@ -516,6 +518,10 @@ void TForm1::convertToCabrillo() {
         showProblems(result);
         return;
     }
+    // The log claims the score its QSO lines give, as ravenquay-convert --cabrillo
+    // writes it, unless the header gives one.
+    if (const LogScore score = scoreText(contests, result.text(), result.contest); score.scored())
+        result.claimScore(score.score);
     MCab->setLines(TextFileReader::decodeLines(result.text()));
     // Named as Save Cabrillo proposes to name it.
     cabrilloName_ = cabrilloFileName(result.callsign, result.contest);
@@ -525,9 +531,37 @@ void TForm1::convertToCabrillo() {
     // The log made is checked, where the check's header table is to be had.
     // A check that passes does not hide what the log was written despite.
     if (QFileInfo::exists(FileLocations::forProgram(programFolder_).headerTableFile())) {
-        const CheckReport report = checkLog(contests);
+        CheckReport report = checkLog(contests);
+        const LogScore score = scoreLog(contests);
+        report.addScore(score);
         if (!(report.passed() && writtenDespite))
-            showFindings(report);
+            showFindings(report, score);
+    }
+}
+
+LogScore TForm1::scoreLog(const ContestTable& contests) const {
+    return scoreWith(contests,
+                     [this](const LogScorer& scorer) { return scorer.score(MCab->lines()); });
+}
+
+LogScore TForm1::scoreText(const ContestTable& contests, const QByteArray& log,
+                           const QString& contest) const {
+    return scoreWith(contests, [&log, &contest](const LogScorer& scorer) {
+        return scorer.score(QByteArrayView(log), contest);
+    });
+}
+
+LogScore TForm1::scoreWith(const ContestTable& contests,
+                           const std::function<LogScore(const LogScorer&)>& count) const {
+    try {
+        const ScoringTable scoring =
+            ScoringTable::load(FileLocations::forProgram(programFolder_).scoringTableFiles());
+        return count(LogScorer(contests, scoring, contests.countryFile().get()));
+    } catch (const Failure& failure) {
+        // A scoring table that does not read costs the score, not the check.
+        LogScore none;
+        none.unscored = failure.message();
+        return none;
     }
 }
 
@@ -539,10 +573,14 @@ CheckReport TForm1::checkLog(const ContestTable& contests) const {
 
 void TForm1::CheckCabrillo1Click(QObject*) {
     clearWarnings();
-    showFindings(checkLog(loadContests()));
+    const ContestTable contests = loadContests();
+    CheckReport report = checkLog(contests);
+    const LogScore score = scoreLog(contests);
+    report.addScore(score);
+    showFindings(report, score);
 }
 
-void TForm1::showFindings(const CheckReport& report) {
+void TForm1::showFindings(const CheckReport& report, const LogScore& score) {
     const auto count = [](qint64 n, const char* what) {
         return QStringLiteral("%1 %2%3")
             .arg(n)
@@ -558,8 +596,8 @@ void TForm1::showFindings(const CheckReport& report) {
     Label1->setText(QStringLiteral("<a href=\"findings\">%1</a>").arg(text));
     Label1->setToolTip(QStringLiteral("What a contest's robot would say of the log"));
     Label1->show();
-    frmWarnings->setFindings(report,
-                             cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_);
+    frmWarnings->setFindings(
+        report, cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_, score);
     showingProblems_ = false;
     showingFindings_ = true;
 }

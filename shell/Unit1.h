@@ -6,6 +6,7 @@
 #include "ConversionState.h"
 #include "DialogSeam.h"
 #include "FormStorage.h"
+#include "LogScorer.h"
 #include "ModeTable.h"
 
 #include <QMainWindow>
@@ -197,9 +198,19 @@ private:
     // Hides Label1 and empties and hides the list.
     void clearWarnings();
     // Label1 and the list for the findings of a check.
-    void showFindings(const CheckReport& report);
+    // score: the log's, shown above the findings where it has one.
+    void showFindings(const CheckReport& report, const LogScore& score = {});
     // The findings of a check of MCab's log against contests.
     CheckReport checkLog(const ContestTable& contests) const;
+    // The Cabrillo pane's log scored (SCORING.txt, the country file the
+    // contests place stations by); its unscored says why where it has none.
+    LogScore scoreLog(const ContestTable& contests) const;
+    // The same for a Cabrillo log's bytes as this program writes them, of contest.
+    LogScore scoreText(const ContestTable& contests, const QByteArray& log,
+                       const QString& contest) const;
+    // count's score with the scoring tables where files live.
+    LogScore scoreWith(const ContestTable& contests,
+                       const std::function<LogScore(const LogScorer&)>& count) const;
 
     // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
     // MCab, or its problems into Label1 and the list. When the log alone

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QListWidget>
@@ -107,17 +108,30 @@ QString WarningList::rowText(const CheckFinding& finding) {
         .arg(finding.error ? QStringLiteral("error") : QStringLiteral("warning"), finding.text);
 }
 
-void WarningList::setFindings(const CheckReport& report, const QString& log) {
+void WarningList::setFindings(const CheckReport& report, const QString& log,
+                              const LogScore& score) {
     setWindowTitle(report.summaryLine(log));
     list_->clear();
+    if (score.scored()) {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        for (const QString& row : score.text(log).split(u'\n', Qt::SkipEmptyParts)) {
+            auto* item = new QListWidgetItem(row, list_);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setFont(fixed);
+        }
+    }
     if (report.passed())
         (new QListWidgetItem(report.verdict(), list_))->setFlags(Qt::ItemIsEnabled);
+    const int first = list_->count();
     for (const CheckFinding& f : report.findings()) {
         auto* item = new QListWidgetItem(rowText(f), list_);
         item->setData(kLineRole, f.line);
         item->setToolTip(item->text());
     }
-    if (list_->count() > 0)
+    // The first finding, below the score, is the one chosen.
+    if (list_->count() > first)
+        list_->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
+    else if (list_->count() > 0)
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -35,7 +35,9 @@ public:
     // each leading to its line, titled with the report's summary line
     // ("naqp.log: 0 errors, 0 warnings, 460 QSOs"). A log that passed gets
     // the verdict as its one row, which leads nowhere.
-    void setFindings(const CheckReport& report, const QString& log);
+    // A log with a score has its breakdown (LogScore::text) above the
+    // findings, in a font whose columns line up.
+    void setFindings(const CheckReport& report, const QString& log, const LogScore& score = {});
     // Empties the list and hides the window.
     void clear();
 

@@ -38,6 +38,19 @@ CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) cons
 
 CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,
                                  QStringView contest) const {
+    return checkSource(log, markless, contest, nullptr, nullptr);
+}
+
+CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,
+                                 QStringView contest, const LogScorer& scorer,
+                                 LogScore& score) const {
+    return checkSource(log, markless, contest, &scorer, &score);
+}
+
+CheckReport CabrilloCheck::checkSource(const LogSource& log,
+                                       const std::optional<TextEncoding>& markless,
+                                       QStringView contest, const LogScorer* scorer,
+                                       LogScore* score) const {
     TextEncoding encoding = markless.value_or(TextEncoding());
     bool malformed = false;
     const auto pass = [&log, &encoding, &malformed]() -> CheckRun::Lines {
@@ -49,12 +62,13 @@ CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextE
             return false;
         };
     };
-    CheckReport report = CheckRun::check(contests_, header_, pass, contest, log.size());
+    CheckReport report =
+        CheckRun::check(contests_, header_, pass, contest, log.size(), scorer, score);
     // A log that is not the UTF-8 it was read as was written in a legacy code
     // page: checked again in that one.
     if (malformed && !markless) {
         encoding = log.guessLegacy();
-        report = CheckRun::check(contests_, header_, pass, contest, log.size());
+        report = CheckRun::check(contests_, header_, pass, contest, log.size(), scorer, score);
     }
     return report;
 }

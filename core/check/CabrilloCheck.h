@@ -5,6 +5,7 @@
 #include "ContestTable.h"
 #include "HeaderValues.h"
 #include "LineList.h"
+#include "LogScorer.h"
 #include "LogSource.h"
 #include "TextEncoding.h"
 
@@ -41,8 +42,14 @@ public:
     // Failure when the log cannot be read.
     CheckReport check(const LogSource& log, const std::optional<TextEncoding>& markless,
                       QStringView contest = {}) const;
+    // The same, the log scored on the way by scorer into score: its lines
+    // counted beside the check's rules, not read once more.
+    CheckReport check(const LogSource& log, const std::optional<TextEncoding>& markless,
+                      QStringView contest, const LogScorer& scorer, LogScore& score) const;
 
 private:
+    CheckReport checkSource(const LogSource& log, const std::optional<TextEncoding>& markless,
+                            QStringView contest, const LogScorer* scorer, LogScore* score) const;
     const ContestTable& contests_;
     const HeaderValues& header_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CheckReport.h"
+#include "ScoreCount.h"
 #include "TokenKind.h"
 
 #include <QString>
@@ -63,6 +64,7 @@ struct CheckBlock {
     CheckReport report;            // the findings of each line on its own
     std::vector<QsoFacts> facts;   // what the checks across lines need
     std::vector<ValueFact> values; // the exchange values they follow
+    ScoreLines score;              // the lines as the score counts them, when it does
 
     QStringView line(size_t i) const {
         const qsizetype start = i == 0 ? 0 : ends[i - 1];

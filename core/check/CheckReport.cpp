@@ -123,10 +123,26 @@ std::vector<CheckFinding> CheckReport::findings() const {
     return all;
 }
 
+void CheckReport::addScore(const LogScore& logScore) {
+    if (!logScore.scored())
+        return;
+    score = logScore.score;
+    if (logScore.claimedDiffers())
+        add(CheckRule::ClaimedScoreOff, logScore.claimedLine, [&logScore] {
+            return QStringLiteral("CLAIMED-SCORE %1 is more than 2 % off the %2 the QSO lines "
+                                  "score (ravenquay-convert --score shows how)")
+                .arg(*logScore.claimed)
+                .arg(logScore.score);
+        });
+}
+
 QString CheckReport::summaryLine(const QString& log) const {
-    return QStringLiteral("%1: %2, %3, %4")
-        .arg(log, plural(errors_, "error", "errors"), plural(warnings_, "warning", "warnings"),
-             plural(qsos, "QSO", "QSOs"));
+    QString line = QStringLiteral("%1: %2, %3, %4")
+                       .arg(log, plural(errors_, "error", "errors"),
+                            plural(warnings_, "warning", "warnings"), plural(qsos, "QSO", "QSOs"));
+    if (score)
+        line += QStringLiteral(", claimed score %1").arg(*score);
+    return line;
 }
 
 QString CheckReport::verdict() const {

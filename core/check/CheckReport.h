@@ -1,9 +1,12 @@
 // CheckReport: the rules a log check can find, its findings, and their sums.
 #pragma once
 
+#include "LogScore.h"
+
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -32,6 +35,7 @@ enum class CheckRule {
     NoOperators,
     TooManyLines,
     LineTooLong,
+    ClaimedScoreOff,
     // QSO line errors.
     QsoShape,
     SentValue,
@@ -112,8 +116,14 @@ public:
         return tallies_[static_cast<size_t>(rule)].count;
     }
     qint64 qsos = 0;
+    // The log's score as counted here (LogScorer); none where it has none.
+    std::optional<qint64> score;
+    // Takes a log's score for the summary line, where it has one; a
+    // CLAIMED-SCORE more than 2 % off it is a warning at its line.
+    void addScore(const LogScore& logScore);
 
-    // "LOG: 2 errors, 5 warnings, 1234 QSOs".
+    // "LOG: 2 errors, 5 warnings, 1234 QSOs", then ", claimed score 2649600"
+    // where the log has a score.
     QString summaryLine(const QString& log) const;
     // Whether the check found nothing: the log passes.
     bool passed() const noexcept { return errors_ == 0 && warnings_ == 0; }

@@ -11,6 +11,7 @@
 #include "Text.h"
 #include "WorkPool.h"
 
+#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -18,26 +19,39 @@ namespace ravenquay {
 using namespace text::literals;
 
 CheckReport CheckRun::check(const ContestTable& contests, const HeaderValues& header,
-                            const Pass& pass, QStringView contest, qint64 logBytes) {
+                            const Pass& pass, QStringView contest, qint64 logBytes,
+                            const LogScorer* scorer, LogScore* score) {
     {
-        CheckRun run(contests, header, pass, contest, HeaderCheck::Scan::ToFirstQso, logBytes);
+        CheckRun run(contests, header, pass, contest, HeaderCheck::Scan::ToFirstQso, logBytes,
+                     scorer);
         run.scan();
         CheckReport report = run.run();
-        if (!run.header_.lateHeader())
+        if (!run.header_.lateHeader()) {
+            if (score)
+                *score = run.takeScore();
             return report;
+        }
     }
-    CheckRun run(contests, header, pass, contest, HeaderCheck::Scan::Whole, logBytes);
+    CheckRun run(contests, header, pass, contest, HeaderCheck::Scan::Whole, logBytes, scorer);
     run.scan();
-    return run.run();
+    CheckReport report = run.run();
+    if (score)
+        *score = run.takeScore();
+    return report;
 }
 
 CheckRun::CheckRun(const ContestTable& contests, const HeaderValues& header, Pass pass,
-                   QStringView contest, HeaderCheck::Scan scan, qint64 logBytes)
+                   QStringView contest, HeaderCheck::Scan scan, qint64 logBytes,
+                   const LogScorer* scorer)
     : pass_(std::move(pass)), scan_(scan), logBytes_(logBytes),
-      header_(contests, header, contest.toString(), report_) {}
+      header_(contests, header, contest.toString(), report_), contest_(contest.toString()),
+      scorer_(scorer) {}
 
 void CheckRun::scan() {
     header_.scan(pass_(), scan_);
+    // The score reads the header its own way, once more: a few lines.
+    if (scorer_)
+        scored_ = scorer_->begin(pass_, contest_, logBytes_);
 }
 
 CheckReport CheckRun::run() {
@@ -73,10 +87,17 @@ CheckReport CheckRun::run() {
         [this, &lines](CheckBlock& block) { look(block, lines); },
         [&](CheckBlock& block) {
             take(block, times, repeats, sent);
+            // The score's lines go to a thread of their own: its work in log
+            // order goes beside the check's, not after it.
+            if (scored_.count) {
+                scored_.count->takeLater(std::move(block.score), scored_.score);
+                block.score = scored_.count->spareLines();
+            }
             block.text.resize(0);
             block.ends.clear();
             block.facts.clear();
             block.values.clear();
+            block.score.clear();
             block.report = CheckReport();
             spare.push_back(std::move(block));
             return true;
@@ -84,21 +105,44 @@ CheckReport CheckRun::run() {
     header_.reportMissing(number);
     repeats.finish(number);
     times.finish();
+    if (scored_.count)
+        scored_.count->finish(scored_.score);
     return std::move(report_);
 }
 
 void CheckRun::look(CheckBlock& block, const QsoLineCheck& lines) const {
     QsoTokenLayout layout;
     QsoLineCheck::YearWindows windows;
+    const ScoreCount* count = scored_.count.get();
+    ScoreCount::Scratch scratch;
     block.facts.reserve(block.ends.size());
+    if (count)
+        block.score.looks.reserve(block.ends.size());
     for (size_t i = 0; i < block.ends.size(); ++i) {
         const QStringView line = block.line(i);
         const qint64 number = block.firstLine + static_cast<qint64>(i);
         const QStringView tag = text::tagOf(line);
-        if (text::equals(tag, u"QSO"_sv) && (header_.start() == 0 || number > header_.start()))
+        if (text::equals(tag, u"QSO"_sv) && (header_.start() == 0 || number > header_.start())) {
+            const size_t facts = block.facts.size();
             lines.check(line, number, layout, windows, block);
-        else if (number > header_.scanned())
-            block.facts.push_back({.line = number, .at = static_cast<qint32>(i)});
+            // The score takes the line as the rules just laid it out and found it.
+            if (count) {
+                const bool same = lines.contest() == &count->contest();
+                std::optional<ScoreCount::Known> known;
+                if (same && block.facts.size() > facts && block.facts.back().qso) {
+                    const QsoFacts& f = block.facts.back();
+                    known = ScoreCount::Known{f.band.value_or(QStringView()), f.mode, f.minute,
+                                              f.inPeriod};
+                }
+                count->look(line, tag, same ? &layout : nullptr, known ? &*known : nullptr, scratch,
+                            block.score);
+            }
+        } else {
+            if (number > header_.scanned())
+                block.facts.push_back({.line = number, .at = static_cast<qint32>(i)});
+            if (count && number > header_.start())
+                count->look(line, tag, nullptr, nullptr, scratch, block.score);
+        }
     }
 }
 

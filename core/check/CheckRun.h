@@ -7,6 +7,7 @@
 #include "ContestTable.h"
 #include "HeaderCheck.h"
 #include "HeaderValues.h"
+#include "LogScorer.h"
 
 #include <QStringView>
 
@@ -42,18 +43,23 @@ public:
     // header lines after the QSO lines change how they are checked is
     // checked again with a whole first pass. Throws what the log's reader
     // throws.
+    // With scorer, the log is scored on the way into score (LogScorer),
+    // its lines counted beside the check's rules rather than read once more.
     static CheckReport check(const ContestTable& contests, const HeaderValues& header,
-                             const Pass& pass, QStringView contest, qint64 logBytes);
+                             const Pass& pass, QStringView contest, qint64 logBytes,
+                             const LogScorer* scorer = nullptr, LogScore* score = nullptr);
 
 private:
     CheckRun(const ContestTable& contests, const HeaderValues& header, Pass pass,
-             QStringView contest, HeaderCheck::Scan scan, qint64 logBytes);
+             QStringView contest, HeaderCheck::Scan scan, qint64 logBytes, const LogScorer* scorer);
 
     // The first pass over the log: its header.
     void scan();
     // The second: the QSO lines and the header lines the first left; then
     // the findings.
     CheckReport run();
+    // The score of the last run(), with a scorer.
+    LogScore takeScore() { return std::move(scored_.score); }
     // Each line of block on its own; on any thread, beside other blocks.
     void look(CheckBlock& block, const QsoLineCheck& lines) const;
     // What the lines of block, in log order, say across lines.
@@ -65,6 +71,9 @@ private:
     qint64 logBytes_;
     CheckReport report_;
     HeaderCheck header_; // adds to report_
+    QString contest_;
+    const LogScorer* scorer_;
+    LogScorer::Begun scored_; // its count null without a scorer or a score
 };
 
 } // namespace ravenquay

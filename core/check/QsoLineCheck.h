@@ -37,6 +37,8 @@ public:
     // block.report, its facts to block.facts and block.values.
     void check(QStringView line, qint64 number, QsoTokenLayout& layout, YearWindows& windows,
                CheckBlock& block) const;
+    // The contest whose exchange lengths check() lays lines out by; null: none.
+    const Contest* contest() const noexcept { return contest_; }
 
 private:
     // Whether minute, of a date in year, lies in the contest's period; cache:

@@ -404,6 +404,19 @@ bool CabrilloExport::Result::write(const std::function<bool(QByteArrayView)>& si
     return sink(head_) && lines_->write(callsign.toLatin1(), sink) && sink(tail_);
 }
 
+bool CabrilloExport::Result::claimScore(qint64 score) {
+    if (!problems.empty() || !lines_)
+        return false;
+    // A header file's line may be in any case.
+    for (const QByteArray& line : head_.split('\n'))
+        if (line.trimmed().toUpper().startsWith("CLAIMED-SCORE"))
+            return false;
+    const qsizetype createdBy = head_.indexOf("CREATED-BY: Ravenquay");
+    head_.insert(createdBy < 0 ? head_.size() : createdBy,
+                 QByteArray("CLAIMED-SCORE: ") + QByteArray::number(score) + "\r\n");
+    return true;
+}
+
 QByteArray CabrilloExport::Result::text() const {
     QByteArray all;
     if (!problems.empty() || !lines_)

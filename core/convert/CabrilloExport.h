@@ -90,6 +90,9 @@ public:
         // The same handed to sink a megabyte or so at a time, without
         // making the whole; stops at and returns the first false sink returns.
         bool write(const std::function<bool(QByteArrayView)>& sink) const;
+        // Writes CLAIMED-SCORE: score into the header, before CREATED-BY,
+        // unless the header lines give one already; false then.
+        bool claimScore(qint64 score);
 
     private:
         friend class CabrilloExport;

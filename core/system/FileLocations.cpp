@@ -119,7 +119,14 @@ QString FileLocations::manualIndex() const {
 }
 
 QStringList FileLocations::contestTableFiles() const {
-    const QString name = kContestTableFileName.toString();
+    return overridingFiles(kContestTableFileName.toString());
+}
+
+QStringList FileLocations::scoringTableFiles() const {
+    return overridingFiles(kScoringTableFileName.toString());
+}
+
+QStringList FileLocations::overridingFiles(const QString& name) const {
     QStringList files;
     if (hasFile(programFolder_, name))
         files.append(QDir(programFolder_).filePath(name));

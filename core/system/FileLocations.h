@@ -67,6 +67,9 @@ public:
     // the executable, else the installed one), then the user's own in the
     // user config folder. Only files that exist.
     QStringList contestTableFiles() const;
+    // The scoring tables (SCORING.txt) to read, found and ordered as the
+    // contest tables are.
+    QStringList scoringTableFiles() const;
 
     // The manual's first page, manual/index.html: the one beside the
     // executable (a build, the Windows folder), else the installed one in
@@ -91,12 +94,15 @@ public:
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
     static constexpr QStringView kManualIndex = u"manual/index.html";
+    static constexpr QStringView kScoringTableFileName = u"SCORING.txt";
     static constexpr QStringView kCountryFileName = u"cty.dat";
     // Put beside the executable by the Windows installer, never in the zip.
     static constexpr QStringView kInstalledMarkerFileName = u"Ravenquay.installed";
 
 private:
     bool installed() const;
+    // The shipped file of that name, then the user's own: those that exist.
+    QStringList overridingFiles(const QString& name) const;
     // The folder whose file of that name a table like the mode table is read from.
     QString tableFolder(const QString& name) const;
 

@@ -203,7 +203,7 @@ Section "Install"
   ${EndIf}
   FileOpen $0 "$INSTDIR\${MARKER}" w
   FileWrite $0 "This folder was made by the ${PRODUCT} setup program: ${PRODUCT} keeps its$\r$\n"
-  FileWrite $0 "settings and your own MODE.txt, CONTESTS.txt and cty.dat in %APPDATA%\${PRODUCT}.$\r$\n"
+  FileWrite $0 "settings and your own MODE.txt, CONTESTS.txt, SCORING.txt and cty.dat in %APPDATA%\${PRODUCT}.$\r$\n"
   FileClose $0
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   ${IfNot} ${FileExists} "$INSTDIR\${MARKER}"

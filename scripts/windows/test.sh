@@ -52,7 +52,7 @@ echo "-- 1. test programs of the Windows build"
 # does: the widget tests run on the real Windows platform (Wine's fonts, the
 # windowsvista style), as users see the window.
 cd "$build"
-for t in system_tests text_tests cabrillo_tests adif_tests contest_tests check_tests convert_tests cli_tests windows_tests; do
+for t in system_tests text_tests cabrillo_tests adif_tests contest_tests score_tests check_tests convert_tests cli_tests windows_tests; do
   check "$t" env WINEPATH="$build_path" wine "$bin/$t.exe"
 done
 for t in "$bin"/replay_*.exe; do

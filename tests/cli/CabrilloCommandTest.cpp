@@ -14,8 +14,14 @@ namespace {
 
 using Result = testsupport::ProcessResult;
 
+// The converter with the small country file of the fixtures, so that
+// CLAIMED-SCORE is the same wherever the tests run.
 Result convert(const QStringList& arguments, const QByteArray& input = {}) {
-    Result r = testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT), arguments, input);
+    const QStringList cty{"--cty",
+                          QDir(QStringLiteral(RAVENQUAY_FIXTURES)).filePath("cty-small.dat")};
+    Result r =
+        testsupport::runProcess(QStringLiteral(RAVENQUAY_CONVERT),
+                                arguments.contains("--help") ? arguments : cty + arguments, input);
     r.out.replace("\r\n", "\n");
     return r;
 }
@@ -55,6 +61,9 @@ TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
     EXPECT_EQ(r.out,
               "START-OF-LOG: 3.0\nCONTEST: CQ-WW-CW\nCALLSIGN: DL1ABC/P\n"
               "CATEGORY-OPERATOR: SINGLE-OP\nNAME: J\xc3\xbcrgen M\xc3\xbcller\nSOAPBOX: Fun\n"
+              // W1AW 3 points, zone 5, the United States on 40 m; JA1ZLO, whom the small
+              // country file does not place, 1 point and zone 25 on 20 m: 4 x 3.
+              "CLAIMED-SCORE: 12\n"
               "CREATED-BY: Ravenquay 1.0.0.2\n"
               "QSO:  7009 CW 2023-11-25 0000 DL1ABC        599 14     W1AW          599 05\n"
               "QSO: 14025 CW 2023-11-25 0001 DL1ABC        599 14     JA1ZLO        599 25\n"
@@ -66,12 +75,18 @@ TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
               "section, or DX\n"
               "ravenquay-convert: -:1: warning: no EMAIL: the sponsor cannot answer about "
               "the log\n"
-              "ravenquay-convert: -:8: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n"
-              "ravenquay-convert: -:9: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n");
+              "ravenquay-convert: -:9: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n"
+              "ravenquay-convert: -:10: warning: sent call DL1ABC is not CALLSIGN DL1ABC/P\n");
     r = convert({"--cabrillo", "--quiet", "--contest", "CQ-WW-CW", "--header", header, "--to",
                  "2023-11-25 00:59", log});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // A header file's own claimed score stands.
+    writeBytes(header, "CALLSIGN: DL1ABC\nclaimed-score: 99\n");
+    r = convert({"--cabrillo", "--quiet", "--contest", "CQ-WW-CW", "--header", header, log});
+    EXPECT_EQ(r.out.count("CLAIMED-SCORE"), 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nclaimed-score: 99\n")) << r.out.toStdString();
 
     // The ADIF Contest_ID names it as well; the window's date alone is its whole day.
     r = convert(
@@ -79,7 +94,7 @@ TEST(CabrilloCommand, ContestHeaderAndLinesInTimeOrder) {
         kLogbook);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(
-        "\nCALLSIGN: DL1ABC\nCREATED-BY: Ravenquay 1.0.0.2\n"
+        "\nCALLSIGN: DL1ABC\nCLAIMED-SCORE: 2\nCREATED-BY: Ravenquay 1.0.0.2\n"
         "QSO: 21000 CW 2023-11-04 2102 DL1ABC        3    B 92 DX     K9ZO          2    A 69 IL\n"
         "END-OF-LOG:\n"))
         << r.out.toStdString();
@@ -145,12 +160,12 @@ TEST(CabrilloCommand, RecordsAsLoggedWithWarningsOrRefused) {
                          checked +
                          "1: warning: no EMAIL: the sponsor cannot answer about the log\n" +
                          checked +
-                         "5: error: the sent exchange does not fit CQ-WPX-CW: 1 token, wanted rst "
+                         "6: error: the sent exchange does not fit CQ-WPX-CW: 1 token, wanted rst "
                          "serial\n" +
                          checked +
-                         "7: error: the received exchange does not fit CQ-WPX-CW: 1 token, wanted "
+                         "8: error: the received exchange does not fit CQ-WPX-CW: 1 token, wanted "
                          "rst serial\n" +
-                         checked + "7: warning: CQ-WPX-CW is not held in mode PH\n");
+                         checked + "8: warning: CQ-WPX-CW is not held in mode PH\n");
     const QByteArray log = readBytes(out);
     EXPECT_TRUE(
         log.contains("QSO: 14025 CW 2023-05-27 1200 DL1ABC        599 W1AW          599 12\r\n"))
@@ -249,7 +264,8 @@ TEST(CabrilloCommand, UnknownModeCodeIsWrittenAndCheckedAsAnError) {
                                  "mode 'CW/Digital' is no Cabrillo mode (CW, PH, FM, RY or DG): "
                                  "written as logged\n"))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(":5: error: mode 'CW/Digital' is no Cabrillo mode"))
+    // Line 6: CLAIMED-SCORE: 0 stands before it, a mode no Cabrillo mode scoring nothing.
+    EXPECT_TRUE(r.err.contains(":6: error: mode 'CW/Digital' is no Cabrillo mode"))
         << r.err.toStdString();
     EXPECT_TRUE(readBytes(out).contains("QSO: 14025 CW/Digital 2023-11-25 1200 DL1ABC"));
 }

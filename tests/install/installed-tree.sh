@@ -45,7 +45,7 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" ||
 usr="$root/usr"
 for f in \
   bin/Ravenquay bin/ravenquay-convert share/ravenquay/MODE.txt share/ravenquay/CONTESTS.txt \
-  share/ravenquay/CABRILLO-HEADER.txt \
+  share/ravenquay/CABRILLO-HEADER.txt share/ravenquay/SCORING.txt \
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   "share/mime/packages/$app_id.xml" \
   share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \

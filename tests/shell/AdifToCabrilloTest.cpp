@@ -543,6 +543,53 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloGivesAVerdictOnACleanLog) {
     EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsSelectable);
 }
 
+// With the scoring table and a country file beside the program, the score
+// and its band table stand above the findings, and the title claims it.
+TEST_F(AdifToCabrilloTest, CheckCabrilloShowsTheScoreAboveTheFindings) {
+    for (const auto& [from, to] :
+         {std::pair{QStringLiteral(RAVENQUAY_HEADER_TABLE), QStringLiteral("CABRILLO-HEADER.txt")},
+          {QStringLiteral(RAVENQUAY_SCORING_TABLE), QStringLiteral("SCORING.txt")},
+          {QDir(QStringLiteral(RAVENQUAY_FIXTURES)).filePath(QStringLiteral("cty-small.dat")),
+           QStringLiteral("cty.dat")}})
+        ASSERT_TRUE(QFile::copy(from, programDir.filePath(to)));
+    const QString cqww = work.filePath("cqww.log");
+    writeBytes(cqww, "START-OF-LOG: 3.0\n"
+                     "CONTEST: CQ-WW-CW\n"
+                     "CALLSIGN: DL1ABC\n"
+                     "LOCATION: DX\n"
+                     "EMAIL: dl1abc@example.org\n"
+                     "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
+                     "QSO: 14025 CW 2023-11-25 0001 DL1ABC 599 14 W1AW 599 5\n"
+                     "END-OF-LOG:\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    loadCabrillo(cqww);
+    form->CheckCabrillo1->trigger();
+    EXPECT_EQ(errors(), QStringList());
+    form->Label1Click(form->Label1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->frmWarnings));
+    // W1AW: 3 points, zone 5 and the United States; its duplicate nothing.
+    EXPECT_EQ(form->frmWarnings->windowTitle(),
+              QStringLiteral("cqww.log: 0 errors, 1 warning, 2 QSOs, claimed score 6"));
+    QListWidget* list = form->frmWarnings->list();
+    ASSERT_GT(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(),
+              QStringLiteral("cqww.log: CQ-WW-CW scored for DL1ABC (DL, EU, CQ zone 14, ITU zone "
+                             "28)"));
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsSelectable);
+    EXPECT_TRUE(list->item(list->count() - 1)->text().startsWith("line 7: warning: duplicate"));
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+
+    // The log Converting makes claims its score, as ravenquay-convert --cabrillo writes it.
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(cabrillo().filter(QStringLiteral("CLAIMED-SCORE: ")).size(), 1)
+        << cabrillo().join(u'\n').toStdString();
+    EXPECT_TRUE(form->frmWarnings->windowTitle().contains(QStringLiteral(", claimed score ")))
+        << form->frmWarnings->windowTitle().toStdString();
+}
+
 // Check Cabrillo on a log loaded: errors first in the list, each finding
 // leading to its line; after Converting the log made is checked by itself.
 TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogItMakes) {
