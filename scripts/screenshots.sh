@@ -67,7 +67,8 @@ export ASAN_OPTIONS="detect_leaks=0"
 unset QT_QPA_PLATFORM
 export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CONFIG_HOME"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 x_session_start "$work" 1280 1024 || fail "no X session"
 
