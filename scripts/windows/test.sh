@@ -57,7 +57,9 @@ for t in system_tests text_tests cabrillo_tests adif_tests contest_tests score_t
 done
 for t in "$bin"/replay_*.exe; do
   name=$(basename "$t" .exe)
-  check "$name" env WINEPATH="$build_path" wine "$t" "$root/fuzz/corpus/${name#replay_}"
+  inputs=("$root/fuzz/corpus/${name#replay_}")
+  [ -d "$root/fuzz/regression/${name#replay_}" ] && inputs+=("$root/fuzz/regression/${name#replay_}")
+  check "$name" env WINEPATH="$build_path" wine "$t" "${inputs[@]}"
 done
 for t in gui_tests startup_tests; do
   check "$t" env WINEPATH="$build_path" WINEQT_QPA_PLATFORM=windows wine "$bin/$t.exe"
