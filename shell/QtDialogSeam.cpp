@@ -1,5 +1,6 @@
 #include "QtDialogSeam.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 
@@ -60,6 +61,10 @@ void QtDialogSeam::closeBox(QWidget* parent, const QString& caption, const QStri
 void QtDialogSeam::execModal(QDialog* dialog) {
     if (dialog)
         dialog->exec();
+}
+
+bool QtDialogSeam::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace ravenquay
