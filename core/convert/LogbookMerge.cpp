@@ -64,7 +64,6 @@ QString plural(qsizetype n, const char* one, const char* many) {
 
 // A QSO line or a record as it is matched.
 struct LogbookMerge::Qso {
-    quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
     quint64 band = 0;    // MergeValues::packedBand(), 0: none
     qint32 call = 0;     // in the calls of its block, or of the records
@@ -245,7 +244,6 @@ void LogbookMerge::convertBlock(LineBlock& block) const {
         for (const QChar c : call)
             block.calls.append(QChar(MergeValues::upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
-        qso.key = keyOf(qso, block.calls);
         ++block.qsoLines;
         return true;
     };
@@ -298,7 +296,6 @@ void LogbookMerge::readLogbook() {
         std::transform(call.begin(), call.end(), recordCalls_.begin() + qso.call,
                        [](QChar c) { return QChar(MergeValues::upper(c.unicode())); });
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
-        qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
         for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
@@ -508,12 +505,19 @@ void LogbookMerge::findPeriod(Log& log) const {
 // Pairs the lines with the records (MergePairing), then lists what found
 // no pair.
 void LogbookMerge::match(const WorkPool& pool) {
-    const auto entry = [](const Qso& q) {
-        return MergePairing::Entry{q.key, q.seconds, q.matchable()};
+    // The key is made here, not kept: 8 bytes less for every line and
+    // record while the merge lasts.
+    const auto entry = [](const Qso& q, QStringView calls) {
+        return q.matchable() ? MergePairing::Entry{keyOf(q, calls), q.seconds, true}
+                             : MergePairing::Entry{};
     };
     const MergePairing::Sides sides{
-        lines_.size(), records_.size(), [&](size_t i) { return entry(lines_[i]); },
-        [&](size_t i) { return entry(records_[i]); },
+        lines_.size(), records_.size(),
+        [&](size_t i) {
+            const Qso& q = lines_[i];
+            return entry(q, blocks_[static_cast<size_t>(q.block)].calls);
+        },
+        [&](size_t i) { return entry(records_[i], recordCalls_); },
         [this](qint32 line, qint32 record) {
             const Qso& l = lines_[static_cast<size_t>(line)];
             const Qso& r = records_[static_cast<size_t>(record)];
