@@ -1,3 +1,5 @@
+// ConvertCommand: the tables loaded, then each way of running the converter (to ADIF, to Cabrillo,
+// the check, the score).
 #include "ConvertCommand.h"
 
 #include "AdifExport.h"

@@ -1,3 +1,5 @@
+// ConvertOptions: the options declared for QCommandLineParser, then read and checked against each
+// other.
 #include "ConvertOptions.h"
 
 #include <QCommandLineOption>

@@ -1,3 +1,4 @@
+// Adif3Conversion: a QSO line's fields and exchange written as the ADIF 3 fields that hold them.
 #include "Adif3Conversion.h"
 
 #include "AdifBands.h"

@@ -1,3 +1,5 @@
+// CabrilloConversion: a record's columns and each side's exchange found and written as the
+// contest's template.
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
