@@ -254,7 +254,7 @@ private:
                 sized = &exchange;
             bool all = true;
             for (size_t i = 0; i < tokens.size() && all; ++i)
-                all = ContestTable::fits(exchange[i], tokens[i], contest_.codes.get());
+                all = ExchangeFit::fits(exchange[i], tokens[i], contest_.codes.get());
             if (all)
                 return &exchange;
         }
@@ -302,7 +302,7 @@ private:
         const ContestCodes* codes = contest_.codes.get();
         for (size_t i = 0; i < received.size(); ++i) {
             const ExchangeToken& token = (*shape)[i];
-            if (token.kind != kind || !ContestTable::fits(token, received[i], codes))
+            if (token.kind != kind || !ExchangeFit::fits(token, received[i], codes))
                 continue;
             const QStringView t = received[i];
             switch (kind) {
@@ -313,7 +313,7 @@ private:
             case TokenKind::Section: {
                 if (t.compare(u"DX", Qt::CaseInsensitive) == 0)
                     return {};
-                const QString adif = ContestTable::adifValue(kind, t, codes);
+                const QString adif = ExchangeFit::adifValue(kind, t, codes);
                 return {0, adif.isEmpty() ? t.toString().toUpper() : adif.toUpper()};
             }
             case TokenKind::Locator:
