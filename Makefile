@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release build-fuzz bench fuzz package windows windows-seed test-windows clean
+.PHONY: setup run test build-dev build-release build-fuzz bench fuzz fuzz-ci package windows windows-seed test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +29,11 @@ build-fuzz: setup
 
 fuzz: build-fuzz
 	@bash scripts/fuzz.sh
+
+# CI's fuzzing: every target FUZZ_SECONDS (default 60), as many at a time as
+# there are processors; a finding fails, its input shown in hex.
+fuzz-ci: build-fuzz
+	@bash scripts/fuzz-ci.sh
 
 # The Debian package, ravenquay_<version>_<arch>.deb in build/release.
 package: setup

@@ -2,12 +2,10 @@
 // the program's Failure; a log never has more records than the input has '<'
 // (every record needs a tag); every field is found again by its name; reading
 // the same bytes again gives the same log; and reading them a record at a time
-// gives the same records, or the same failure. Made a Cabrillo log, the bytes
-// give either problems and no log, or a log of printable ASCII lines, one QSO
-// line a converted record.
+// gives the same records, or the same failure, read from the bytes or from a
+// file. The Cabrillo log made of them has a target of its own
+// (fuzz_cabrilloexport).
 #include "AdifReader.h"
-#include "CabrilloExport.h"
-#include "ContestTable.h"
 #include "Failure.h"
 
 #include <QFile>
@@ -67,10 +65,29 @@ std::u16string dump(const AdifLog& log) {
     return out;
 }
 
-// Reading's outcome: the log's dump, or the failure's message.
-std::u16string outcome(QByteArrayView bytes, qsizetype tags) {
+constexpr QStringView kWanted[] = {u"CALL", u"QSO_DATE", u"NAME", u"APP_X_Y", u"USERDEF1"};
+
+// What streamed() gives for a log read whole.
+std::u16string wanted(const AdifLog& log) {
+    std::u16string out;
+    for (qsizetype r = 0; r < log.size(); ++r) {
+        const AdifRecord record = log.record(r);
+        out += u'\x1E';
+        append(out, QString::number(record.number()));
+        append(out, QString::number(record.line()));
+        for (const QStringView name : kWanted)
+            append(out, record.value(name).isNull() ? QStringView(u"(none)") : record.value(name));
+    }
+    return u"log" + out;
+}
+
+// Reading's outcome: the log's dump, or the failure's message; wantedOut, when
+// given, gets what streamed() gives for the same log.
+std::u16string outcome(QByteArrayView bytes, qsizetype tags, std::u16string* wantedOut = nullptr) {
     try {
         const AdifLog log = AdifReader::read(bytes);
+        if (wantedOut)
+            *wantedOut = wanted(log);
         if (log.size() > tags)
             mismatch("more records than tags");
         for (qsizetype i = 0; i < log.size(); ++i) {
@@ -91,14 +108,14 @@ std::u16string outcome(QByteArrayView bytes, qsizetype tags) {
     } catch (const Failure& f) {
         if (f.message().isEmpty())
             mismatch("a failure without message");
+        if (wantedOut)
+            *wantedOut = u"failure" + f.message().toStdU16String();
         return u"failure" + f.message().toStdU16String();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "an exception that is no Failure: %s\n", e.what());
         std::abort();
     }
 }
-
-constexpr QStringView kWanted[] = {u"CALL", u"QSO_DATE", u"NAME", u"APP_X_Y", u"USERDEF1"};
 
 // The same read a record at a time by read: the wanted fields' values, or
 // the failure.
@@ -122,59 +139,14 @@ std::u16string streamed(const std::function<void(AdifRecordStream&)>& read) {
     }
 }
 
-// What streamed() gives for a log read whole.
-std::u16string wanted(QByteArrayView bytes) {
-    try {
-        const AdifLog log = AdifReader::read(bytes);
-        std::u16string out;
-        for (qsizetype r = 0; r < log.size(); ++r) {
-            const AdifRecord record = log.record(r);
-            out += u'\x1E';
-            append(out, QString::number(record.number()));
-            append(out, QString::number(record.line()));
-            for (const QStringView name : kWanted)
-                append(out,
-                       record.value(name).isNull() ? QStringView(u"(none)") : record.value(name));
-        }
-        return u"log" + out;
-    } catch (const Failure& f) {
-        return u"failure" + f.message().toStdU16String();
-    }
-}
-
-void exportChecks(QByteArrayView bytes) {
-    static const ContestTable contests = [] {
-        ContestTable table;
-        table.readFile(QStringLiteral(RAVENQUAY_CONTEST_TABLE));
-        return table;
-    }();
-    for (const char* contest : {"", "CQ-WW-CW", "ARRL-SS-CW"}) {
-        CabrilloExport::Settings settings;
-        settings.contest = QString::fromLatin1(contest);
-        const CabrilloExport::Result r = CabrilloExport(contests, settings).fromBytes(bytes);
-        const QByteArray text = r.text();
-        if (r.problems.empty() == text.isEmpty())
-            mismatch("a Cabrillo log with problems, or none without");
-        qsizetype qsos = 0;
-        for (const QByteArray& line : text.split('\n')) {
-            for (const char c : line)
-                if ((c < ' ' || c > '~') && c != '\r')
-                    mismatch("a Cabrillo line outside printable ASCII");
-            qsos += line.startsWith("QSO: ") || line.startsWith("X-QSO: ");
-        }
-        if (r.problems.empty() && qsos != r.qsos)
-            mismatch("a QSO line for other than each converted record");
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype tags = bytes.count('<');
-    if (outcome(bytes, tags) != outcome(bytes, tags))
+    std::u16string whole;
+    if (outcome(bytes, tags, &whole) != outcome(bytes, tags))
         mismatch("reading the same bytes twice gave two results");
-    const std::u16string whole = wanted(bytes);
     if (streamed([&bytes](AdifRecordStream& s) { AdifReader::stream(bytes, s); }) != whole)
         mismatch("read a record at a time, the log differs");
     // From a file, mapped.
@@ -187,6 +159,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
     if (streamed([&path](AdifRecordStream& s) { AdifReader::streamFile(path, s); }) != whole)
         mismatch("read from its file, the log differs");
-    exportChecks(bytes);
     return 0;
 }

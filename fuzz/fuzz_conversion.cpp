@@ -6,7 +6,7 @@
 // ASCII path to Qt's encoder, the first pass's check to the conversion itself,
 // and streaming records to collecting them. The ADIF 3 output, from the same
 // input and a contest of the shipped table, is held to its own check and to
-// printable ASCII.
+// printable ASCII. The log check has a target of its own (fuzz_check).
 #include "Adif3Conversion.h"
 #include "AsciiTransliterator.h"
 #include "CharsetGuesser.h"
@@ -88,8 +88,7 @@ std::optional<QString> failureOf(const auto& action) {
 
 // The converter's blocks: an 8-bit log cut after LF bytes (here after every
 // cutEvery-th one), each block read on its own, up to a NUL.
-LineList readInBlocks(QByteArrayView bytes, int cutEvery) {
-    const TextEncoding encoding = finalEncoding(bytes);
+LineList readInBlocks(QByteArrayView bytes, const TextEncoding& encoding, int cutEvery) {
     bytes = bytes.sliced(TextLineReader(bytes).markLength());
     LineList lines;
     int breaks = 0;
@@ -124,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LineList log = TextFileReader::decodeLines(logBytes);
     require(log == TextFileReader::splitLines(TextFileReader::decode(logBytes)), "reader");
     require(log == readInPieces(logBytes, pieceBytes), "reader in pieces");
-    if (finalEncoding(logBytes).cutsAfterLineFeeds())
-        require(log == readInBlocks(logBytes, 1 + flags / 4 % 4), "reader in blocks");
+    if (const TextEncoding encoding = finalEncoding(logBytes); encoding.cutsAfterLineFeeds())
+        require(log == readInBlocks(logBytes, encoding, 1 + flags / 4 % 4), "reader in blocks");
     const ModeTable modes(TextFileReader::decodeLines(modeBytes));
 
     // The conversion into a list, as the desktop program runs it.

@@ -81,11 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const LogbookMerge::Insertion& i : merge.insertions()) {
         if (i.at < from || i.at > logbook.size() || i.bytes.isEmpty())
             mismatch("an insertion out of order or empty");
-        // ADI: at the record's <EOR>; ADX: after the end tag of a field.
-        if (!adx && logbook.sliced(i.at)
-                            .first(std::min<qsizetype>(5, logbook.size() - i.at))
-                            .toByteArray()
-                            .toUpper() != "<EOR>")
+        // ADI: at the record's <EOR> (in any case, with a length and type
+        // too, as the reader takes it: "<eor:2>"); ADX: after the end tag of
+        // a field.
+        const QByteArray tag =
+            logbook.sliced(i.at).first(std::min<qsizetype>(5, logbook.size() - i.at)).toByteArray();
+        if (!adx && !(tag.size() == 5 && tag.first(4).toUpper() == "<EOR" &&
+                      (tag[4] == '>' || tag[4] == ':')))
             mismatch("an insertion not at an <EOR>");
         if (adx && (i.at == 0 || logbook[i.at - 1] != '>'))
             mismatch("an insertion not after an element");

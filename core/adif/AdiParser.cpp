@@ -129,8 +129,15 @@ template <class Builder> void AdiParser<Builder>::searchAhead(qsizetype pos) noe
 }
 
 template <class Builder> qint64 AdiParser<Builder>::lineAt(qsizetype pos) noexcept {
-    if (pos <= counted_)
+    if (pos == counted_)
         return line_;
+    if (pos < counted_) {
+        // A place passed already: the record stream asks for a record's line
+        // only at its end, when a tag inside it that is no field's may have
+        // been placed. Counted back from there, the count going on as it was.
+        bool afterCr = pos > 0 && data_[pos - 1] == '\r';
+        return line_ - countBreaks(data_ + pos, data_ + counted_, afterCr);
+    }
     // From the latest stretch end at or before pos, when that is further on.
     while (!marks_.empty() && marks_.front().pos <= pos) {
         if (marks_.front().pos > counted_) {

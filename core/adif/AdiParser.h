@@ -70,6 +70,8 @@ private:
     void endOfTag(const Tag& tag);
     void closeRecordAt(qsizetype eor);
 
+    // The line (from 1) of the byte at pos, wherever pos lies: counted on
+    // from the place asked for last, or back from it.
     qint64 lineAt(qsizetype pos) noexcept;
     [[noreturn]] void fail(qsizetype pos, const QString& text);
     // Bytes of the file for a message: printable ASCII, the rest as '?',

@@ -11,6 +11,7 @@
 #include "Text.h"
 #include "WorkPool.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -74,7 +75,8 @@ CheckReport CheckRun::run() {
                 block = std::move(spare.back());
                 spare.pop_back();
             }
-            block.text.reserve(kBlockChars + 4096);
+            // A small log takes no room for a big log's block.
+            block.text.reserve(std::min<qint64>(kBlockChars, logBytes_) + 4096);
             block.firstLine = number + 1;
             QStringView line;
             while (block.text.size() < kBlockChars && next(line)) {

@@ -59,7 +59,11 @@ void RepeatCheck::take(const CheckBlock& block) {
 }
 
 RepeatCheck::LineMarks RepeatCheck::markLines(qint64 lineCount, std::vector<size_t>& more) {
-    const WorkPool pool(WorkPool::processors());
+    // A small log's repeats are found sooner than a thread starts: two
+    // threads from about the QSOs of a log whose lines are checked on every
+    // core (CheckRun::kParallelBytes, a QSO line having some 40 bytes).
+    constexpr size_t kParallelQsos = (size_t{4} << 20) / 40;
+    const WorkPool pool(qsos_.size() >= kParallelQsos ? WorkPool::processors() : 1);
     buckets_.emplace(std::span<const Qso>(qsos_), byCall, pool);
     // The list in its order is no longer needed.
     qsos_ = decltype(qsos_)();

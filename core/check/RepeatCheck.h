@@ -18,9 +18,9 @@ namespace ravenquay {
 
 // The duplicates (the same call, band and mode) and the stations logged with
 // two different values of a kind a station keeps, once every QSO is in:
-// found on two threads, half of the buckets each, and reported in the order
-// of the lines (and of the values on one line). Only the QSOs behind the
-// texts the report keeps are looked up.
+// found (in a big log on two threads, half of the buckets each) and reported
+// in the order of the lines (and of the values on one line). Only the QSOs
+// behind the texts the report keeps are looked up.
 class RepeatCheck {
 public:
     // logBytes, the log's size, sizes the list the QSOs go into. bands and

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -189,29 +190,39 @@ bool isYear(QStringView word) noexcept {
            (word.startsWith(u"19") || word.startsWith(u"20"));
 }
 
-// Edits (insert, delete, change, swap of neighbours) between a and b.
-int distance(QStringView a, QStringView b) {
+// Edits (insert, delete, change, swap of neighbours) between a and b, or
+// limit + 1 once they are more than limit. rows: room for the three rows of
+// the count, kept from one call to the next.
+int distance(QStringView a, QStringView b, int limit, std::array<std::vector<int>, 3>& rows) {
     const qsizetype n = a.size();
     const qsizetype m = b.size();
-    std::vector<int> before(static_cast<size_t>(m + 1));
-    std::vector<int> last(static_cast<size_t>(m + 1));
-    std::vector<int> row(static_cast<size_t>(m + 1));
+    for (std::vector<int>& r : rows)
+        r.resize(static_cast<size_t>(m + 1));
+    auto& [before, last, row] = rows;
     for (qsizetype j = 0; j <= m; ++j)
         last[static_cast<size_t>(j)] = static_cast<int>(j);
+    int lastLeast = 0; // the least count of the row before
     for (qsizetype i = 1; i <= n; ++i) {
         row[0] = static_cast<int>(i);
+        int least = row[0];
         for (qsizetype j = 1; j <= m; ++j) {
             const auto at = static_cast<size_t>(j);
             const int change = a[i - 1] == b[j - 1] ? 0 : 1;
-            int best = std::min({last[at] + 1, row[at - 1] + 1, last[at - 1] + change});
+            int best = std::min(std::min(last[at], row[at - 1]) + 1, last[at - 1] + change);
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 best = std::min(best, before[at - 2] + 1);
             row[at] = best;
+            least = std::min(least, best);
         }
+        // A count comes from the row before, or from the one before that
+        // plus one: once both rows exceed limit, every later one does.
+        if (least > limit && lastLeast > limit)
+            return limit + 1;
+        lastLeast = least;
         std::swap(before, last);
         std::swap(last, row);
     }
-    return last[static_cast<size_t>(m)];
+    return std::min(last[static_cast<size_t>(m)], limit + 1);
 }
 
 } // namespace
@@ -359,14 +370,24 @@ QStringList ContestTable::nearestNames(QStringView name, int max) const {
     // The nearest name of each row, its distance and the row.
     std::vector<std::pair<int, qsizetype>> close;
     std::vector<int> best(rows_.size(), -1);
+    std::array<std::vector<int>, 3> rows;
     for (auto it = byName_.constBegin(); it != byName_.constEnd(); ++it) {
         const QString& k = it.key();
         const qsizetype shorter = std::min(k.size(), wanted.size());
-        int d = distance(wanted, k);
-        // One beginning the other (CQWW, CQWWCW) is close, however long the rest.
-        if (shorter >= 2 && (k.startsWith(wanted) || wanted.startsWith(k)))
-            d = std::min(d, 1);
-        if (d > std::max<qsizetype>(1, shorter / 3))
+        const qsizetype allowed = std::max<qsizetype>(1, shorter / 3);
+        int d = 0;
+        if (shorter >= 2 && (k.startsWith(wanted) || wanted.startsWith(k))) {
+            // One beginning the other (CQWW, CQWWCW) is close, however long the rest.
+            d = k.size() == wanted.size() ? 0 : 1;
+        } else {
+            // Names differing in length by more than is allowed are at least
+            // that far apart: a long CONTEST value costs no distance to each
+            // name of the table.
+            if (std::abs(k.size() - wanted.size()) > allowed)
+                continue;
+            d = distance(wanted, k, static_cast<int>(allowed), rows);
+        }
+        if (d > allowed)
             continue;
         int& b = best[static_cast<size_t>(*it)];
         if (b < 0 || d < b)

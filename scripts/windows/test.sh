@@ -57,7 +57,9 @@ for t in system_tests text_tests cabrillo_tests adif_tests contest_tests score_t
 done
 for t in "$bin"/replay_*.exe; do
   name=$(basename "$t" .exe)
-  check "$name" env WINEPATH="$build_path" wine "$t" "$root/fuzz/corpus/${name#replay_}"
+  inputs=("$root/fuzz/corpus/${name#replay_}")
+  [ -d "$root/fuzz/regression/${name#replay_}" ] && inputs+=("$root/fuzz/regression/${name#replay_}")
+  check "$name" env WINEPATH="$build_path" wine "$t" "${inputs[@]}"
 done
 for t in gui_tests startup_tests; do
   check "$t" env WINEPATH="$build_path" WINEQT_QPA_PLATFORM=windows wine "$bin/$t.exe"
@@ -72,6 +74,12 @@ check "zip: the country file and its notice" \
   test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample
 mkdir -p "$sample"
+# The converter from the folder finds the country file beside it and scores a log.
+check "zip: the score with the bundled country file" bash -c '
+  cd "$1" && wine ./ravenquay-convert.exe --score "$2" | tr -d "\r" >"$3/score.txt" &&
+  grep -q "= 96 (points x mults)" "$3/score.txt" && ! grep -q "hamradio-files" "$3/score.txt" &&
+  grep -qi "country file: .*cty.dat, version 2" "$3/score.txt" || { cat "$3/score.txt"; false; }' _ \
+  "$app" "$(winpath "$root/tests/fixtures")\merge-contest.cbr" "$sample"
 # The converter from the folder converts the sample log like the Linux one.
 check "zip: ravenquay-convert" bash -c '
   cd "$1" && wine ./ravenquay-convert.exe "$2" -o "$3\\sample.adi" &&

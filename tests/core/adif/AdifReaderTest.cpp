@@ -366,6 +366,12 @@ TEST(AdifReader, PassesByATagThatIsNoAdifFields) {
     EXPECT_EQ(strays.modes, QStringList({QStringLiteral("CW"), QString()}));
     EXPECT_EQ(strays.tags,
               QStringList({QStringLiteral("2 <Seq (S):3>"), QStringLiteral("3 <:2>")}));
+    expectStreamMatches(log);
+    // Placed on a later line than its record's first tag, such a tag leaves
+    // the record's line as it is.
+    const QByteArray later = "<1:3> E\n<:3> E\n<EOR>";
+    EXPECT_EQ(AdifReader::read(later).record(0).line(), 1);
+    expectStreamMatches(later);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -202,6 +202,12 @@ TEST(CabrilloCheck, NoRealTimeSaysNothingOfThePeriod) {
     EXPECT_EQ(report.count(CheckRule::NothingInPeriod), 0) << listed(report);
     for (const CheckFinding& f : report.findings())
         EXPECT_GE(f.line, 1) << listed(report);
+    // The same for a QSO line without fields, against a contest given.
+    const QStringList bare = {"START-OF-LOG:", "QSO:"};
+    const CheckReport bareReport = check(bare, u"CQ-WW-CW");
+    EXPECT_EQ(bareReport.count(CheckRule::NothingInPeriod), 0) << listed(bareReport);
+    for (const CheckFinding& f : bareReport.findings())
+        EXPECT_TRUE(f.line >= 1 && f.line <= bare.size()) << listed(bareReport);
 }
 
 // A contest named on the command line wins over the log's CONTEST line.
