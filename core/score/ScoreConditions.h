@@ -31,9 +31,10 @@ public:
     };
 
     // The conditions of rules, placed by countries, for the station ownCall;
-    // rules and countries must outlive them.
+    // countries must outlive them.
     ScoreConditions(const ScoringRules& rules, const CountryFile& countries, QStringView ownCall);
 
+    // Where call is, counted in list.
     Spot spotOf(QStringView call, CountryList list) const {
         Spot spot;
         spot.entity = static_cast<int>(countries_.entityOf(call, list));

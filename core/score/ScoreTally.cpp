@@ -24,7 +24,6 @@ ScoreTally::ScoreTally(const ScoringRules& rules, qint64 logBytes)
     worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 100, 0, 1 << 26)));
 }
 
-// A spilled text's number, above every packed one.
 quint64 ScoreTally::codeOf(const QString& text) {
     const auto it = texts_.constFind(text);
     if (it != texts_.constEnd())
@@ -56,7 +55,6 @@ quint32 ScoreTally::scopeOf(ScoreScope scope, int band, int mode) {
     return 0;
 }
 
-// The row of a band and mode in rows_, a new one added.
 int ScoreTally::rowIndexOf(int band, int mode) {
     const int key = band * 4 + (modes_ ? mode : 3);
     if (static_cast<size_t>(key) >= rowIndex_.size())
