@@ -210,6 +210,9 @@ int main(int argc, char** argv) {
     // A general logger's logbook of the same QSOs for the merge to fill in:
     // the ADIF 3 file without the exchange, a digital QSO's mode given as
     // FT8. Made by sed, not in this process, for the same reason as the log.
+    // About 33k of the million lines match no record, and rightly: the
+    // generator puts phone 150 kHz up, so most 160 m phone QSOs lie between
+    // 2001 and 2049 kHz, in no band, and neither side has a band to match.
     const std::string logbook1m = dir.filePath(QStringLiteral("logbook.adi")).toStdString();
     if (!run({"sed", "-E",
               "s/<(RST_SENT|RST_RCVD|STX|SRX|STX_STRING|SRX_STRING|MY_CQ_ZONE|CQZ|CONTEST_ID|"

@@ -1,6 +1,7 @@
 // MergeCommand: the logbook and logs read, the merge run, its report written a line each.
 #include "MergeCommand.h"
 
+#include "AdifExport.h"
 #include "AtomicFile.h"
 #include "ConvertOptions.h"
 #include "ErrnoText.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace ravenquay {
 
@@ -68,11 +70,12 @@ bool sameFile(const QString& a, const QString& b) {
     return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
 }
 
-LineList readLog(const QString& name, const ConvertOptions& options, std::FILE* in) {
+// A log the merge takes whole, as lines.
+LineList readLog(const LogSource& log, const ConvertOptions& options) {
     const TextEncoding markless = options.encoding.value_or(TextEncoding());
-    if (name != u"-")
-        return TextFileReader::readFile(name, markless);
-    const std::unique_ptr<QIODevice> device = LogSource::standardInput(in).device();
+    if (log.name() != u"-")
+        return TextFileReader::readFile(log.name(), markless);
+    const std::unique_ptr<QIODevice> device = log.device();
     device->open(QIODevice::ReadOnly);
     return TextFileReader::decodeLines(device->readAll(), markless);
 }
@@ -85,13 +88,33 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
     const QString& logbookPath = *options.merge;
     const bool toFile = !options.toStandardOutput();
     LogbookMerge merge(modes, contests);
-    std::deque<LineList> logs; // in place while the merge lasts
+    // In place while the merge lasts: a big log is read a block at a time
+    // after a first pass over it, so that its text is never held whole.
+    std::deque<LogSource> sources;
+    std::deque<LineList> logs;
     std::unique_ptr<Logbook> logbook;
     QString subject = logbookPath;
     try {
         for (const QString& name : options.logs) {
             subject = name;
-            logs.push_back(readLog(name, options, in));
+            sources.push_back(name == u"-" ? LogSource::standardInput(in) : LogSource::file(name));
+            AdifExport::Settings settings;
+            settings.format = AdifExport::Format::Adif3;
+            settings.encoding = options.encoding;
+            settings.inBlocks = true;
+            // The merge converts every line and names the one that fails.
+            settings.checkLines = false;
+            AdifExport scan(modes, contests, settings);
+            if (const std::optional<AdifExport::Problem> problem = scan.scan(sources.back())) {
+                say(err, problem->subject, problem->message);
+                return ConvertCommand::ExitStatus::Failure;
+            }
+            if (scan.goesInBlocks()) {
+                merge.addLog(sources.back(), scan.encoding(), scan.markLength(), scan.header(),
+                             name);
+                continue;
+            }
+            logs.push_back(readLog(sources.back(), options));
             merge.addLog(logs.back(), name);
         }
         subject = logbookPath;

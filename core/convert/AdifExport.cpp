@@ -81,6 +81,8 @@ BlockConversion::HeaderScan AdifExport::headerScan() const {
 }
 
 BlockConversion::LineCheck AdifExport::lineCheck() const {
+    if (!settings_.checkLines)
+        return [](QStringView) {};
     return settings_.format == Format::Adif3 ? &Adif3Conversion::checkLine
                                              : &ConversionRun::checkLine;
 }

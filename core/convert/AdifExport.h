@@ -48,6 +48,9 @@ public:
         std::optional<TextEncoding> encoding;
         // Whether a big log may be converted on every core.
         bool inBlocks = false;
+        // Whether the first pass checks each QSO line; a caller that converts
+        // every line itself and names the one that fails may spare it.
+        bool checkLines = true;
     };
 
     // What failed, named for the user: the log (with the line, "LOG:LINE",
@@ -86,6 +89,13 @@ public:
     // frequency) throws Failure; output keeps the records made before the
     // failing line, and report() their warnings.
     void convert(const LineList& input, ConversionState& state, LineList& output);
+
+    // After a scan without problem: the header values it found, how the log
+    // is read, and whether the second pass goes in blocks (BlockConversion).
+    const ConversionState& header() const noexcept { return state_; }
+    const TextEncoding& encoding() const noexcept { return shape_.encoding; }
+    qsizetype markLength() const noexcept { return shape_.markLength; }
+    bool goesInBlocks() const { return inBlocks(); }
 
     // What the last conversion could not place (ADIF 3 only).
     const ConversionReport& report() const noexcept { return report_; }

@@ -4,6 +4,7 @@
 
 #include "Adif3Conversion.h"
 #include "BlockPipeline.h"
+#include "BlockReader.h"
 #include "Failure.h"
 #include "HugePages.h"
 #include "TextEncoder.h"
@@ -99,66 +100,6 @@ Block convert(Block block, const TextEncoding& encoding, Conversion& conversion)
     block.endedText = reader.endedAtNul();
     return block;
 }
-
-// Reads the log a block at a time, each block ending after an LF byte (or at
-// the end of the log), the rest carried into the next.
-class BlockReader {
-public:
-    BlockReader(const LogSource& log, qsizetype markLength)
-        : path_(log.name()), device_(log.device()) {
-        if (!device_->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-            !device_->seek(markLength))
-            throw Failure(TextFileReader::openFailureMessage(path_, device_->errorString()));
-        // A few blocks per core even in a small log, none beyond the largest size.
-        const auto cores = static_cast<qint64>(WorkPool::processors());
-        blockBytes_ = static_cast<qsizetype>(std::clamp<qint64>(device_->size() / (4 * cores),
-                                                                BlockConversion::kMinimumBlockBytes,
-                                                                BlockConversion::kBlockBytes));
-    }
-
-    qsizetype blockBytes() const noexcept { return blockBytes_; }
-
-    bool next(QByteArray& block) {
-        block.resize(0);
-        block.append(carry_);
-        carry_.resize(0);
-        while (!atEnd_) {
-            const qsizetype old = block.size();
-            block.resize(old + blockBytes_);
-            const qsizetype got = readFully(block.data() + old, blockBytes_);
-            block.resize(old + got);
-            atEnd_ = got < blockBytes_;
-            for (qsizetype i = block.size(); !atEnd_ && i > old; --i) {
-                if (block[i - 1] == '\n') {
-                    carry_ = block.sliced(i);
-                    block.resize(i);
-                    return true;
-                }
-            }
-        }
-        return !block.isEmpty();
-    }
-
-private:
-    qsizetype readFully(char* out, qsizetype size) {
-        qsizetype got = 0;
-        while (got < size) {
-            const qint64 n = device_->read(out + got, size - got);
-            if (n < 0)
-                throw Failure(TextFileReader::openFailureMessage(path_, device_->errorString()));
-            if (n == 0)
-                break;
-            got += static_cast<qsizetype>(n);
-        }
-        return got;
-    }
-
-    QString path_;
-    std::unique_ptr<QIODevice> device_;
-    QByteArray carry_;
-    qsizetype blockBytes_;
-    bool atEnd_ = false;
-};
 
 // Buffers go round: fresh memory costs a page fault per 4 KiB, so each
 // buffer is made once, on huge pages, and used for block after block.

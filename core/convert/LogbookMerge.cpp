@@ -5,14 +5,21 @@
 #include "AdifReader.h"
 #include "AdifRecordStream.h"
 #include "AdxRecordPlaces.h"
+#include "BlockPipeline.h"
+#include "BlockReader.h"
 #include "ContestTable.h"
 #include "ConversionState.h"
 #include "Failure.h"
+#include "LogSource.h"
 #include "MappedPages.h"
+#include "MergeFields.h"
+#include "MergeValues.h"
 #include "ModeTable.h"
 #include "RavenquayFields.h"
+#include "RecordLine.h"
 #include "Text.h"
 #include "TextFileReader.h"
+#include "TextLineReader.h"
 #include "WorkPool.h"
 
 #include <QDate>
@@ -20,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <span>
@@ -29,151 +37,18 @@ namespace ravenquay {
 
 using namespace text::literals;
 
+static_assert(LogbookMerge::kFieldCount == MergeFields::kCount);
+static_assert(MergeFields::kCount <= 32, "a record's fields are a 32-bit mask");
+
 namespace {
-
-constexpr std::array<QStringView, LogbookMerge::kFieldCount> kFields = {
-    u"RST_SENT",   u"RST_RCVD",     u"STX",       u"SRX",         u"STX_STRING",    u"SRX_STRING",
-    u"CONTEST_ID", u"MY_CQ_ZONE",   u"CQZ",       u"MY_ITU_ZONE", u"ITUZ",          u"MY_STATE",
-    u"STATE",      u"MY_ARRL_SECT", u"ARRL_SECT", u"PRECEDENCE",  u"CHECK",         u"CLASS",
-    u"MY_NAME",    u"NAME",         u"TX_PWR",    u"RX_PWR",      u"MY_GRIDSQUARE", u"GRIDSQUARE",
-    u"MY_IOTA",    u"IOTA",         u"DARC_DOK",  u"AGE",
-};
-static_assert(LogbookMerge::kFieldCount <= 32, "a record's fields are a 32-bit mask");
-
-// The same names as bytes, for writing.
-const std::array<QByteArray, LogbookMerge::kFieldCount>& fieldNamesLatin1() {
-    static const std::array<QByteArray, LogbookMerge::kFieldCount> names = [] {
-        std::array<QByteArray, LogbookMerge::kFieldCount> n;
-        for (size_t k = 0; k < n.size(); ++k)
-            n[k] = kFields[k].toLatin1();
-        return n;
-    }();
-    return names;
-}
 
 // The fields a record is matched by, read before the exchange fields.
 enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kMatchFields };
-
-constexpr char16_t upper(char16_t c) noexcept {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-constexpr char16_t lower(char16_t c) noexcept {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool allDigits(QStringView s) noexcept {
-    return !s.isEmpty() &&
-           std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-int digits(QStringView s) noexcept {
-    int n = 0;
-    for (const QChar c : s)
-        n = n * 10 + (c.unicode() - u'0');
-    return n;
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-qint64 daysFromCivil(int y, int m, int d) noexcept {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return qint64{era} * 146097 + doe - 719468;
-}
-
-// Seconds since 1970 of yyyymmdd and hhmm or hhmmss (blanks around either
-// aside); -1 when either is no real one.
-qint64 secondsOf(QStringView date, QStringView time) noexcept {
-    date = text::trim(date);
-    time = text::trim(time);
-    if (date.size() != 8 || !allDigits(date) || (time.size() != 4 && time.size() != 6) ||
-        !allDigits(time))
-        return -1;
-    const int y = digits(date.first(4));
-    const int m = digits(date.sliced(4, 2));
-    const int d = digits(date.sliced(6, 2));
-    constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
-        return -1;
-    const int h = digits(time.first(2));
-    const int mi = digits(time.sliced(2, 2));
-    const int s = time.size() == 6 ? digits(time.sliced(4, 2)) : 0;
-    if (h > 23 || mi > 59 || s > 59)
-        return -1;
-    return daysFromCivil(y, m, d) * 86400 + h * 3600 + mi * 60 + s;
-}
 
 // A 64-bit mix of the words of a key.
 constexpr quint64 mix(quint64 h, quint64 v) noexcept {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
-}
-
-// A value as it is compared: without blanks around it, letters in any case,
-// a whole number by its value ("007" is "7").
-bool sameValue(QStringView a, QStringView b) {
-    a = text::trim(a);
-    b = text::trim(b);
-    if (allDigits(a) && allDigits(b)) {
-        while (a.size() > 1 && a.front() == u'0')
-            a = a.sliced(1);
-        while (b.size() > 1 && b.front() == u'0')
-            b = b.sliced(1);
-        return a == b;
-    }
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Fields as LogbookMerge keeps them: a byte for the field, two for the
-// length, then the value's UTF-8 bytes.
-// Values longer than 64 KiB are cut: no exchange is that long.
-void keepField(QByteArray& out, int field, QStringView value) {
-    const bool ascii =
-        std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray utf8 = ascii ? QByteArray() : value.toUtf8();
-    const qsizetype size = ascii ? value.size() : utf8.size();
-    const auto n = std::min<qsizetype>(size, 0xFFFF);
-    out.append(static_cast<char>(field));
-    out.append(static_cast<char>(n >> 8));
-    out.append(static_cast<char>(n & 0xFF));
-    if (!ascii) {
-        out.append(utf8.constData(), n);
-        return;
-    }
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char* o = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        o[i] = static_cast<char>(value[i].unicode());
-}
-
-struct KeptField {
-    int field;
-    QByteArrayView value;
-};
-
-template <typename F> void forEachKept(QByteArrayView fields, F&& f) {
-    qsizetype i = 0;
-    while (i + 3 <= fields.size()) {
-        const int field = static_cast<unsigned char>(fields[i]);
-        const qsizetype n = (qsizetype{static_cast<unsigned char>(fields[i + 1])} << 8) |
-                            static_cast<unsigned char>(fields[i + 2]);
-        f(KeptField{field, fields.sliced(i + 3, n)});
-        i += 3 + n;
-    }
-}
-
-// The band of a FREQ in megahertz, as many decimals as a logger writes.
-QStringView bandOfFrequency(QStringView freq) {
-    bool ok = false;
-    const double mhz = text::trim(freq).toDouble(&ok);
-    if (!ok || !(mhz > 0) || mhz > 1e7)
-        return {};
-    return AdifBands::bandAt(static_cast<qint64>(std::llround(mhz * 1e4)));
 }
 
 bool isBlank(char c) noexcept {
@@ -190,20 +65,42 @@ QString plural(qsizetype n, const char* one, const char* many) {
 struct LogbookMerge::Qso {
     quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
-    quint64 band = 0;    // packedBand(), 0: none
+    quint64 band = 0;    // MergeValues::packedBand(), 0: none
     qint32 call = 0;     // in the calls of its block, or of the records
     qint32 callSize = 0;
     qint32 block = 0;   // a line's block
     qint32 inBlock = 0; // a line's place among the block's QSO lines
     qint32 number = 0;  // a line's line in its log, a record's number
-    qint8 group = -1;   // modeGroup()
+    qint8 group = -1;   // MergeValues::modeGroup()
     bool matchable() const noexcept {
         return seconds >= 0 && callSize > 0 && band != 0 && group >= 0;
     }
 };
 
+// The lines of a stretch of a log, converted on a thread of their own.
+struct LogbookMerge::LineBlock {
+    size_t log = 0;
+    qsizetype from = 0; // lines [from, to) of the log's LineList
+    qsizetype to = 0;
+    QByteArray bytes;          // or whole lines of a log read in blocks
+    bool endedText = false;    // a NUL in bytes ended the text
+    std::vector<Qso> qsos;     // one for each line, numbered in the block from 1
+    qsizetype qsoLines = 0;    // the QSO lines among them
+    QString failure;           // why the line failureLine (in the block) fails
+    qsizetype failureLine = 0; // 0: none
+    QByteArray fields;
+    std::vector<qsizetype> fieldEnds; // each QSO line's, in order
+    QString calls;
+    std::exception_ptr error;
+};
+
 struct LogbookMerge::Log {
-    const LineList* lines = nullptr;
+    const LineList* lines = nullptr; // or, for a log read in blocks, its source
+    const LogSource* source = nullptr;
+    TextEncoding encoding;
+    qsizetype markLength = 0;
+    std::vector<LineBlock> blocks; // a log read in blocks: its blocks, in order
+    std::exception_ptr failure;    // why it could not be read
     ConversionState state;
     QString name;
     QString contest;  // as the header names it
@@ -216,20 +113,6 @@ struct LogbookMerge::Log {
     QString period; // how the messages name it
     qsizetype unmatchedRecords = 0;
     QStringList recordExamples;
-};
-
-// The lines of a stretch of a log, converted on a thread of their own.
-struct LogbookMerge::LineBlock {
-    size_t index = 0; // in blocks_
-    size_t log = 0;
-    qsizetype from = 0; // lines [from, to) of the log
-    qsizetype to = 0;
-    size_t first = 0;       // the place of line from in lines_
-    qsizetype qsoLines = 0; // the QSO lines among them
-    QByteArray fields;
-    std::vector<qsizetype> fieldEnds; // each QSO line's, in order
-    QString calls;
-    std::exception_ptr failure;
 };
 
 // The key of a QSO: its call (in calls), its band and its mode group.
@@ -253,7 +136,7 @@ QByteArrayView LogbookMerge::lineFields(const Qso& q) const noexcept {
 }
 
 const std::array<QStringView, LogbookMerge::kFieldCount>& LogbookMerge::fieldNames() {
-    return kFields;
+    return MergeFields::names();
 }
 
 LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
@@ -262,114 +145,6 @@ LogbookMerge::LogbookMerge(const ModeTable& modes, const ContestTable& contests)
 }
 
 LogbookMerge::~LogbookMerge() = default;
-
-int LogbookMerge::modeGroup(QStringView mode) {
-    mode = text::trim(mode);
-    if (mode.isEmpty())
-        return -1;
-    // Up to twelve letters in upper case, compared at once: this runs for
-    // every record of the logbook.
-    constexpr qsizetype kLongest = 12; // DIGITALVOICE
-    if (mode.size() > kLongest)
-        return 4;
-    char16_t name[kLongest];
-    for (qsizetype i = 0; i < mode.size(); ++i)
-        name[i] = upper(mode[i].unicode());
-    const QStringView m(name, mode.size());
-    const auto is = [m](QStringView word) { return text::equals(m, word); };
-    if (is(u"CW"))
-        return 0;
-    if (is(u"SSB") || is(u"AM") || is(u"USB") || is(u"LSB") || is(u"PH") || is(u"DIGITALVOICE"))
-        return 1;
-    if (is(u"FM"))
-        return 2;
-    if (is(u"RTTY") || is(u"RY"))
-        return 3;
-    return 4;
-}
-
-// A band's name, lower case, packed into a number: every ADIF band has at
-// most eight letters. 0 for none or for a longer name.
-quint64 LogbookMerge::packedBand(QStringView band) {
-    band = text::trim(band);
-    if (band.isEmpty() || band.size() > 8)
-        return 0;
-    quint64 packed = 0;
-    for (const QChar c : band) {
-        if (c.unicode() <= u' ' || c.unicode() >= 0x7F)
-            return 0;
-        packed = packed << 8 | lower(c.unicode());
-    }
-    return packed;
-}
-
-namespace {
-
-QString unpackedBand(quint64 packed) {
-    QString band;
-    for (int shift = 56; shift >= 0; shift -= 8)
-        if (const auto c = static_cast<char16_t>(packed >> shift & 0xFF))
-            band.append(QChar(c));
-    return band;
-}
-
-// The fields of the record line the ADIF 3 output makes of a QSO line, each
-// <TAG:n>value or <TAG:n:T>value, in ASCII.
-class RecordLine final : public LineSink {
-public:
-    void addLine(QStringView line) override {
-        text_.truncate(0);
-        text_.append(line);
-    }
-    bool isEmpty() const noexcept { return text_.isEmpty(); }
-    void clear() { text_.truncate(0); }
-
-    template <typename F> void forEachField(F&& f) const {
-        const char16_t* s = reinterpret_cast<const char16_t*>(text_.utf16());
-        const qsizetype n = text_.size();
-        qsizetype i = 0;
-        while (i < n) {
-            if (s[i] != u'<') {
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < n && s[j] != u':' && s[j] != u'>')
-                ++j;
-            if (j >= n || s[j] != u':') {
-                i = j + 1;
-                continue;
-            }
-            const QStringView tag(s + i + 1, j - i - 1);
-            qsizetype length = 0;
-            ++j;
-            while (j < n && s[j] >= u'0' && s[j] <= u'9')
-                length = length * 10 + (s[j++] - u'0');
-            while (j < n && s[j] != u'>')
-                ++j;
-            const qsizetype value = j + 1;
-            length = std::min(length, n - value);
-            if (length < 0)
-                return;
-            f(tag, QStringView(s + value, length));
-            i = value + length;
-        }
-    }
-
-private:
-    QString text_;
-};
-
-// The number of an exchange field by its name, or -1.
-int fieldIndex(QStringView tag) noexcept {
-    for (size_t k = 0; k < kFields.size(); ++k)
-        if (kFields[k].size() == tag.size() && kFields[k][0] == tag[0] &&
-            text::equals(kFields[k], tag))
-            return static_cast<int>(k);
-    return -1;
-}
-
-} // namespace
 
 void LogbookMerge::addLog(const LineList& log, const QString& name) {
     Log entry;
@@ -384,27 +159,67 @@ void LogbookMerge::addLog(const LineList& log, const QString& name) {
     logs_.push_back(std::move(entry));
 }
 
-void LogbookMerge::convertBlock(LineBlock& block) {
+void LogbookMerge::addLog(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
+                          const ConversionState& header, const QString& name) {
+    Log entry;
+    entry.source = &log;
+    entry.encoding = encoding;
+    entry.markLength = markLength;
+    entry.state = header;
+    entry.state.station = {};
+    entry.name = name;
+    entry.contest = entry.state.contestname.trimmed();
+    logs_.push_back(std::move(entry));
+}
+
+namespace {
+
+// Calls f(line, number) for the lines [from, to) of lines, numbered from
+// from + 1, or, when lines is null, for the lines of bytes in encoding,
+// numbered from 1; f returns false to stop. Returns whether a NUL ended the
+// text of bytes.
+template <typename F>
+bool forEachLine(const LineList* lines, qsizetype from, qsizetype to, const TextEncoding& encoding,
+                 QByteArrayView bytes, F&& f) {
+    if (lines) {
+        for (qsizetype i = from; i < to; ++i)
+            if (!f(lines->at(i), i + 1))
+                break;
+        return false;
+    }
+    TextLineReader reader(encoding, bytes);
+    QStringView line;
+    for (qsizetype number = 1; reader.next(line); ++number)
+        if (!f(line, number))
+            break;
+    return reader.endedAtNul();
+}
+
+} // namespace
+
+// Each line gets its Qso in block.qsos, numbered as forEachLine numbers it;
+// the first line that fails ends the block, saying why.
+void LogbookMerge::convertBlock(LineBlock& block) const {
     const Log& log = logs_[block.log];
     const ModeTable modes(modes_.modelist());
     Adif3Conversion conversion(log.state, modes, contests_, {}, QDateTime());
     RecordLine record;
-    block.fieldEnds.reserve(static_cast<size_t>(block.to - block.from));
-    for (qsizetype i = block.from; i < block.to; ++i) {
-        const QStringView line = log.lines->at(i);
+    const auto convert = [&](QStringView line, qsizetype number) {
+        Qso& qso = block.qsos.emplace_back();
         record.clear();
         try {
             conversion.convertLine(line, record);
         } catch (const Failure& failure) {
-            throw Failure(
-                QStringLiteral("%1:%2: %3").arg(log.name).arg(i + 1).arg(failure.message()));
+            block.failure = failure.message();
+            block.failureLine = number;
+            return false;
         }
         if (record.isEmpty())
-            continue;
+            return true;
         QStringView call, date, time, band, mode, cabrilloMode;
         record.forEachField([&](QStringView tag, QStringView value) {
-            if (const int k = fieldIndex(tag); k >= 0)
-                keepField(block.fields, k, value);
+            if (const int k = MergeFields::index(tag); k >= 0)
+                MergeFields::keep(block.fields, k, value);
             else if (text::equals(tag, u"CALL"_sv))
                 call = value;
             else if (text::equals(tag, u"QSO_DATE"_sv))
@@ -419,22 +234,23 @@ void LogbookMerge::convertBlock(LineBlock& block) {
                 cabrilloMode = value;
         });
         block.fieldEnds.push_back(block.fields.size());
-        Qso qso;
-        qso.block = static_cast<qint32>(block.index);
         qso.inBlock = static_cast<qint32>(block.qsoLines);
-        qso.number = static_cast<qint32>(i + 1);
-        qso.seconds = secondsOf(date, time);
-        qso.band = packedBand(band);
-        qso.group = static_cast<qint8>(modeGroup(mode.isEmpty() ? cabrilloMode : mode));
+        qso.number = static_cast<qint32>(number);
+        qso.seconds = MergeValues::secondsOf(date, time);
+        qso.band = MergeValues::packedBand(band);
+        qso.group =
+            static_cast<qint8>(MergeValues::modeGroup(mode.isEmpty() ? cabrilloMode : mode));
         qso.call = static_cast<qint32>(block.calls.size());
         for (const QChar c : call)
-            block.calls.append(QChar(upper(c.unicode())));
+            block.calls.append(QChar(MergeValues::upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
         qso.key = keyOf(qso, block.calls);
-        // Each block fills its own stretch of lines_: no other thread writes there.
-        lines_[block.first + static_cast<size_t>(i - block.from)] = qso;
         ++block.qsoLines;
-    }
+        return true;
+    };
+    block.endedText =
+        forEachLine(log.lines, block.from, block.to, log.encoding, block.bytes, convert);
+    block.bytes = QByteArray();
 }
 
 namespace {
@@ -460,17 +276,17 @@ void LogbookMerge::readLogbook() {
         adxPlaces = AdxRecordPlaces::find(logbook);
 
     std::vector<QStringView> wanted = {u"CALL", u"QSO_DATE", u"TIME_ON", u"BAND", u"FREQ", u"MODE"};
-    wanted.insert(wanted.end(), kFields.begin(), kFields.end());
+    wanted.insert(wanted.end(), MergeFields::names().begin(), MergeFields::names().end());
     RecordTaker taker;
     taker.take = [&](const AdifRecordStream& stream) {
         Qso qso;
         qso.number = static_cast<qint32>(stream.number());
-        qso.seconds = secondsOf(stream.value(kDate), stream.value(kTime));
+        qso.seconds = MergeValues::secondsOf(stream.value(kDate), stream.value(kTime));
         QStringView band = stream.value(kBand);
         if (text::trim(band).isEmpty())
-            band = bandOfFrequency(stream.value(kFreq));
-        qso.band = packedBand(band);
-        qso.group = static_cast<qint8>(modeGroup(stream.value(kMode)));
+            band = MergeValues::bandOfFrequency(stream.value(kFreq));
+        qso.band = MergeValues::packedBand(band);
+        qso.group = static_cast<qint8>(MergeValues::modeGroup(stream.value(kMode)));
         const QStringView call = text::trim(stream.value(kCall));
         // Calls are found by 32-bit offsets: no logbook of calls comes near.
         if (recordCalls_.size() + call.size() > std::numeric_limits<qint32>::max())
@@ -479,13 +295,13 @@ void LogbookMerge::readLogbook() {
         qso.call = static_cast<qint32>(recordCalls_.size());
         recordCalls_.resize(recordCalls_.size() + call.size());
         std::transform(call.begin(), call.end(), recordCalls_.begin() + qso.call,
-                       [](QChar c) { return QChar(upper(c.unicode())); });
+                       [](QChar c) { return QChar(MergeValues::upper(c.unicode())); });
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
         qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
-        for (qsizetype k = 0; k < static_cast<qsizetype>(kFields.size()); ++k)
+        for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
-                keepField(recordFields_, static_cast<int>(k), v);
+                MergeFields::keep(recordFields_, static_cast<int>(k), v);
         recordFieldStart_.push_back(recordFields_.size());
         Place place;
         if (!adx_) {
@@ -523,59 +339,134 @@ void LogbookMerge::readLogbook() {
     }
 }
 
+// The logs held as lines, in stretches to convert on every core.
+std::vector<LogbookMerge::LineBlock> LogbookMerge::lineListBlocks() const {
+    constexpr qsizetype kBlockLines = 32768;
+    std::vector<LineBlock> blocks;
+    for (size_t l = 0; l < logs_.size(); ++l)
+        if (const LineList* lines = logs_[l].lines)
+            for (qsizetype from = 0; from < lines->size(); from += kBlockLines) {
+                LineBlock& block = blocks.emplace_back();
+                block.log = l;
+                block.from = from;
+                block.to = std::min(lines->size(), from + kBlockLines);
+                block.qsos.reserve(static_cast<size_t>(block.to - from));
+            }
+    return blocks;
+}
+
+// Log l a block at a time, each converted beside the others and kept in
+// order without its bytes, up to a line that fails or a NUL that ends the
+// text: only the blocks on the way take the memory of their text.
+void LogbookMerge::streamLog(size_t l) {
+    Log& log = logs_[l];
+    BlockReader reader(*log.source, log.markLength);
+    BlockPipeline::run<LineBlock>(
+        WorkPool(WorkPool::processors()),
+        [&](LineBlock& block, size_t) {
+            block.log = l;
+            return reader.next(block.bytes);
+        },
+        [this](LineBlock& block) { convertBlock(block); },
+        [&log](LineBlock& block) {
+            log.blocks.push_back(std::move(block));
+            return !log.blocks.back().endedText && log.blocks.back().failureLine == 0;
+        });
+}
+
+// The blocks of every log, in order, into blocks_ and their lines into
+// lines_, numbered in their log. Throws the first failure of a log, with the
+// log and the line.
+void LogbookMerge::gatherLines(std::vector<LineBlock>& fromLists) {
+    size_t lines = 0;
+    for (const LineBlock& block : fromLists)
+        lines += block.qsos.size();
+    for (const Log& log : logs_)
+        for (const LineBlock& block : log.blocks)
+            lines += block.qsos.size();
+    lines_.reserve(lines);
+    auto fromList = fromLists.begin();
+    for (Log& log : logs_) {
+        if (log.failure)
+            std::rethrow_exception(log.failure);
+        log.first = lines_.size();
+        qsizetype linesBefore = 0;
+        const auto gather = [&](LineBlock& block) {
+            if (block.error)
+                std::rethrow_exception(block.error);
+            // A log held as lines has them numbered in the whole log already.
+            const qsizetype offset = log.lines ? 0 : linesBefore;
+            if (block.failureLine > 0)
+                throw Failure(QStringLiteral("%1:%2: %3")
+                                  .arg(log.name)
+                                  .arg(offset + block.failureLine)
+                                  .arg(block.failure));
+            const auto index = static_cast<qint32>(blocks_.size());
+            for (Qso& q : block.qsos) {
+                q.block = index;
+                if (q.number > 0)
+                    q.number += static_cast<qint32>(offset);
+                lines_.push_back(q);
+            }
+            linesBefore += static_cast<qsizetype>(block.qsos.size());
+            block.qsos = {};
+            blocks_.push_back(std::move(block));
+        };
+        for (LineBlock& block : log.blocks)
+            gather(block);
+        log.blocks = {};
+        for (; fromList != fromLists.end() && &logs_[fromList->log] == &log; ++fromList)
+            gather(*fromList);
+        log.end = lines_.size();
+    }
+}
+
 void LogbookMerge::merge(QByteArrayView logbook, const QString& name, bool mapped) {
     mapped_ = mapped;
     logbook_ = logbook;
     logbookName_ = name;
-    // The logbook is read while the logs are converted, in blocks on every core.
-    constexpr qsizetype kBlockLines = 32768;
-    std::vector<LineBlock>& blocks = blocks_;
-    size_t logFirst = 0;
-    for (size_t l = 0; l < logs_.size(); ++l) {
-        for (qsizetype from = 0; from < logs_[l].lines->size(); from += kBlockLines) {
-            LineBlock block;
-            block.index = blocks.size();
-            block.log = l;
-            block.from = from;
-            block.to = std::min(logs_[l].lines->size(), from + kBlockLines);
-            block.first = logFirst + static_cast<size_t>(from);
-            blocks.push_back(std::move(block));
-        }
-        logFirst += static_cast<size_t>(logs_[l].lines->size());
-    }
-    // A place for every line of every log, a line that is no QSO staying
-    // empty; the blocks fill them in.
-    for (Log& log : logs_) {
-        log.first = lines_.size();
-        lines_.resize(lines_.size() + static_cast<size_t>(log.lines->size()));
-        log.end = lines_.size();
-    }
+    // The logbook is read while the logs are converted on every core: those
+    // held as lines in stretches, those read in blocks each in a pipeline.
+    std::vector<LineBlock> fromLists = lineListBlocks();
+    std::vector<size_t> streamed;
+    for (size_t l = 0; l < logs_.size(); ++l)
+        if (logs_[l].source)
+            streamed.push_back(l);
     std::exception_ptr readFailure;
     const WorkPool pool(WorkPool::processors());
-    pool.run(blocks.size() + 1, [&](size_t i) {
+    pool.run(1 + streamed.size() + fromLists.size(), [&](size_t i) {
         try {
             if (i == 0)
                 readLogbook();
+            else if (i <= streamed.size())
+                streamLog(streamed[i - 1]);
             else
-                convertBlock(blocks[i - 1]);
+                convertBlock(fromLists[i - 1 - streamed.size()]);
         } catch (...) {
-            (i == 0 ? readFailure : blocks[i - 1].failure) = std::current_exception();
+            (i == 0                 ? readFailure
+             : i <= streamed.size() ? logs_[streamed[i - 1]].failure
+                                    : fromLists[i - 1 - streamed.size()].error) =
+                std::current_exception();
         }
     });
     // A log's failure first: it is named before the logbook is.
-    for (const LineBlock& block : blocks)
-        if (block.failure)
-            std::rethrow_exception(block.failure);
+    gatherLines(fromLists);
     if (readFailure)
         std::rethrow_exception(readFailure);
 
     for (Log& log : logs_)
         findPeriod(log);
     counts_.records = static_cast<qsizetype>(records_.size());
-    for (const LineBlock& block : blocks)
+    for (const LineBlock& block : blocks_)
         counts_.lines += block.qsoLines;
     match(pool);
     decide();
+    // The writing wants the insertions alone: what the records were matched
+    // and compared by goes.
+    records_ = {};
+    recordFields_ = QByteArray();
+    recordFieldStart_ = {};
+    recordCalls_ = QString();
 }
 
 // The records worth naming lie in the contest's period, found from the
@@ -617,6 +508,23 @@ struct LogbookMerge::Sorted {
                : seconds != o.seconds ? seconds < o.seconds
                                       : index < o.index;
     }
+    // For a line: whether a record lies within the window of its minute,
+    // and how far it is from the middle of that minute.
+    bool near(const Sorted& record) const noexcept {
+        return record.seconds >= seconds - kWindowSeconds &&
+               record.seconds < seconds + 60 + kWindowSeconds;
+    }
+    qint64 distance(const Sorted& record) const noexcept {
+        return std::abs(record.seconds - (seconds + 30));
+    }
+};
+
+// What one task of the pairing writes: the lines it takes, its count, and
+// its table of pairs in order.
+struct LogbookMerge::Pairing {
+    std::vector<char>& lineTaken;
+    qsizetype& matched;
+    std::vector<std::pair<qint32, qint64>> best;
 };
 
 // Pairs the lines and records of each key, in the window, as many as can be
@@ -672,44 +580,36 @@ void LogbookMerge::match(const WorkPool& pool) {
     pool.run(kTasks, [&](size_t task) {
         const size_t firstBucket = task * kBucketsATask;
         const size_t endBucket = firstBucket + kBucketsATask;
+        Pairing pairing{lineTaken, matched[task], {}};
         pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
                                             lineStarts[endBucket] - lineStarts[firstBucket]),
                     std::span<const Sorted>(records.data() + recordStarts[firstBucket],
                                             recordStarts[endBucket] - recordStarts[firstBucket]),
-                    lineTaken, matched[task]);
+                    pairing);
     });
     for (const qsizetype m : matched)
         counts_.matched += m;
     listUnmatched(lineTaken);
 }
 
+bool LogbookMerge::allowed(const Sorted& line, const Sorted& record) const {
+    if (!line.near(record))
+        return false;
+    const Qso& l = lines_[static_cast<size_t>(line.index)];
+    const Qso& r = records_[static_cast<size_t>(record.index)];
+    return l.band == r.band && l.group == r.group && l.callSize == r.callSize &&
+           lineCall(l) == QStringView(recordCalls_).sliced(r.call, r.callSize);
+}
+
+void LogbookMerge::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
+    pairing.lineTaken[static_cast<size_t>(line.index)] = 1;
+    matchedLine_[static_cast<size_t>(record.index)] = line.index;
+    ++pairing.matched;
+}
+
 void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                               std::vector<char>& lineTaken, qsizetype& matched) {
-    const auto sameKey = [this](const Qso& line, const Qso& record) {
-        return line.band == record.band && line.group == record.group &&
-               line.callSize == record.callSize &&
-               lineCall(line) == QStringView(recordCalls_).sliced(record.call, record.callSize);
-    };
-    // Whether a record lies within the window of a line's minute, and how
-    // far it is from the middle of that minute.
-    const auto near = [](const Sorted& line, const Sorted& record) {
-        return record.seconds >= line.seconds - kWindowSeconds &&
-               record.seconds < line.seconds + 60 + kWindowSeconds;
-    };
-    const auto distance = [](const Sorted& line, const Sorted& record) {
-        return std::abs(record.seconds - (line.seconds + 30));
-    };
-    const auto allowed = [&](const Sorted& line, const Sorted& record) {
-        return near(line, record) && sameKey(lines_[static_cast<size_t>(line.index)],
-                                             records_[static_cast<size_t>(record.index)]);
-    };
-    const auto take = [&](qint32 line, qint32 record) {
-        lineTaken[static_cast<size_t>(line)] = 1;
-        matchedLine_[static_cast<size_t>(record)] = line;
-        ++matched;
-    };
+                               Pairing& pairing) {
     // One key at a time: its lines and records, each in time order.
-    std::vector<std::pair<qint32, qint64>> best; // matches and their distance
     size_t r = 0;
     for (size_t a = 0; a < lines.size();) {
         const quint64 key = lines[a].key;
@@ -729,89 +629,104 @@ void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const So
             continue;
         if (ls.size() == 1 && rs.size() == 1) {
             if (allowed(ls[0], rs[0]))
-                take(ls[0].index, rs[0].index);
+                take(ls[0], rs[0], pairing);
             continue;
         }
         // QSOs with one station on one band and mode come in the same order
         // in both files, whatever the clocks: the matches keep that order,
         // as many as can be, then the nearest. A key of countless QSOs (a
         // logbook of one call) takes the pairs nearest in time first.
-        const size_t n = ls.size();
-        const size_t m = rs.size();
         constexpr size_t kMaxCells = size_t{1} << 16;
-        if ((n + 1) * (m + 1) <= kMaxCells) {
-            best.assign((n + 1) * (m + 1), {0, 0});
-            const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
-            const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
-                return x.first != y.first ? x.first > y.first : x.second < y.second;
-            };
-            for (size_t i = 1; i <= n; ++i)
-                for (size_t j = 1; j <= m; ++j) {
-                    std::pair<qint32, qint64> v = best[at(i - 1, j)];
-                    if (better(best[at(i, j - 1)], v))
-                        v = best[at(i, j - 1)];
-                    if (allowed(ls[i - 1], rs[j - 1])) {
-                        const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
-                                                             best[at(i - 1, j - 1)].second +
-                                                                 distance(ls[i - 1], rs[j - 1])};
-                        if (better(p, v))
-                            v = p;
-                    }
-                    best[at(i, j)] = v;
-                }
-            for (size_t i = n, j = m; i > 0 && j > 0;) {
-                if (best[at(i, j)] == best[at(i - 1, j)]) {
-                    --i;
-                } else if (best[at(i, j)] == best[at(i, j - 1)]) {
-                    --j;
-                } else {
-                    take(ls[i - 1].index, rs[j - 1].index);
-                    --i;
-                    --j;
-                }
-            }
-            continue;
-        }
-        struct Pair {
-            qint64 distance;
-            qint32 line;
-            qint32 record;
-        };
-        std::vector<Pair> pairs;
-        // Each line's candidates, the nearest few: outward from the middle of
-        // its minute, the nearer side first.
-        constexpr int kMaxCandidates = 8;
-        size_t middle = 0;
-        for (const Sorted& line : ls) {
-            while (middle < m && rs[middle].seconds < line.seconds + 30)
-                ++middle;
-            size_t left = middle;
-            size_t right = middle;
-            int taken = 0;
-            while (taken < kMaxCandidates) {
-                const bool canLeft = left > 0 && near(line, rs[left - 1]);
-                const bool canRight = right < m && near(line, rs[right]);
-                if (!canLeft && !canRight)
-                    break;
-                const bool goLeft = canLeft && (!canRight || distance(line, rs[left - 1]) <=
-                                                                 distance(line, rs[right]));
-                const size_t k = goLeft ? --left : right++;
-                if (allowed(line, rs[k])) {
-                    pairs.push_back({distance(line, rs[k]), line.index, rs[k].index});
-                    ++taken;
-                }
-            }
-        }
-        std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-            return x.distance != y.distance ? x.distance < y.distance
-                   : x.line != y.line       ? x.line < y.line
-                                            : x.record < y.record;
-        });
-        for (const Pair& p : pairs)
-            if (!lineTaken[static_cast<size_t>(p.line)] &&
-                matchedLine_[static_cast<size_t>(p.record)] < 0)
-                take(p.line, p.record);
+        if ((ls.size() + 1) * (rs.size() + 1) <= kMaxCells)
+            pairInOrder(ls, rs, pairing);
+        else
+            pairNearest(ls, rs, pairing);
     }
+}
+
+// The most pairs that keep the order of time of both, of those the nearest
+// in sum: a table of the best for each first i lines and j records.
+void LogbookMerge::pairInOrder(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    const size_t n = ls.size();
+    const size_t m = rs.size();
+    std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
+    best.assign((n + 1) * (m + 1), {0, 0});
+    const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    };
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j) {
+            std::pair<qint32, qint64> v = best[at(i - 1, j)];
+            if (better(best[at(i, j - 1)], v))
+                v = best[at(i, j - 1)];
+            if (allowed(ls[i - 1], rs[j - 1])) {
+                const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
+                                                     best[at(i - 1, j - 1)].second +
+                                                         ls[i - 1].distance(rs[j - 1])};
+                if (better(p, v))
+                    v = p;
+            }
+            best[at(i, j)] = v;
+        }
+    for (size_t i = n, j = m; i > 0 && j > 0;) {
+        if (best[at(i, j)] == best[at(i - 1, j)]) {
+            --i;
+        } else if (best[at(i, j)] == best[at(i, j - 1)]) {
+            --j;
+        } else {
+            take(ls[i - 1], rs[j - 1], pairing);
+            --i;
+            --j;
+        }
+    }
+}
+
+// Of countless QSOs of one key, the pairs nearest in time first, each line
+// offered its nearest few records.
+void LogbookMerge::pairNearest(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    struct Pair {
+        qint64 distance;
+        const Sorted* line;
+        const Sorted* record;
+    };
+    std::vector<Pair> pairs;
+    // Each line's candidates, the nearest few: outward from the middle of
+    // its minute, the nearer side first.
+    constexpr int kMaxCandidates = 8;
+    const size_t m = rs.size();
+    size_t middle = 0;
+    for (const Sorted& line : ls) {
+        while (middle < m && rs[middle].seconds < line.seconds + 30)
+            ++middle;
+        size_t left = middle;
+        size_t right = middle;
+        int taken = 0;
+        while (taken < kMaxCandidates) {
+            const bool canLeft = left > 0 && line.near(rs[left - 1]);
+            const bool canRight = right < m && line.near(rs[right]);
+            if (!canLeft && !canRight)
+                break;
+            const bool goLeft =
+                canLeft && (!canRight || line.distance(rs[left - 1]) <= line.distance(rs[right]));
+            const size_t k = goLeft ? --left : right++;
+            if (allowed(line, rs[k])) {
+                pairs.push_back({line.distance(rs[k]), &line, &rs[k]});
+                ++taken;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+        return x.distance != y.distance         ? x.distance < y.distance
+               : x.line->index != y.line->index ? x.line->index < y.line->index
+                                                : x.record->index < y.record->index;
+    });
+    for (const Pair& p : pairs)
+        if (!pairing.lineTaken[static_cast<size_t>(p.line->index)] &&
+            matchedLine_[static_cast<size_t>(p.record->index)] < 0)
+            take(*p.line, *p.record, pairing);
 }
 
 void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
@@ -853,27 +768,13 @@ void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
     }
 }
 
-namespace {
-
-// yyyymmdd and hhmm of seconds since 1970.
-QString dateAndTime(qint64 seconds) {
-    const QDate date = QDate(1970, 1, 1).addDays(seconds / 86400);
-    const qint64 clock = seconds % 86400;
-    return QStringLiteral("%1 %2%3")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")))
-        .arg(clock / 3600, 2, 10, QLatin1Char('0'))
-        .arg(clock / 60 % 60, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 // "K1ABC 20250111 1806 20m CW", what is known of it.
 QString LogbookMerge::describe(const Qso& q, QStringView call) const {
     QStringList parts{call.toString()};
     if (q.seconds >= 0)
-        parts.append(dateAndTime(q.seconds));
+        parts.append(MergeValues::dateAndTime(q.seconds));
     if (q.band != 0)
-        parts.append(unpackedBand(q.band));
+        parts.append(MergeValues::unpackedBand(q.band));
     constexpr const char* kGroups[] = {"CW", "phone", "FM", "RTTY", "digital"};
     if (q.group >= 0)
         parts.append(QLatin1StringView(kGroups[q.group]));
@@ -885,7 +786,7 @@ QString LogbookMerge::named(qsizetype record) const {
     return QStringLiteral("record %1 (%2%3)")
         .arg(q.number)
         .arg(QStringView(recordCalls_).sliced(q.call, q.callSize),
-             q.seconds >= 0 ? u' ' + dateAndTime(q.seconds) : QString());
+             q.seconds >= 0 ? u' ' + MergeValues::dateAndTime(q.seconds) : QString());
 }
 
 // For each matched record, the line's fields it lacks; a field it holds with
@@ -902,14 +803,14 @@ void LogbookMerge::decide() {
         const QByteArrayView recordFields =
             QByteArrayView(recordFields_)
                 .sliced(recordFieldStart_[r], recordFieldStart_[r + 1] - recordFieldStart_[r]);
-        forEachKept(recordFields, [&](KeptField f) {
+        MergeFields::forEach(recordFields, [&](MergeFields::Kept f) {
             held[static_cast<size_t>(f.field)] = f.value;
             holds |= 1u << f.field;
         });
         const auto l = static_cast<size_t>(line);
         const QByteArrayView fromLine = lineFields(lines_[l]);
         quint32 add = 0;
-        forEachKept(fromLine, [&](KeptField f) {
+        MergeFields::forEach(fromLine, [&](MergeFields::Kept f) {
             const quint32 bit = 1u << f.field;
             if (!(holds & bit)) {
                 add |= bit;
@@ -918,7 +819,7 @@ void LogbookMerge::decide() {
             }
             const QString mine = QString::fromUtf8(held[static_cast<size_t>(f.field)]);
             const QString theirs = QString::fromUtf8(f.value);
-            if (sameValue(mine, theirs))
+            if (MergeValues::sameValue(mine, theirs))
                 return;
             ++counts_.differing;
             if (static_cast<qsizetype>(differences_.size()) >= kKeptDifferences) {
@@ -926,9 +827,10 @@ void LogbookMerge::decide() {
                 return;
             }
             differences_.push_back(
-                {logbookName_, QStringLiteral("%1: %2 '%3' kept; the log has '%4'")
-                                   .arg(named(static_cast<qsizetype>(r)),
-                                        kFields[static_cast<size_t>(f.field)], mine, theirs)});
+                {logbookName_,
+                 QStringLiteral("%1: %2 '%3' kept; the log has '%4'")
+                     .arg(named(static_cast<qsizetype>(r)),
+                          MergeFields::names()[static_cast<size_t>(f.field)], mine, theirs)});
         });
         addMask_[r] = add;
     }
@@ -964,43 +866,68 @@ void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const quint32 add = addMask_[r];
     const Place& place = places_[r];
     const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
-    const auto l = static_cast<size_t>(matchedLine_[r]);
-    const QByteArrayView fields = lineFields(lines_[l]);
+    const QByteArrayView fields = lineFields(lines_[static_cast<size_t>(matchedLine_[r])]);
+    const auto added = [add](const MergeFields::Kept& f) { return (add & (1u << f.field)) != 0; };
+    const std::array<QByteArray, MergeFields::kCount>& names = MergeFields::namesLatin1();
+    const auto nameOf = [&names](const MergeFields::Kept& f) {
+        return QByteArrayView(names[static_cast<size_t>(f.field)]);
+    };
+    if (adx_) {
+        // ADX: after the last field, each new one after the blanks it has.
+        MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+            if (!added(f))
+                return;
+            qsizetype escaped = 0;
+            for (const char c : f.value)
+                escaped += c == '&' ? 4 : c == '<' || c == '>' ? 3 : 0;
+            const QByteArrayView name = nameOf(f);
+            char* o = MergeFields::grow(out, blank.size() + 2 * name.size() + 5 + f.value.size() +
+                                                 escaped);
+            o = MergeFields::put(o, blank);
+            *o++ = '<';
+            o = MergeFields::put(o, name);
+            *o++ = '>';
+            for (const char c : f.value)
+                o = c == '&'   ? MergeFields::put(o, "&amp;")
+                    : c == '<' ? MergeFields::put(o, "&lt;")
+                    : c == '>' ? MergeFields::put(o, "&gt;")
+                               : (*o = c, o + 1);
+            o = MergeFields::put(o, "</");
+            o = MergeFields::put(o, name);
+            *o = '>';
+        });
+        return;
+    }
+    // ADI: before <EOR>, each new field followed by the blanks that stand
+    // before it. Values are ASCII: the length counts bytes and characters
+    // alike. The record's room is made in one go.
     char digits[24];
-    forEachKept(fields, [&](KeptField f) {
-        if (!(add & (1u << f.field)))
-            return;
-        const QByteArrayView name = fieldNamesLatin1()[static_cast<size_t>(f.field)];
-        if (adx_) {
-            // ADX: after the last field, each new one after the blanks it has.
-            out.append(blank);
-            out.append('<').append(name).append('>');
-            for (const char c : f.value) {
-                if (c == '&')
-                    out.append("&amp;");
-                else if (c == '<')
-                    out.append("&lt;");
-                else if (c == '>')
-                    out.append("&gt;");
-                else
-                    out.append(c);
-            }
-            out.append("</").append(name).append('>');
-            return;
-        }
-        // ADI: before <EOR>, each new field followed by the blanks that
-        // stand before it. Values are ASCII: the length counts bytes and
-        // characters alike.
-        char* const digitsEnd = digits + sizeof digits;
+    char* const digitsEnd = digits + sizeof digits;
+    const auto lengthOf = [digitsEnd](qsizetype n) {
         char* d = digitsEnd;
-        qsizetype n = f.value.size();
         do {
             *--d = static_cast<char>('0' + n % 10);
             n /= 10;
         } while (n > 0);
-        out.append('<').append(name).append(':').append(d, digitsEnd - d).append('>');
-        out.append(f.value);
-        out.append(blank);
+        return QByteArrayView(d, digitsEnd - d);
+    };
+    qsizetype size = 0;
+    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+        if (added(f))
+            size += nameOf(f).size() + lengthOf(f.value.size()).size() + 3 + f.value.size() +
+                    blank.size();
+    });
+    char* o = MergeFields::grow(out, size);
+    MergeFields::forEach(fields, [&](MergeFields::Kept f) {
+        if (!added(f))
+            return;
+        *o++ = '<';
+        o = MergeFields::put(o, nameOf(f));
+        *o++ = ':';
+        o = MergeFields::put(o, lengthOf(f.value.size()));
+        *o++ = '>';
+        o = MergeFields::put(o, f.value);
+        o = MergeFields::put(o, blank);
     });
 }
 
@@ -1016,8 +943,10 @@ std::vector<LogbookMerge::Insertion> LogbookMerge::insertions() const {
     return all;
 }
 
-// The output goes in stretches of the logbook's records, made a round at a
-// time on every core and written in order: a round holds a few megabytes.
+// The output goes in stretches of the logbook's records, made on every core
+// and written in order as each is ready (BlockPipeline): a thread held up
+// holds up the writing by one stretch, and only the stretches on the way
+// take memory.
 bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const {
     constexpr size_t kRecordsAStretch = 8192;
     const size_t records = addMask_.size();
@@ -1029,16 +958,21 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
             return 0;
         return s * kRecordsAStretch < records ? places_[s * kRecordsAStretch].at : logbook_.size();
     };
-    const WorkPool pool(WorkPool::processors());
-    const auto round = static_cast<size_t>(pool.threads());
-    std::vector<QByteArray> made(round);
-    std::vector<char> plain(round);
-    for (size_t first = 0; first < stretches; first += round) {
-        const size_t count = std::min(round, stretches - first);
-        pool.run(count, [&](size_t i) {
-            const size_t s = first + i;
-            QByteArray& out = made[i];
-            out.truncate(0);
+    struct Stretch {
+        size_t index = 0;
+        QByteArray bytes; // empty: the stretch gains nothing and goes out as it is
+    };
+    size_t next = 0;
+    bool written = true;
+    BlockPipeline::run<Stretch>(
+        WorkPool(WorkPool::processors()),
+        [&](Stretch& stretch, size_t) {
+            stretch.index = next++;
+            return stretch.index < stretches;
+        },
+        [&](Stretch& stretch) {
+            const size_t s = stretch.index;
+            QByteArray& out = stretch.bytes;
             qsizetype from = boundary(s);
             const qsizetype to = boundary(s + 1);
             const size_t end = std::min(records, (s + 1) * kRecordsAStretch);
@@ -1051,23 +985,21 @@ bool LogbookMerge::write(const std::function<bool(QByteArrayView)>& write) const
                 from = places_[r].at;
                 appendInsertion(r, out);
             }
-            // A stretch that gains nothing goes out as it is, without a copy.
-            plain[i] = out.isEmpty();
-            if (!plain[i])
+            if (!out.isEmpty())
                 out.append(logbook_.sliced(from, to - from));
-        });
-        for (size_t i = 0; i < count; ++i) {
-            const qsizetype from = boundary(first + i);
-            const QByteArrayView bytes = plain[i]
-                                             ? logbook_.sliced(from, boundary(first + i + 1) - from)
-                                             : QByteArrayView(made[i]);
+        },
+        [&](const Stretch& stretch) {
+            const qsizetype from = boundary(stretch.index);
+            const qsizetype to = boundary(stretch.index + 1);
+            const QByteArrayView bytes =
+                stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
             if (!bytes.isEmpty() && !write(bytes))
-                return false;
-        }
-        if (mapped_)
-            MappedPages::release(logbook_, 0, boundary(first + count));
-    }
-    return true;
+                return written = false;
+            if (mapped_)
+                MappedPages::release(logbook_, 0, to);
+            return true;
+        });
+    return written;
 }
 
 QByteArray LogbookMerge::merged() const {

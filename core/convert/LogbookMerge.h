@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ContestPeriod.h"
+#include "ConversionState.h"
 #include "LineList.h"
+#include "TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,6 +18,7 @@
 namespace ravenquay {
 
 class ContestTable;
+class LogSource;
 class ModeTable;
 class WorkPool;
 
@@ -66,6 +69,13 @@ public:
     // Takes a Cabrillo log, named as messages name it; log must outlive
     // merge().
     void addLog(const LineList& log, const QString& name);
+    // The same for a log that merge() reads a block at a time, so that its
+    // text is never held whole: a text in an encoding that cuts after line
+    // feeds (BlockConversion::suits), read past its mark of markLength
+    // bytes, with the header values a first pass found (AdifExport::scan).
+    // log must outlive merge().
+    void addLog(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
+                const ConversionState& header, const QString& name);
 
     // Converts the logs' QSO lines, reads the logbook's bytes, which must
     // outlive this object, and matches its records to the lines. Throws
@@ -103,15 +113,23 @@ private:
     struct Log;
     struct LineBlock;
 
-    static int modeGroup(QStringView mode);
-    static quint64 packedBand(QStringView band);
-    void convertBlock(LineBlock& block);
+    void convertBlock(LineBlock& block) const;
+    std::vector<LineBlock> lineListBlocks() const;
+    void streamLog(size_t log);
+    void gatherLines(std::vector<LineBlock>& fromLists);
     void readLogbook();
     void findPeriod(Log& log) const;
     struct Sorted;
     void match(const WorkPool& pool);
+    struct Pairing;
     void pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                     std::vector<char>& lineTaken, qsizetype& matched);
+                     Pairing& pairing);
+    void pairInOrder(std::span<const Sorted> lines, std::span<const Sorted> records,
+                     Pairing& pairing);
+    void pairNearest(std::span<const Sorted> lines, std::span<const Sorted> records,
+                     Pairing& pairing);
+    bool allowed(const Sorted& line, const Sorted& record) const;
+    void take(const Sorted& line, const Sorted& record, Pairing& pairing);
     void listUnmatched(const std::vector<char>& lineTaken);
     void decide();
     QString named(qsizetype record) const;

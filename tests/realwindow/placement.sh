@@ -138,18 +138,61 @@ steady_frame() {
 }
 frame() { steady_frame "$1"; }
 
-# Closes the window like a user: activate it, press Alt+F4.
+# Closes the window like a user: activate it, press Alt+F4. A busy machine can
+# lose the key on its way through the window manager: while the window stays,
+# it is activated and the key pressed again, so that the key can only reach
+# this window.
 close_window() {
-  xdotool windowactivate --sync "$1" >/dev/null
-  xdotool key --clearmodifiers alt+F4
+  local id=$1 frame
+  frame="$(frame_of "$id")"
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || return 0
+    xdotool key --clearmodifiers alt+F4
+    within 20 closed "$id" "$frame" && return 0
+  done
 }
 
+# The window that holds window $1 on the screen: the frame the window manager
+# put around it, or $1 itself once it has none.
+frame_of() {
+  local id=$1 tree
+  while tree="$(xwininfo -tree -id "$id" 2>/dev/null)"; do
+    grep -q '^ *Parent window id: .*(the root window)' <<<"$tree" && break
+    id=$(($(sed -n 's/^ *Parent window id: \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$tree")))
+  done
+  echo "$id"
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Window $1 is closed once the program has let it go and nothing of it is
+# left on the screen: the window manager, behind by seconds on a busy
+# machine, takes its frame $2 away only later, and until then the frame
+# covers what lies below and swallows a click meant for it.
 closed() {
-  xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-  ! xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Normal'
+  local id=$1 frame=${2:-}
+  [ -n "$frame" ] && [ "$frame" != "$id" ] && viewable "$frame" && return 1
+  xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+  ! xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal'
 }
 gone() {
-  within 60 closed "$1" || fail "window $1 did not close in 60 s"
+  local frame
+  frame="$(frame_of "$1")"
+  within 60 closed "$1" "$frame" || fail "window $1 did not close in 60 s (its frame $frame viewable: $(viewable "$frame" && echo yes || echo no))"
+}
+
+# Moves the pointer to (x, y) of window $1 and waits until the window itself
+# is there, not another one above it, then clicks.
+click_at() {
+  local id=$1 x=$2 y=$3 frame under=""
+  frame="$(frame_of "$id")"
+  pointed() {
+    xdotool mousemove --window "$id" "$x" "$y"
+    under="$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')"
+    [ "$under" = "$frame" ] || [ "$under" = "$id" ]
+  }
+  within 30 pointed ||
+    fail "at $x,$y of window $id (frame $frame) the screen shows window ${under:-none} '$(xdotool getwindowname "${under:-0}" 2>/dev/null)' for 30 s"
+  xdotool click 1
 }
 
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -222,7 +265,7 @@ menu_closed() { ! menu_open; }
 open_info() {
   local main=$1 x
   for x in $(seq 6 6 240); do
-    xdotool mousemove --window "$main" "$x" 9 click 1
+    click_at "$main" "$x" 9
     within 3 info_or_menu || true
     info_shown && return 0
     if menu_open; then
@@ -301,28 +344,30 @@ whole_program() {
 # Clicks the main window's client area at (x, y) of the window's layout: the
 # menu bar sits above it, the rest of the window is the layout's 876 x 311.
 # The program takes clicks and keys in the order they were made, so the next
-# step needs no pause; what a click does is checked where it shows.
+# step needs no pause once the point shows the window; what a click does is
+# checked where it shows.
 click_client() {
   local main=$1 x=$2 y=$3 height
   height="$(xwininfo -id "$main" | awk '/^ *Height:/ { print $NF }')"
-  xdotool mousemove --window "$main" "$x" "$((height - 311 + y))" click 1
+  click_at "$main" "$x" "$((height - 311 + y))"
 }
 
 # Types path into the file dialog titled $1 (its file name field has the focus)
 # and confirms.
 answer_dialog() {
-  local d
+  local d frame
   d="$(window "$1")"
   xdotool windowactivate --sync "$d" >/dev/null
+  frame="$(frame_of "$d")"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$2"
   # A first Return may only close the name completion's list: Return again
   # when the dialog is still there once the program has answered.
   for _ in 1 2 3; do
     xdotool key Return
-    within 10 closed "$d" && return 0
+    within 10 closed "$d" "$frame" && return 0
   done
-  fail "the dialog '$1' did not take $2"
+  fail "the dialog '$1' did not take $2 (its frame $frame viewable: $(viewable "$frame" && echo yes || echo no))"
 }
 
 # Clicks "Converting" in window $1, then presses keys $2 for the Save As

@@ -1,0 +1,165 @@
+// A log the merge reads a block at a time: the same merge as of the log held
+// as lines, with lines numbered in the whole log and the text ending at a NUL.
+#include "LogbookMerge.h"
+
+#include "Adif3Conversion.h"
+#include "ContestTable.h"
+#include "Failure.h"
+#include "LogSource.h"
+#include "ModeTable.h"
+#include "TestSupport.h"
+#include "TextFileReader.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravenquay;
+using testsupport::lines;
+
+namespace {
+
+const ContestTable& contests() {
+    static const ContestTable table = ContestTable::load({QStringLiteral(RAVENQUAY_CONTEST_TABLE)});
+    return table;
+}
+
+const ModeTable& modes() {
+    static const ModeTable table(lines({"CW=CW", "PH=SSB"}));
+    return table;
+}
+
+const char* const kHeader = "START-OF-LOG: 3.0\r\nCONTEST: CQ-WW-CW\r\nCALLSIGN: N0CALL\r\n";
+constexpr qsizetype kHeaderLines = 3;
+
+// A log of a QSO a minute, some 900 kB (blocks of at least 256 kB), and the
+// logbook of its QSOs: a few missing past the first block, a few holding
+// another zone, a call worked again two minutes later. The QSO at line bad
+// (counted from 1) has a frequency that is no number.
+struct Files {
+    QByteArray log;
+    QByteArray logbook;
+};
+
+bool missing(int qso) {
+    return qso >= 5000 && qso % 13 == 5;
+}
+
+Files makeFiles(qsizetype bad = -1) {
+    constexpr int kQsos = 12000;
+    Files f;
+    f.log = kHeader;
+    f.logbook = "<ADIF_VER:5>3.1.4<EOH>\n";
+    for (int i = 0; i < kQsos; ++i) {
+        const int day = 1 + i / 1440;
+        const int hhmm = (i % 1440) / 60 * 100 + i % 60;
+        const int station = i % 50 == 2 ? i - 2 : i;
+        const QByteArray call =
+            "K" + QByteArray::number(station % 10) + "A" + QByteArray::number(station / 10);
+        const QByteArray zone = QByteArray::number(1 + i % 40);
+        const QByteArray date =
+            QStringLiteral("2025-01-%1").arg(day, 2, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray time = QStringLiteral("%1").arg(hhmm, 4, 10, QLatin1Char('0')).toLatin1();
+        const bool isBad = kHeaderLines + i + 1 == bad;
+        f.log += "QSO: " + QByteArray(isBad ? "   2G" : "14025") + " CW " + date + " " + time +
+                 " N0CALL        599 5      " + call.leftJustified(13) + " 599 " + zone + "\r\n";
+        if (missing(i))
+            continue;
+        f.logbook += "<CALL:" + QByteArray::number(call.size()) + ">" + call + "<QSO_DATE:8>" +
+                     date.left(4) + date.mid(5, 2) + date.right(2) + "<TIME_ON:6>" + time +
+                     "30<BAND:3>20m<MODE:2>CW";
+        if (i % 7 == 3)
+            f.logbook += "<CQZ:2>99";
+        f.logbook += "\n<EOR>\n";
+    }
+    f.log += "END-OF-LOG:\r\n";
+    return f;
+}
+
+struct Merged {
+    QByteArray bytes;
+    QStringList messages;
+};
+
+Merged result(const LogbookMerge& m) {
+    Merged r{m.merged(), {}};
+    for (const LogbookMerge::Message& message : m.messages())
+        r.messages.append(message.subject + QStringLiteral(": ") + message.text);
+    return r;
+}
+
+// The log as a file the merge reads in blocks, with its header values as a
+// first pass finds them.
+class InBlocks {
+public:
+    explicit InBlocks(const QByteArray& log)
+        : path_(dir_.filePath(QStringLiteral("log.cbr"))),
+          source_((testsupport::writeBytes(path_, log), LogSource::file(path_))) {
+        for (const QString& line : QString::fromLatin1(kHeader).split(QStringLiteral("\r\n")))
+            Adif3Conversion::scanHeaderLine(line, header_);
+    }
+    void addTo(LogbookMerge& m) const {
+        m.addLog(source_, TextEncoding(QStringConverter::Utf8), 0, header_,
+                 QStringLiteral("log.cbr"));
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    LogSource source_;
+    ConversionState header_;
+};
+
+} // namespace
+
+TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
+    struct Case {
+        const char* name;
+        qsizetype nulAt; // a NUL put in there ends the text; -1: none
+    };
+    for (const Case& c : {Case{"whole", -1}, Case{"ended by a NUL", 700000}}) {
+        SCOPED_TRACE(c.name);
+        Files files = makeFiles();
+        if (c.nulAt >= 0)
+            files.log[c.nulAt] = '\0';
+        const LineList held = TextFileReader::decodeLines(files.log);
+        LogbookMerge asLines(modes(), contests());
+        asLines.addLog(held, QStringLiteral("log.cbr"));
+        asLines.merge(files.logbook, QStringLiteral("book.adi"));
+
+        const InBlocks log(files.log);
+        LogbookMerge inBlocks(modes(), contests());
+        log.addTo(inBlocks);
+        inBlocks.merge(files.logbook, QStringLiteral("book.adi"));
+
+        const Merged a = result(asLines);
+        const Merged b = result(inBlocks);
+        EXPECT_EQ(a.bytes, b.bytes);
+        EXPECT_EQ(a.messages, b.messages);
+        EXPECT_EQ(asLines.counts().lines, inBlocks.counts().lines);
+        EXPECT_GT(inBlocks.counts().matched, 0);
+        EXPECT_GT(inBlocks.counts().differing, 0);
+        // The lines without a record are named by their line in the whole log.
+        int first = 0;
+        while (!missing(first))
+            ++first;
+        EXPECT_TRUE(b.messages.join(u'\n').contains(
+            QStringLiteral("line %1 (").arg(kHeaderLines + first + 1)))
+            << b.messages.join(u'\n').toStdString();
+    }
+}
+
+TEST(LogbookMergeInBlocks, ALineThatFailsIsNamedByItsLineInTheWholeLog) {
+    constexpr qsizetype kBad = 10007; // well past the first block
+    const Files files = makeFiles(kBad);
+    const InBlocks log(files.log);
+    LogbookMerge m(modes(), contests());
+    log.addTo(m);
+    try {
+        m.merge(files.logbook, QStringLiteral("book.adi"));
+        ADD_FAILURE();
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("log.cbr:%1: ").arg(kBad)))
+            << failure.message().toStdString();
+    }
+}
