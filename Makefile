@@ -1,5 +1,5 @@
 # The two entry points of a fresh machine: `make run` and `make test`.
-.PHONY: setup run test build-dev build-release build-fuzz bench fuzz fuzz-ci package windows windows-seed test-windows clean
+.PHONY: setup run test screenshots build-dev build-release build-fuzz bench fuzz fuzz-ci package windows windows-seed test-windows clean
 
 setup:
 	@bash scripts/setup.sh
@@ -17,6 +17,10 @@ run: build-release
 
 test: build-dev
 	@ctest --preset dev
+
+# The manual's pictures, docs/images/*.png, from the real window of the dev build.
+screenshots: build-dev
+	@bash scripts/screenshots.sh build/dev
 
 # Benchmarks run on the release build: every bench_* executable, then a summary.
 bench: build-release

@@ -1,6 +1,7 @@
 # Installed like a desktop program (`cmake --install`, and the Debian package):
-# both executables, the default mode table, a menu entry with its icon, "Open
-# with" for Cabrillo logs, metainfo for software centres and manual pages.
+# both executables, the default mode table, the manual in HTML, a menu entry
+# with its icon, "Open with" for Cabrillo logs, metainfo for software centres
+# and manual pages.
 #
 # The programs find the installed MODE.txt as ../share/ravenquay from their own
 # folder, so an unpacked tree works wherever it lies. The country file cty.dat
@@ -86,6 +87,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt ${PROJECT_SOURCE_DIR}/res
               ${PROJECT_SOURCE_DIR}/resources/CABRILLO-HEADER.txt
               ${PROJECT_SOURCE_DIR}/resources/SCORING.txt
         DESTINATION ${RAVENQUAY_DATA_DIR})
+# The manual beside the data files, where Help > Manual looks for it; Debian
+# systems may leave out /usr/share/doc, the program's own folder they keep.
+install(DIRECTORY ${RAVENQUAY_MANUAL_DIR}/ DESTINATION ${RAVENQUAY_DATA_DIR}/manual)
 install(FILES ${out}/copyright ${out}/changelog.gz DESTINATION ${RAVENQUAY_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/sample.cbr DESTINATION ${RAVENQUAY_DOC_DIR}/examples)
 if(RAVENQUAY_HELP2MAN)

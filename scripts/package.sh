@@ -7,6 +7,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 build="${1:-$root/build/release}"
 cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" --target ravenquay ravenquay-convert ravenquay_install_files
+cmake --build "$build" --target ravenquay ravenquay-convert ravenquay_install_files ravenquay_manual
 (cd "$build" && cpack -G DEB -C Release >/dev/null)
 ls "$build"/ravenquay_*.deb

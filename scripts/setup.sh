@@ -16,6 +16,8 @@ packages=(
   hamradio-files
   # installing and packaging: manual pages, menu entry, metainfo, file types, .deb checks
   help2man desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot file lintian man-db
+  # the manual's pages from Markdown to HTML
+  cmark-gfm
 )
 # Node runs the strict ADIF reader of the tests; a node already on PATH is used as it is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

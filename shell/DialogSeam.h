@@ -6,13 +6,15 @@
 #include <QStringList>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace ravenquay {
 
-// Every dialog and message box of the program goes through this seam, so that
-// tests drive the handlers with scripted answers and never open a real modal
-// window. The program uses QtDialogSeam; tests use a fake.
+// Every dialog and message box of the program goes through this seam, and so
+// does every page it hands to another program, so that tests drive the
+// handlers with scripted answers and never open a real modal window or a
+// browser. The program uses QtDialogSeam; tests use a fake.
 class DialogSeam {
   public:
     virtual ~DialogSeam() = default;
@@ -48,6 +50,14 @@ class DialogSeam {
 
     // Shows a window modally and returns when it is closed.
     virtual void execModal(QDialog* dialog) = 0;
+
+    // Opens url in the program the desktop has for it (a page of the manual in
+    // the browser); false when none took it. A seam that shows nothing opens
+    // nothing.
+    virtual bool openUrl(const QUrl& url) {
+        static_cast<void>(url);
+        return false;
+    }
 };
 
 } // namespace ravenquay

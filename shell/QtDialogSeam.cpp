@@ -1,6 +1,7 @@
 // QtDialogSeam: each call of the seam made a Qt dialog or message box.
 #include "QtDialogSeam.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 
@@ -61,6 +62,10 @@ void QtDialogSeam::closeBox(QWidget* parent, const QString& caption, const QStri
 void QtDialogSeam::execModal(QDialog* dialog) {
     if (dialog)
         dialog->exec();
+}
+
+bool QtDialogSeam::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace ravenquay

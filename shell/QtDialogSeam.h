@@ -17,6 +17,7 @@ class QtDialogSeam final : public DialogSeam {
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
     void closeBox(QWidget* parent, const QString& caption, const QString& text) override;
     void execModal(QDialog* dialog) override;
+    bool openUrl(const QUrl& url) override;
 
     // The dialog a request opens, not yet shown. The open dialog takes names of
     // files that do not exist (the load then reports it); the save dialog asks

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -355,6 +356,15 @@ void TForm1::createMenu() {
     Info1->setObjectName(QStringLiteral("Info1"));
     connect(Info1, &QAction::triggered, this,
             [this] { runCommand([this] { Info1Click(Info1); }); });
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Help1->menuAction()->setObjectName(QStringLiteral("Help1Action"));
+    Manual1 = Help1->addAction(QStringLiteral("Manual"));
+    Manual1->setObjectName(QStringLiteral("Manual1"));
+    Manual1->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(Manual1, &QAction::triggered, this,
+            [this] { runCommand([this] { Manual1Click(Manual1); }); });
 }
 
 void TForm1::runCommand(const std::function<void()>& command) {
@@ -780,6 +790,16 @@ void TForm1::SaveCabrillo1Click(QObject*) {
 
 void TForm1::Info1Click(QObject*) {
     dialogs_.execModal(infoWindow());
+}
+
+void TForm1::Manual1Click(QObject*) {
+    const QString index = FileLocations::forProgram(programFolder_).manualIndex();
+    if (!QFileInfo(index).isFile())
+        throw Failure(QStringLiteral("The manual is not installed: %1 is missing")
+                          .arg(QDir::toNativeSeparators(index)));
+    if (!dialogs_.openUrl(QUrl::fromLocalFile(index)))
+        throw Failure(QStringLiteral("No program opens the manual %1")
+                          .arg(QDir::toNativeSeparators(index)));
 }
 
 void TForm1::FormClose(QObject*) {

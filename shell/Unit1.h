@@ -34,7 +34,8 @@ class LogbookMerge;
 class WarningList;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
-// "Converting" and the three options below, File and Info in the menu bar.
+// "Converting" and the three options below, File, Info and Help in the menu
+// bar.
 // After an ADIF 3 conversion the number of warnings shows beside
 // "Converting"; clicking it lists them, and choosing one selects its line in
 // the log. All work happens in the command handlers, one at a time. A handler
@@ -97,6 +98,9 @@ public:
     void ProblemChosen(qint64 line);
     // Shows the Info window modally.
     void Info1Click(QObject* Sender);
+    // Opens the manual's first page (FileLocations::manualIndex) in the
+    // desktop's browser; throws Failure when it is missing or nothing opens it.
+    void Manual1Click(QObject* Sender);
     // Releases the mode table; runs when the window closes.
     void FormClose(QObject* Sender);
 
@@ -157,6 +161,8 @@ public:
     QAction* CheckCabrillo1;
     QAction* CabrilloHeader1;
     QAction* Info1;
+    QMenu* Help1;
+    QAction* Manual1;
     // What the file dialogs remember between openings.
     DialogSeam::FileRequest LoadCab;
     DialogSeam::FileRequest SaveADIF;

@@ -111,6 +111,14 @@ QString FileLocations::tableFolder(const QString& name) const {
     return programFolder_;
 }
 
+QString FileLocations::manualIndex() const {
+    const QString index = kManualIndex.toString();
+    const QString beside = QDir(programFolder_).filePath(index);
+    if (rule_ == Rule::BesideProgram || QFileInfo(beside).isFile())
+        return beside;
+    return QDir(installedDataFolder()).filePath(index);
+}
+
 QStringList FileLocations::contestTableFiles() const {
     return overridingFiles(kContestTableFileName.toString());
 }

@@ -72,6 +72,10 @@ public:
     // contest tables are.
     QStringList scoringTableFiles() const;
 
+    // The manual's first page, manual/index.html: the one beside the
+    // executable (a build, the Windows folder), else the installed one in
+    // manual/ of the installed data folder, whether it exists or not.
+    QString manualIndex() const;
     // The country file cty.dat to read, found as the mode table is (beside the
     // executable, in the user config folder, in the installed data folder),
     // else systemFile when it exists; empty when none does. So a user's newer
@@ -90,6 +94,7 @@ public:
     static constexpr QStringView kModeTableFileName = u"MODE.txt";
     static constexpr QStringView kContestTableFileName = u"CONTESTS.txt";
     static constexpr QStringView kHeaderTableFileName = u"CABRILLO-HEADER.txt";
+    static constexpr QStringView kManualIndex = u"manual/index.html";
     static constexpr QStringView kScoringTableFileName = u"SCORING.txt";
     static constexpr QStringView kCountryFileName = u"cty.dat";
     // Put beside the executable by the Windows installer, never in the zip.

@@ -2,9 +2,10 @@
 # Makes the portable program folder from the Windows build and zips it:
 # dist/Ravenquay-<version>-win64/ and dist/Ravenquay-<version>-win64.zip.
 # The folder holds the two programs, MODE.txt, CONTESTS.txt, SCORING.txt, the
-# country file cty.dat (from Debian's hamradio-files), every DLL they load
-# that is not part of Windows (Qt with its plugins, ICU and the MinGW runtime)
-# and the licences of all of them in LICENSES/.
+# country file cty.dat (from Debian's hamradio-files), the manual in HTML
+# (manual/, made by the build on this machine), every DLL they load that is
+# not part of Windows (Qt with its plugins, ICU and the MinGW runtime) and the
+# licences of all of them in LICENSES/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -23,6 +24,10 @@ rm -rf "$folder" "$dist/$name.zip"
 mkdir -p "$folder/platforms" "$folder/styles"
 
 cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MODE.txt" "$build/bin/CONTESTS.txt" "$build/bin/CABRILLO-HEADER.txt" "$build/bin/SCORING.txt" "$folder/"
+# The manual Help > Manual opens: the build made it beside the programs.
+[ -f "$build/bin/manual/index.html" ] ||
+  { echo "package.sh: no manual in $build/bin/manual: the build did not make it" >&2; exit 1; }
+cp -r "$build/bin/manual" "$folder/manual"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 # The look used when the program's own style cannot be applied.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

@@ -4,7 +4,7 @@
 #  1. the test programs of build/windows (core, converter, windows-only checks,
 #     fuzz corpus replays, the window tests), DLLs from the cache;
 #  2. the zip unpacked in a folder of its own, with nothing else on the DLL
-#     path: its version record and manifest, the converter, ICU;
+#     path: its version record and manifest, the manual, the converter, ICU;
 #  3. the real window: Ravenquay.exe driven with the mouse and keyboard;
 #  4. the setup program: install, upgrade, repair, uninstall, for the user and
 #     for all users, and the installed program.
@@ -70,6 +70,8 @@ app=$wine_work/unpacked
 mkdir -p "$app" && unzip -q "$zip" -d "$app"
 app=$(ls -d "$app"/Ravenquay-*-win64)
 check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
+# The manual Help > Manual opens: every page, link and picture, as on Linux.
+check "zip: the manual" bash "$root/tests/docs/manual.sh" "$app/manual" "$root"
 check "zip: the country file and its notice" \
   test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample

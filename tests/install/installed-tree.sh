@@ -3,7 +3,8 @@
 # as a desktop would use it: the tree, the menu entry, the metainfo, the file
 # type of Cabrillo logs, the converter with the installed mode table, and the
 # window started with a log on its command line from a read-only install,
-# keeping its settings in the user's config folder.
+# keeping its settings in the user's config folder, its Help > Manual opening
+# the installed manual.
 #
 #   installed-tree.sh BUILD_DIR SOURCE_DIR MIME_PROBE APP_ID
 set -euo pipefail
@@ -49,7 +50,9 @@ for f in \
   "share/mime/packages/$app_id.xml" \
   share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \
   share/doc/ravenquay/copyright share/doc/ravenquay/changelog.gz \
-  share/doc/ravenquay/examples/sample.cbr; do
+  share/doc/ravenquay/examples/sample.cbr \
+  share/ravenquay/manual/index.html share/ravenquay/manual/window.html \
+  share/ravenquay/manual/images/main.png; do
   [ -f "$usr/$f" ] || fail "$f was not installed"
 done
 for f in bin/Ravenquay bin/ravenquay-convert; do [ -x "$usr/$f" ] || fail "$f is not executable"; done
@@ -108,6 +111,11 @@ unset QT_QPA_PLATFORM
 export QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 x_session_start "$work" 1280 1024 || fail "no X session"
+# The desktop's opener of documents, as Qt finds it on PATH.
+mkdir -p "$work/desktop"
+printf '#!/bin/sh\nprintf "%%s" "$1" >"%s"\n' "$work/opened-url" >"$work/desktop/xdg-open"
+chmod +x "$work/desktop/xdg-open"
+export PATH="$work/desktop:$PATH"
 
 
 app_pid=""
@@ -153,6 +161,20 @@ pane_shows_log() {
 shown=""
 within 60 pane_shows_log || fail "the log pane shows '$shown' instead of the log"
 # Loaded without complaint: no error box stands beside the window.
+no_window "$box_title"
+
+# Help > Manual (F1) hands the installed manual's first page to the desktop,
+# here a stand-in for xdg-open that notes what it was given.
+opened="$work/opened-url"
+manual_opened() { [ -s "$opened" ]; }
+for _ in 1 2 3; do
+  timeout 10 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers F1
+  within 20 manual_opened && break
+done
+manual_opened || fail "F1 opened nothing in 60 s; program output: $(cat "$work/program.log")"
+[ "$(cat "$opened")" = "file://$usr/share/ravenquay/manual/index.html" ] ||
+  fail "Help > Manual opened '$(cat "$opened")', not the installed manual's index"
 no_window "$box_title"
 close_window "$w"
 finish

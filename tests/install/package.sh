@@ -47,7 +47,8 @@ dpkg --root="$root" --log="$work/dpkg.log" --force-depends "${as_user[@]}" \
 dpkg --root="$root" -s ravenquay 2>/dev/null | grep -qx 'Status: install ok installed' ||
   fail "ravenquay is not installed in the scratch root: $(cat "$work/dpkg.out")"
 for f in usr/bin/Ravenquay usr/bin/ravenquay-convert usr/share/ravenquay/MODE.txt usr/share/ravenquay/CONTESTS.txt \
-  usr/share/man/man1/ravenquay-convert.1.gz usr/share/man/man1/Ravenquay.1.gz; do
+  usr/share/man/man1/ravenquay-convert.1.gz usr/share/man/man1/Ravenquay.1.gz \
+  usr/share/ravenquay/manual/index.html usr/share/ravenquay/manual/images/main.png; do
   [ -f "$root/$f" ] || fail "/$f is missing from the installed package"
 done
 

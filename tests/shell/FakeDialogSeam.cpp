@@ -33,3 +33,8 @@ void FakeDialogSeam::execModal(QDialog* dialog) {
     if (onModal)
         onModal(dialog);
 }
+
+bool FakeDialogSeam::openUrl(const QUrl& url) {
+    openedUrls.push_back(url);
+    return urlOpens;
+}

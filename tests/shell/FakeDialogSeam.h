@@ -3,6 +3,7 @@
 #include "DialogSeam.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -31,12 +32,16 @@ class FakeDialogSeam final : public ravenquay::DialogSeam {
     std::vector<Box> closeBoxes;
     std::vector<QDialog*> modals;
     std::function<void(QDialog*)> onModal;
+    std::vector<QUrl> openedUrls; // as the program asked the desktop to open them
+    bool urlOpens = true;         // what the desktop answers
+
 
     QString openFileName(QWidget* parent, FileRequest& request) override;
     QString saveFileName(QWidget* parent, FileRequest& request) override;
     void errorBox(QWidget* parent, const QString& caption, const QString& text) override;
     void closeBox(QWidget* parent, const QString& caption, const QString& text) override;
     void execModal(QDialog* dialog) override;
+    bool openUrl(const QUrl& url) override;
 
   private:
     static QString answer(std::deque<Answer>& answers, std::vector<FileRequest>& log,

@@ -158,16 +158,21 @@ TEST_F(MainWindowTest, WindowHasAFixedClientAreaCaptionAndOnlyACloseButton) {
 #endif
 }
 
-TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfo) {
+TEST_F(MainWindowTest, MenuBarHoldsFileWithLoadAndSaveThenInfoThenHelp) {
     EXPECT_EQ(form->findChild<QMenuBar*>("MainMenu1"), form->MainMenu1);
     EXPECT_EQ(form->findChild<QMenu*>("File1"), form->File1);
     const QList<QAction*> top = form->MainMenu1->actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0], form->File1->menuAction());
     EXPECT_EQ(top[0]->text(), QStringLiteral("File"));
     EXPECT_EQ(top[1], form->Info1);
     EXPECT_EQ(form->Info1->text(), QStringLiteral("Info"));
     EXPECT_EQ(form->Info1->menu(), nullptr);
+    EXPECT_EQ(top[2], form->Help1->menuAction());
+    EXPECT_EQ(top[2]->text(), QStringLiteral("Help"));
+    EXPECT_EQ(form->Help1->actions(), QList<QAction*>{form->Manual1});
+    EXPECT_EQ(form->Manual1->text(), QStringLiteral("Manual"));
+    EXPECT_EQ(form->Manual1->shortcut(), QKeySequence(Qt::Key_F1));
     // The ADIF to Cabrillo entries each after its counterpart, the check, then
     // the entries that open a window, the header last.
     const QList<QAction*> file = form->File1->actions();
@@ -417,6 +422,49 @@ TEST_F(MainWindowTest, InfoShowsThePlaceholderUntilTheInfoWindowIsSet) {
     form->Info1->trigger();
     ASSERT_EQ(dialogs.modals.size(), 2u);
     EXPECT_EQ(dialogs.modals[1], &info);
+}
+
+// Help > Manual hands the manual's first page to the desktop: the one beside
+// the program (a build, the Windows folder), else the one installed with it.
+TEST_F(MainWindowTest, ManualOpensTheIndexBesideTheProgramElseTheInstalledOne) {
+    const auto page = [](const QString& folder) {
+        QDir().mkpath(QDir(folder).filePath("manual"));
+        const QString index = QDir(folder).filePath("manual/index.html");
+        writeBytes(index, "<!DOCTYPE html>\n");
+        return index;
+    };
+    const QString beside = page(programDir.path());
+    form->Manual1->trigger();
+    EXPECT_EQ(dialogs.openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(beside)});
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+#if !defined(Q_OS_WIN)
+    ASSERT_TRUE(QDir(work.path()).mkpath("usr/bin"));
+    const QString installed = page(work.filePath("usr/share/ravenquay"));
+    FakeDialogSeam desktop;
+    TForm1 installedForm(work.filePath("usr/bin"), desktop);
+    installedForm.Manual1->trigger();
+    EXPECT_EQ(desktop.openedUrls, std::vector<QUrl>{QUrl::fromLocalFile(installed)});
+#endif
+}
+
+TEST_F(MainWindowTest, ManualMissingOrRefusedSaysSoInTheErrorBox) {
+    const QString index = programDir.filePath("manual/index.html");
+    form->Manual1->trigger();
+    EXPECT_TRUE(dialogs.openedUrls.empty());
+    // Nothing beside the program: the installed page is the one missing.
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].startsWith("The manual is not installed: ")) << errors()[0].toStdString();
+    EXPECT_TRUE(errors()[0].endsWith(QDir::toNativeSeparators("/manual/index.html is missing.")))
+        << errors()[0].toStdString();
+
+    QDir(programDir.path()).mkpath("manual");
+    writeBytes(index, "<!DOCTYPE html>\n");
+    dialogs.urlOpens = false;
+    form->Manual1->trigger();
+    EXPECT_EQ(dialogs.openedUrls.size(), 1u);
+    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(errors()[1], "No program opens the manual " + QDir::toNativeSeparators(index) + ".");
 }
 
 TEST_F(MainWindowTest, ModeTableLivesFromCreationUntilTheWindowCloses) {

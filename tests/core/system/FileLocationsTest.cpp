@@ -196,6 +196,23 @@ TEST(ContestTableFiles, ShippedFirstThenTheUsers) {
     EXPECT_EQ(files(Rule::BesideProgram), QStringList({in(tree.program())}));
 }
 
+// Help > Manual opens the manual of the build or the portable folder beside
+// the program, else the installed one (Windows: the installer's folder).
+TEST(ManualIndex, BesideTheProgramElseInstalled) {
+    const Tree tree(true);
+    const auto index = [](const QString& folder) {
+        return QDir(folder).filePath(QStringLiteral("manual/index.html"));
+    };
+    const FileLocations installed = tree.locations(Rule::BesideProgramOrPerUser, false);
+    EXPECT_EQ(installed.manualIndex(), index(tree.installedData()));
+    EXPECT_EQ(tree.locations(Rule::BesideProgram, true).manualIndex(), index(tree.program()));
+    EXPECT_EQ(tree.locations(Rule::PerUser, false).manualIndex(), index(tree.program()));
+
+    QDir(tree.program()).mkpath(QStringLiteral("manual"));
+    testsupport::writeBytes(index(tree.program()), "<html></html>\n");
+    EXPECT_EQ(installed.manualIndex(), index(tree.program()));
+}
+
 // The first cty.dat beside the program, in the user's folder, installed, then
 // the system's; with the installer's rule the user's before the program's.
 TEST(CountryFile, FirstFoundWinsTheSystemsLast) {
