@@ -1,3 +1,4 @@
+// BatchRunner: the logs handed out to the cores, each converted from a fresh state.
 #include "BatchRunner.h"
 
 #include "Failure.h"

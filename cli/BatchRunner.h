@@ -1,3 +1,4 @@
+// BatchRunner: many logs converted in one run, each into a file of its own, on every core.
 #pragma once
 
 #include "AdifExport.h"

@@ -1,14 +1,15 @@
+// ConvertCommand: the tables loaded, logs converted to ADIF, and the other ways of running the
+// converter handed to their commands (CabrilloCommand, CheckCommand, MergeCommand).
 #include "ConvertCommand.h"
 
 #include "AdifExport.h"
-#include "AtomicFile.h"
 #include "BatchRunner.h"
-#include "CabrilloCheck.h"
-#include "CabrilloExport.h"
+#include "CabrilloCommand.h"
+#include "CheckCommand.h"
+#include "CommandStreams.h"
 #include "ContestTable.h"
 #include "ConvertOptions.h"
 #include "CountryFile.h"
-#include "ErrnoText.h"
 #include "Failure.h"
 #include "FileLocations.h"
 #include "HeaderValues.h"
@@ -22,11 +23,8 @@
 #include "TextFileWriter.h"
 #include "Version.h"
 
-#include <QIODevice>
 
 #include <cerrno>
-#include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -34,22 +32,7 @@ namespace ravenquay {
 
 namespace {
 
-constexpr char kProgram[] = "ravenquay-convert";
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-void fail(std::FILE* err, const QString& subject, const QString& message) {
-    print(err, QStringLiteral("%1: %2: %3\n").arg(QLatin1StringView(kProgram), subject, message));
-}
-
-// "Cannot write to standard output. <reason>"
-QString standardOutputFailure(int error) {
-    return QStringLiteral("Cannot write to standard output. %1").arg(errnoText(error));
-}
+using namespace cli;
 
 void writeBytes(std::FILE* out, QByteArrayView bytes) {
     if (std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), out) !=
@@ -72,10 +55,6 @@ std::optional<AdifExport::Problem> writeToStandardOutput(AdifExport& conversion,
         return AdifExport::Problem{name, failure.message()};
     }
     return std::nullopt;
-}
-
-LogSource openLog(const QString& name, std::FILE* in) {
-    return name == u"-" ? LogSource::standardInput(in) : LogSource::file(name);
 }
 
 // The table named by --modes, else the first MODE.txt where files live.
@@ -177,18 +156,6 @@ bool convertOne(const ConvertOptions& options, const ModeTable& modes, const Con
     return !problem;
 }
 
-// The findings of a check as the converter prints them, "PROGRAM: NAME:LINE:
-// error: TEXT", a line each.
-QString findingLines(const QString& name, const CheckReport& report) {
-    QString text;
-    for (const CheckFinding& f : report.findingsInLineOrder())
-        text += QStringLiteral("%1: %2:%3: %4: %5\n")
-                    .arg(QLatin1StringView(kProgram), name)
-                    .arg(f.line)
-                    .arg(f.error ? QStringLiteral("error") : QStringLiteral("warning"), f.text);
-    return text;
-}
-
 // The header table of the log check, where files live; nothing when it
 // cannot be read.
 std::optional<HeaderValues> loadHeaderValues(const QString& programDir, std::FILE* err) {
@@ -210,148 +177,6 @@ std::optional<ScoringTable> loadScoring(const QString& programDir, std::FILE* er
         print(err, QStringLiteral("%1: %2\n").arg(QLatin1StringView(kProgram), failure.message()));
         return std::nullopt;
     }
-}
-
-// Writes the log to path, replacing the file only once all is on disk; throws
-// Failure naming the file.
-void writeCabrillo(const QString& path, const CabrilloExport::Result& log) {
-    AtomicFile file(path);
-    if (!file.open() || !log.write([&file](QByteArrayView bytes) { return file.write(bytes); }) ||
-        !file.commit())
-        throw Failure(TextFileWriter::createFailureMessage(path, file.errorString()));
-}
-
-// --cabrillo: each log into its Cabrillo log, every problem of a log reported
-// and nothing written for it; the others go on. What is written is checked
-// (CabrilloCheck) when header names the header table: its findings are the
-// log's warnings. With scorer, a log the scoring table scores claims its score
-// (CLAIMED-SCORE) unless the header lines claim one.
-ConvertCommand::ExitStatus convertToCabrillo(const ConvertOptions& options,
-                                             const ContestTable& contests,
-                                             const HeaderValues* header, const LogScorer* scorer,
-                                             std::FILE* out, std::FILE* err, std::FILE* in) {
-    CabrilloExport::Settings settings;
-    settings.contest = options.contest.value_or(QString());
-    settings.sent = options.sent;
-    settings.from = options.from;
-    settings.to = options.to;
-    settings.markless = options.encoding.value_or(TextEncoding());
-    if (options.header) {
-        try {
-            CabrilloExport::readHeader(TextFileReader::readFile(*options.header), settings);
-        } catch (const Failure& failure) {
-            fail(err, *options.header, failure.message());
-            return ConvertCommand::ExitStatus::Failure;
-        }
-    }
-    const CabrilloExport cabrillo(contests, settings);
-    bool failed = false;
-    bool usage = false;
-    for (const QString& name : options.logs) {
-        struct Problem {
-            QString subject;
-            QString message;
-        };
-        std::vector<Problem> problems;
-        CabrilloExport::Result result;
-        if (name == u"-") {
-            const std::unique_ptr<QIODevice> device = openLog(name, in).device();
-            device->open(QIODevice::ReadOnly);
-            result = cabrillo.fromBytes(device->readAll());
-        } else {
-            result = cabrillo.fromFile(name);
-        }
-        // "LOG:LINE:" where a problem has a line, as the other direction and
-        // editors have it: the record's first line, for many the first's.
-        const auto at = [&name](const CabrilloExport::Problem& p) {
-            return p.line > 0 ? QStringLiteral("%1:%2").arg(name).arg(p.line) : name;
-        };
-        // The same problem of many records once, with the first few.
-        for (const CabrilloExport::Problem& p : CabrilloExport::summarised(result.problems)) {
-            problems.push_back({at(p), p.message});
-            usage = usage || p.usage();
-        }
-        if (!options.quiet)
-            for (const CabrilloExport::Problem& w : CabrilloExport::summarised(result.warnings))
-                fail(err, at(w), QStringLiteral("warning: ") + w.message);
-        if (problems.empty() && scorer)
-            // The log's score as its QSO lines give it, unless the header gives one.
-            if (const LogScore score = scorer->score(QByteArrayView(result.text()), result.contest);
-                score.scored())
-                result.claimScore(score.score);
-        if (problems.empty()) {
-            const QString target = options.folder ? options.batchOutput(name) : options.output;
-            try {
-                if (!options.folder && options.toStandardOutput()) {
-                    const bool written = result.write([out](QByteArrayView bytes) {
-                        return std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()),
-                                           out) == static_cast<size_t>(bytes.size());
-                    });
-                    if (!written || std::fflush(out) != 0)
-                        throw Failure(standardOutputFailure(errno));
-                } else {
-                    writeCabrillo(target, result);
-                }
-            } catch (const Failure& failure) {
-                problems.push_back({target, failure.message()});
-            } catch (const std::bad_alloc&) {
-                // Written while gathered on another thread: a failure there
-                // comes here as a failure of this log.
-                problems.push_back({target, QStringLiteral("Out of memory")});
-            }
-        }
-        for (const Problem& p : problems)
-            fail(err, p.subject, p.message);
-        failed = failed || !problems.empty();
-        if (problems.empty() && header) {
-            const QString target = options.folder               ? options.batchOutput(name)
-                                   : options.toStandardOutput() ? QStringLiteral("-")
-                                                                : options.output;
-            const CheckReport report = CabrilloCheck(contests, *header).check(result.text());
-            print(err, findingLines(target, report));
-        }
-    }
-    if (usage && options.logs.size() == 1)
-        return ConvertCommand::ExitStatus::Usage;
-    return failed ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
-}
-
-// --check and --score: every log checked, its findings and its summary line
-// printed, and scored, its breakdown printed; nothing is written. With the
-// check, the score is counted on the check's way through the log.
-ConvertCommand::ExitStatus checkLogs(const ConvertOptions& options, const ContestTable& contests,
-                                     const HeaderValues* header, const ScoringTable& scoring,
-                                     std::FILE* out, std::FILE* err, std::FILE* in) {
-    const LogScorer scorer(contests, scoring, contests.countryFile().get());
-    bool anyError = false;
-    for (const QString& name : options.logs) {
-        const QString contest = options.contest.value_or(QString());
-        std::optional<CheckReport> found;
-        LogScore score;
-        try {
-            const LogSource log = openLog(name, in);
-            if (header)
-                found = CabrilloCheck(contests, *header)
-                            .check(log, options.encoding, contest, scorer, score);
-            else
-                score = scorer.score(log, options.encoding, contest);
-        } catch (const Failure& failure) {
-            fail(err, name, failure.message());
-            anyError = true;
-            continue;
-        }
-        if (found) {
-            CheckReport& report = *found;
-            report.addScore(score);
-            if (!options.quiet)
-                print(out, findingLines(name, report));
-            print(out, report.summaryLine(name) + u'\n');
-            anyError = anyError || report.errors() > 0;
-        }
-        if (options.score)
-            print(out, score.text(name));
-    }
-    return anyError ? ConvertCommand::ExitStatus::Failure : ConvertCommand::ExitStatus::Success;
 }
 
 } // namespace
@@ -391,7 +216,8 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
         const std::optional<ScoringTable> scoring = loadScoring(programDir, err);
         if (!contests || (options.check && !header) || !scoring)
             return ExitStatus::Failure;
-        return checkLogs(options, *contests, header ? &*header : nullptr, *scoring, out, err, in);
+        return CheckCommand::run(options, *contests, header ? &*header : nullptr, *scoring, out,
+                                 err, in);
     }
     if (options.cabrillo) {
         const std::optional<ContestTable> contests = loadContests(options, programDir, err);
@@ -406,8 +232,8 @@ ConvertCommand::ExitStatus ConvertCommand::run(const QStringList& arguments,
             scoring ? std::optional<LogScorer>(std::in_place, *contests, *scoring,
                                                contests->countryFile().get())
                     : std::nullopt;
-        return convertToCabrillo(options, *contests, header ? &*header : nullptr,
-                                 scorer ? &*scorer : nullptr, out, err, in);
+        return CabrilloCommand::run(options, *contests, header ? &*header : nullptr,
+                                    scorer ? &*scorer : nullptr, out, err, in);
     }
     const std::optional<ModeTable> modes = loadModes(options, programDir, err);
     if (!modes)

@@ -1,3 +1,4 @@
+// ConvertCommand: ravenquay-convert, the command-line converter, and its exit status.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// ConvertOptions: the options declared for QCommandLineParser, then read and checked against each
+// other.
 #include "ConvertOptions.h"
 
 #include <QCommandLineOption>
@@ -22,7 +24,8 @@ struct OptionText {
 };
 
 // Every option, in the order --help lists them. Descriptions may run over
-// several lines; the help text indents the continuation lines.
+// several lines; the help text indents the continuation lines. One table, long
+// as the options are many: split, it would no longer read as --help does.
 std::vector<OptionText> optionTexts() {
     return {
         {{QStringLiteral("swl")}, {}, QStringLiteral("short-wave listener record layout")},

@@ -1,3 +1,4 @@
+// ConvertOptions: the converter's command line as read, and its help text.
 #pragma once
 
 #include "TextEncoding.h"

@@ -1,3 +1,4 @@
+// MergeCommand: the logbook and logs read, the merge run, its report written a line each.
 #include "MergeCommand.h"
 
 #include "AdifExport.h"

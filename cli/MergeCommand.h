@@ -1,3 +1,4 @@
+// MergeCommand: ravenquay-convert --merge, the logs' exchange merged into a logbook.
 #pragma once
 
 #include "ConvertCommand.h"

@@ -1,3 +1,4 @@
+// main: ravenquay-convert's entry point, handing the command line to ConvertCommand.
 #include "ConvertCommand.h"
 #include "FileLocations.h"
 

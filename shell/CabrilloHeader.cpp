@@ -1,3 +1,5 @@
+// CabrilloHeader: the categories and their choices, and the header read from and written to
+// the settings file.
 #include "CabrilloHeader.h"
 
 #include "AsciiTransliterator.h"

@@ -1,3 +1,4 @@
+// CabrilloHeader: what a Cabrillo log's header says and ADIF records do not.
 #pragma once
 
 #include "CabrilloExport.h"

@@ -1,3 +1,4 @@
+// CabrilloHeaderDialog: the window's fields laid out, filled from the header and checked on OK.
 #include "CabrilloHeaderDialog.h"
 
 #include "DialogSeam.h"

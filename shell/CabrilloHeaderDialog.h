@@ -1,3 +1,4 @@
+// CabrilloHeaderDialog: the Cabrillo Header window.
 #pragma once
 
 #include "CabrilloHeader.h"

@@ -1,3 +1,4 @@
+// DialogSeam: the seam every dialog and message box of the program goes through.
 #pragma once
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// ErrorBox: the message made one sentence, the title, the box shown through the seam.
 #include "ErrorBox.h"
 
 #include "DialogSeam.h"

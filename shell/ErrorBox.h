@@ -1,3 +1,4 @@
+// ErrorBox: how a failed command is shown.
 #pragma once
 
 #include <QString>

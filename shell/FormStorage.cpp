@@ -1,3 +1,5 @@
+// FormStorage: a window's placement read from its section (tied to the screen) and written
+// back.
 #include "FormStorage.h"
 
 #include "Failure.h"

@@ -1,3 +1,4 @@
+// FormStorage: where a window was, one section of the settings file per window.
 #pragma once
 
 #include "ScreenMetrics.h"

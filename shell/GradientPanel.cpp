@@ -1,3 +1,4 @@
+// GradientPanel: the gradient painted over the whole panel.
 #include "GradientPanel.h"
 
 #include <QLinearGradient>

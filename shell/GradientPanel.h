@@ -1,3 +1,4 @@
+// GradientPanel: a borderless panel painted as a vertical gradient.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// Info: the window made, and the text it shows.
 #include "Info.h"
 
 #include "FileLocations.h"

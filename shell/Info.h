@@ -1,3 +1,4 @@
+// Info: the Info window, who made the program and where to ask for help.
 #pragma once
 
 #include "FormStorage.h"

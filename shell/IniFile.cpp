@@ -1,3 +1,5 @@
+// IniFile: the file's lines kept as read, sections and keys found among them, values changed
+// in place.
 #include "IniFile.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// IniFile: a settings file in the Windows profile (INI) format.
 #pragma once
 
 #include <QByteArray>

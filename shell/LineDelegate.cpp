@@ -1,3 +1,4 @@
+// LineDelegate: the visible characters of a row laid out on the font's grid and painted.
 #include "LineDelegate.h"
 
 #include "LineListModel.h"

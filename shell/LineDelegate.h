@@ -1,3 +1,4 @@
+// LineDelegate: paints the rows of a LineView, only what the viewport shows.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -1,3 +1,4 @@
+// LineListModel: the rows and their text, made only when asked for.
 #include "LineListModel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// LineListModel: the lines of a LineList handed to a view, one row a line.
 #pragma once
 
 #include "LineList.h"

@@ -1,3 +1,4 @@
+// LineView: scrolling, the selection of whole lines and the copy of them.
 #include "LineView.h"
 
 #include "LineDelegate.h"

@@ -1,3 +1,4 @@
+// LineView: a read-only text pane over a LineList that costs only the visible lines.
 #pragma once
 
 #include "LineList.h"

@@ -1,3 +1,4 @@
+// LogArgument: the argument found and handed to the main window once it is shown.
 #include "LogArgument.h"
 
 #include "Unit1.h"

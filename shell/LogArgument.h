@@ -1,3 +1,4 @@
+// LogArgument: a log named on the command line, opened in the main window.
 #pragma once
 
 #include <QString>

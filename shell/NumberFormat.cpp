@@ -1,3 +1,4 @@
+// NumberFormat: the C locale for numbers set at start-up, and the test that it holds.
 #include "NumberFormat.h"
 
 #include <QLocale>

@@ -1,3 +1,4 @@
+// NumberFormat: numbers read and written with '.' whatever the regional settings.
 #pragma once
 
 namespace ravenquay {

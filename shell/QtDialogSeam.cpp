@@ -1,3 +1,4 @@
+// QtDialogSeam: each call of the seam made a Qt dialog or message box.
 #include "QtDialogSeam.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// QtDialogSeam: the seam as the user meets it, Qt's file dialogs and message boxes.
 #pragma once
 
 #include "DialogSeam.h"

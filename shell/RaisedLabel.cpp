@@ -1,3 +1,4 @@
+// RaisedLabel: the light, dark and plain copies of the text painted in turn.
 #include "RaisedLabel.h"
 
 #include <QPainter>

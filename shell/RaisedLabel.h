@@ -1,3 +1,4 @@
+// RaisedLabel: text that stands out of its background.
 #pragma once
 
 #include <QColor>

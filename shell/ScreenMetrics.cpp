@@ -1,3 +1,4 @@
+// ScreenMetrics: the primary screen asked for its size and dots per inch.
 #include "ScreenMetrics.h"
 
 #include <QGuiApplication>

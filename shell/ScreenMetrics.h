@@ -1,3 +1,4 @@
+// ScreenMetrics: the primary screen's size and dots per inch.
 #pragma once
 
 #include <QSize>

@@ -1,3 +1,4 @@
+// ShellResources: the resources registered, and the program icon and styles looked up.
 #include "ShellResources.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// ShellResources: the files the program carries inside itself.
 #pragma once
 
 #include <QIcon>

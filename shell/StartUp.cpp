@@ -1,3 +1,4 @@
+// StartUp: the number format and the visual style set before the first window.
 #include "StartUp.h"
 
 #include "NumberFormat.h"

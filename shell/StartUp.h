@@ -1,3 +1,4 @@
+// StartUp: the program's start, between the application object and the first window.
 #pragma once
 
 #include "VisualStyle.h"

@@ -1,3 +1,4 @@
+// VisualStyle: the style sheets of the resources listed, found and applied over Fusion.
 #include "VisualStyle.h"
 
 #include "DialogSeam.h"

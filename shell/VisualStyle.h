@@ -1,3 +1,4 @@
+// VisualStyle: a look for every window, a style sheet found by its name.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// WarningList: the rows' text for warnings, problems and findings, and the list filled.
 #include "WarningList.h"
 
 #include <QAction>

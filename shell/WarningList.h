@@ -1,3 +1,4 @@
+// WarningList: the warnings, problems or findings of the last run, in a window of their own.
 #pragma once
 
 #include "CabrilloExport.h"

@@ -1,3 +1,4 @@
+// main: the window program's entry point, the start-up and the main window.
 #include "ErrorBox.h"
 #include "Failure.h"
 #include "Info.h"

@@ -1,3 +1,4 @@
+// ExchangeShapes: the shape tests, character by character, without a string.
 #include "ExchangeShapes.h"
 
 #include "QsoLineParser.h"

@@ -1,3 +1,4 @@
+// ExchangeShapes: what the tokens of a QSO line look like (calls, reports, locators, references).
 #pragma once
 
 #include <QStringView>

@@ -1,3 +1,4 @@
+// Frequency: the kHz column read digit by digit and written as MHz, band designators as they are.
 #include "Frequency.h"
 
 #include "Failure.h"

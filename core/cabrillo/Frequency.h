@@ -1,3 +1,4 @@
+// Frequency: the frequency column of a QSO line, kHz turned into MHz text.
 #pragma once
 
 #include <QString>

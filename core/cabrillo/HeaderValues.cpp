@@ -1,3 +1,4 @@
+// HeaderValues: the header table read, and a tag and its values found in it.
 #include "HeaderValues.h"
 
 #include "Failure.h"

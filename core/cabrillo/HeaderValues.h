@@ -1,3 +1,4 @@
+// HeaderTag, HeaderValues: the header tags of a Cabrillo log and the values each takes.
 #pragma once
 
 #include "LineList.h"

@@ -1,3 +1,4 @@
+// ModeLookup: what the QSO line parser asks of a mode table.
 #pragma once
 
 #include <QStringView>

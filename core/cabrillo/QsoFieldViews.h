@@ -1,3 +1,4 @@
+// QsoFieldViews: the ten fields of one QSO line as views, with the buffers some live in.
 #pragma once
 
 #include "Frequency.h"

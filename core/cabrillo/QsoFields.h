@@ -1,3 +1,4 @@
+// QsoFields: the ten fields taken from one Cabrillo QSO line.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// QsoLineParser: the tokens of a QSO line placed into its fields, the tail by TailRule.
 #include "QsoLineParser.h"
 
 #include "Frequency.h"

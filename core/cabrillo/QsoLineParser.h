@@ -1,3 +1,4 @@
+// QsoLineParser, TailRule: a Cabrillo QSO line cut into its fields.
 #pragma once
 
 #include "QsoFieldViews.h"

@@ -1,3 +1,4 @@
+// QsoLineWriter: a QSO line written from its values, into a string or straight into bytes.
 #include "QsoLineWriter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// CabrilloQso, QsoLineWriter: the values of one Cabrillo QSO line, and the line written from them.
 #pragma once
 
 #include "TokenKind.h"

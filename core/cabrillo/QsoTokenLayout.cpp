@@ -1,3 +1,4 @@
+// QsoTokenLayout: the cut of a line's tokens, the sides sized by the contest's exchange lengths.
 #include "QsoTokenLayout.h"
 
 #include "ExchangeShapes.h"

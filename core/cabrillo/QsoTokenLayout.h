@@ -1,3 +1,4 @@
+// QsoTokenLayout: a QSO line cut into its columns and the two sides of the contact.
 #pragma once
 
 #include <QStringView>

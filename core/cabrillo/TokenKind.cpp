@@ -1,3 +1,4 @@
+// TokenKinds: the names of the kinds, the numbers a token holds, and its shape for each kind.
 #include "TokenKind.h"
 
 #include "ExchangeShapes.h"

@@ -1,3 +1,4 @@
+// TokenKind, TokenKinds: what a token of a contest exchange stands for, and the tests of each kind.
 #pragma once
 
 #include <QStringView>

@@ -125,7 +125,7 @@ Fitting fittingAlternative(const std::vector<ExchangeTemplate>& side,
             continue;
         bool all = true;
         for (size_t i = 0; i < tokens.size() && all; ++i)
-            all = ContestTable::fits(exchange[i], tokens[i]);
+            all = ExchangeFit::fits(exchange[i], tokens[i]);
         if (all)
             return {&exchange, true};
     }
@@ -244,7 +244,7 @@ void QsoLineCheck::lookExchanges(const QsoTokenLayout& layout, QsoFacts& fact,
     if (!sentFit.shape || !receivedFit.shape) {
         const bool sentSide = !sentFit.shape;
         report.add(CheckRule::QsoShape, number, [this, sentSide, sent, received] {
-            const ContestTable::Fit fit = ContestTable::fit(
+            const ExchangeFit::Fit fit = ExchangeFit::fit(
                 sentSide ? contest_->sent : contest_->received, sentSide ? sent : received);
             return QStringLiteral("the %1 exchange does not fit %2: %3")
                 .arg(sentSide ? QStringLiteral("sent") : QStringLiteral("received"), contestName_,
@@ -257,7 +257,7 @@ void QsoLineCheck::lookExchanges(const QsoTokenLayout& layout, QsoFacts& fact,
     // where some did not fit it).
     for (size_t i = 0; i < sent.size(); ++i) {
         const ExchangeToken& kind = (*sentFit.shape)[i];
-        if (!sentFit.fits && !ContestTable::fits(kind, sent[i])) {
+        if (!sentFit.fits && !ExchangeFit::fits(kind, sent[i])) {
             report.add(CheckRule::SentValue, number, [&kind, &sent, i] {
                 return QStringLiteral("sent %1: the robot refuses the exchange")
                     .arg(CheckWords::valueProblem(kind, sent[i]));
@@ -269,7 +269,7 @@ void QsoLineCheck::lookExchanges(const QsoTokenLayout& layout, QsoFacts& fact,
     }
     for (size_t i = 0; i < received.size(); ++i) {
         const ExchangeToken& kind = (*receivedFit.shape)[i];
-        if (!receivedFit.fits && !ContestTable::fits(kind, received[i])) {
+        if (!receivedFit.fits && !ExchangeFit::fits(kind, received[i])) {
             report.add(CheckRule::ReceivedValue, number, [&kind, &received, i] {
                 return QStringLiteral("received %1: the robot scores the QSO as busted")
                     .arg(CheckWords::valueProblem(kind, received[i]));

@@ -23,6 +23,14 @@ namespace ravenquay {
 class CallIndex {
 public:
     static constexpr qsizetype kLongestKey = 48;
+    // c in capitals where it is a-z, else as it is.
+    static char16_t upper(char16_t c) noexcept {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    }
+    // Whether a key may hold c: A-Z, 0-9 and '/'.
+    static bool isKeyChar(char16_t c) noexcept {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/';
+    }
 
     // The number of key (capitals, 1 to kLongestKey characters), added when it
     // is new.

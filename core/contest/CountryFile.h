@@ -88,6 +88,11 @@ private:
     };
     class Parser;
 
+    // The continents by number, as Figures holds them: EU NA SA AF AS OC AN;
+    // static text, so that a copy costs nothing.
+    static constexpr int kContinents = 7;
+    static const QString& continentName(int continent);
+
     // The figures that place call, or -1; maritime tells whether it is /MM or /AM.
     std::int32_t figuresFor(QStringView call, CountryList list, bool& maritime) const noexcept;
     // Room for the keys of a file of that many characters.

@@ -1,3 +1,4 @@
+// Adif3Conversion: a QSO line's fields and exchange written as the ADIF 3 fields that hold them.
 #include "Adif3Conversion.h"
 
 #include "AdifBands.h"
@@ -470,12 +471,13 @@ void Adif3Conversion::putContestExchanges() {
     // Where the tokens fit several alternatives, the one for where the station is.
     const QStringView sentPlace =
         contest_->sentPlaces.empty() ? QStringView() : contest_->placeOf(layout_.sentCall());
-    const QStringView receivedPlace =
-        contest_->receivedPlaces.empty() ? QStringView() : contest_->placeOf(layout_.receivedCall());
+    const QStringView receivedPlace = contest_->receivedPlaces.empty()
+                                          ? QStringView()
+                                          : contest_->placeOf(layout_.receivedCall());
     const ContestCodes* codes = contest_->codes.get();
-    const ContestTable::Fit sentFit =
-        ContestTable::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace, codes);
-    const ContestTable::Fit receivedFit = ContestTable::fit(
+    const ExchangeFit::Fit sentFit =
+        ExchangeFit::fit(contest_->sent, sent, contest_->sentPlaces, sentPlace, codes);
+    const ExchangeFit::Fit receivedFit = ExchangeFit::fit(
         contest_->received, received, contest_->receivedPlaces, receivedPlace, codes);
     // Without a received call the sides are unknown: that warning says enough.
     if (!layout_.receivedCall().isEmpty()) {
@@ -535,7 +537,7 @@ void Adif3Conversion::putTyped(const ExchangeTemplate& kinds, std::span<const QS
         case TokenKind::State:
         case TokenKind::Section:
             // A code of the table's goes in as ADIF's value, or not at all.
-            if (const QString v = ContestTable::adifValue(kinds[i].kind, t, contest_->codes.get());
+            if (const QString v = ExchangeFit::adifValue(kinds[i].kind, t, contest_->codes.get());
                 !isDx(t) && !v.isEmpty())
                 putUpper(kinds[i].kind == TokenKind::State
                              ? tagFor(mine, u"MY_STATE"_sv, u"STATE"_sv)

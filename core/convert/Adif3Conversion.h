@@ -1,3 +1,4 @@
+// Adif3Conversion: the ADIF 3.1.4 output of a Cabrillo log's QSO lines.
 #pragma once
 
 #include "AdifModes.h"

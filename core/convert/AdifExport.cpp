@@ -1,3 +1,5 @@
+// AdifExport: the two passes over a log (the header scanned, then the lines converted) and the file
+// written.
 #include "AdifExport.h"
 
 #include "Adif3Conversion.h"

@@ -1,3 +1,5 @@
+// AdifExport: a Cabrillo log turned into an ADIF file, the one way for the window and the
+// converter.
 #pragma once
 
 #include "BlockConversion.h"

@@ -1,3 +1,5 @@
+// BlockConversion: the blocks cut, decoded and converted on the pool, their lines joined in log
+// order.
 #include "BlockConversion.h"
 
 #include "Adif3Conversion.h"

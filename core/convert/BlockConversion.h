@@ -1,3 +1,4 @@
+// BlockConversion: AdifExport's two passes on every core, a big log cut into blocks of whole lines.
 #pragma once
 
 #include "ContestTable.h"

@@ -1,3 +1,5 @@
+// CabrilloConversion: a record's columns and each side's exchange found and written as the
+// contest's template.
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
@@ -443,7 +445,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
                               const std::vector<QStringList>& places, QStringView place,
                               Record record, bool mine, std::span<const QStringView> candidates,
                               Side& out, QString& problem) {
-    const bool byPlace = ContestTable::someFor(places, place);
+    const bool byPlace = ExchangeFit::someFor(places, place);
     const auto take = [&out](const ExchangeTemplate& kinds) {
         out.kinds.clear();
         for (const ExchangeToken& k : kinds)
@@ -457,8 +459,8 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
         split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
               given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
-            const ContestTable::Fit whole =
-                ContestTable::fit(side, given, places, place, contest_.codes.get());
+            const ExchangeFit::Fit whole =
+                ExchangeFit::fit(side, given, places, place, contest_.codes.get());
             if (whole.alternative >= 0) {
                 std::copy(given.begin(), given.end(), out.tokens.begin());
                 return take(side[static_cast<size_t>(whole.alternative)]);
@@ -470,7 +472,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
         for (size_t a = 0; a < side.size(); ++a) {
             const ExchangeTemplate& kinds = side[a];
             if (kinds.size() > static_cast<size_t>(kMaxTokens) ||
-                (byPlace && !ContestTable::isFor(places, a, place)))
+                (byPlace && !ExchangeFit::isFor(places, a, place)))
                 continue;
             qsizetype next = 0;
             bool fits = true;
@@ -479,7 +481,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
                 if (t.isEmpty() && next < given.size())
                     t = given[next++];
                 out.tokens[i] = t;
-                fits = !t.isEmpty() && ContestTable::fits(kinds[i], t, contest_.codes.get());
+                fits = !t.isEmpty() && ExchangeFit::fits(kinds[i], t, contest_.codes.get());
                 if (!fits && firstProblem.isEmpty()) {
                     const QStringView kind = TokenKinds::name(kinds[i].kind);
                     firstMissing = t.isEmpty();
@@ -506,7 +508,7 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
 bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
                                   const std::vector<QStringList>& places, QStringView place,
                                   Record record, bool mine, Side& out, QString& problem) {
-    const bool byPlace = ContestTable::someFor(places, place);
+    const bool byPlace = ExchangeFit::someFor(places, place);
     const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     Tokens tokens;
@@ -529,7 +531,7 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
         qsizetype held = 0;
         for (size_t a = 0; a < side.size(); ++a) {
             const ExchangeTemplate& kinds = side[a];
-            if (byPlace && !ContestTable::isFor(places, a, place))
+            if (byPlace && !ExchangeFit::isFor(places, a, place))
                 continue;
             qsizetype n = 0;
             QString scratch;

@@ -1,3 +1,4 @@
+// CabrilloConversion: ADIF records back to the QSO lines of a contest's Cabrillo template.
 #pragma once
 
 #include "AdifLog.h"

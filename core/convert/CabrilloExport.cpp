@@ -1,3 +1,4 @@
+// CabrilloExport: the records read and converted, the contest and window applied, the log written.
 #include "CabrilloExport.h"
 
 #include "AdifReader.h"

@@ -1,3 +1,4 @@
+// CabrilloExport: an ADIF log made a Cabrillo 3.0 log, the header written around its QSO lines.
 #pragma once
 
 #include "ContestTable.h"

@@ -1,3 +1,5 @@
+// ConversionReport: the warnings gathered (some once a log), a later block's appended, and
+// handed out.
 #include "ConversionReport.h"
 
 #include <algorithm>

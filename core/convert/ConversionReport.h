@@ -1,3 +1,4 @@
+// ConversionWarning, ConversionReport: what a conversion could not place, at a line of the log.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// ConversionRun: the header lines, then a record line for each QSO line, in log order.
 #include "ConversionRun.h"
 
 #include "Failure.h"

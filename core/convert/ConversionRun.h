@@ -1,3 +1,5 @@
+// ConversionOptions, ConversionRun: the lines of a Cabrillo log turned into the lines of an ADIF
+// file.
 #pragma once
 
 #include "ConversionState.h"

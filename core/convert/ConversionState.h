@@ -1,3 +1,4 @@
+// ConversionState: what a conversion leaves behind for the next one.
 #pragma once
 
 #include <QString>

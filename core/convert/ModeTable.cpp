@@ -1,3 +1,4 @@
+// ModeTable: MODE.txt's lines read and kept, and the lookup of a code.
 #include "ModeTable.h"
 
 #include "Text.h"

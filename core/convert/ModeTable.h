@@ -1,3 +1,4 @@
+// ModeTable: Cabrillo mode codes translated into ADIF mode names through MODE.txt.
 #pragma once
 
 #include "FileLocations.h"

@@ -1,3 +1,5 @@
+// QsoLineStore: the lines kept in big buffers, sorted by time, the call put in as they are
+// written.
 #include "QsoLineStore.h"
 
 #include "Failure.h"

@@ -1,3 +1,4 @@
+// QsoLineStore: the QSO lines of a Cabrillo log kept as made and written in time order.
 #pragma once
 
 #include "HugePages.h"

@@ -4,8 +4,9 @@
 
 #include "AdifBands.h"
 #include "Frequency.h"
-#include "HugePages.h"
 #include "QsoTokenLayout.h"
+#include "ScoreConditions.h"
+#include "ScoreTally.h"
 #include "Text.h"
 #include "WpxPrefix.h"
 
@@ -31,11 +32,6 @@ namespace ravenquay {
 namespace {
 
 using namespace text::literals;
-
-// The mode groups scoring tells apart: CW, phone (PH, FM), digital (RY, DG).
-constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
-
-constexpr std::array<QStringView, 7> kContinents{u"EU", u"NA", u"SA", u"AF", u"AS", u"OC", u"AN"};
 
 // The Cabrillo mode codes, and the group of each.
 constexpr std::array<QStringView, 5> kModeCodes{u"CW", u"PH", u"FM", u"RY", u"DG"};
@@ -88,8 +84,6 @@ QStringView bandOf(QStringView column) {
 // Texts of up to 12 characters of A-Z (either case), 0-9, '/', '-' and '+'
 // as numbers below 40^12, so that a million QSOs are counted without a string
 // each; 0 for any other text, which then goes by its text.
-constexpr quint64 kPackedEnd = 16777216000000000000ull; // 40^12
-
 quint64 packed(QStringView s) {
     if (s.isEmpty() || s.size() > 12)
         return 0;
@@ -116,90 +110,16 @@ quint64 packed(QStringView s) {
     return code;
 }
 
-// A set of pairs of numbers, open addressing: the duplicates and the
-// multipliers of a million QSOs in a few dozen megabytes, without a node each.
-class PairSet {
-public:
-    PairSet() = default;
-    PairSet(const PairSet&) = delete;
-    PairSet& operator=(const PairSet&) = delete;
-
-    // Room for items without growing, in 2 MiB pages where the table is big:
-    // a million calls touch every small page of it, each at a fault.
-    void reserve(size_t items) {
-        size_t size = 1024;
-        while (size * 8 < items * 10)
-            size *= 2;
-        if (size > size_)
-            rehash(size);
-    }
-
-    static quint64 hash(quint64 a, quint32 b) {
-        quint64 h = a ^ (quint64{b} * 0x9E3779B97F4A7C15ull);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        return h ^ (h >> 33);
-    }
-
-    // Asks the memory for the slot of hash before insert needs it.
-    void prefetch(quint64 h) const {
-        if (slots_)
-            __builtin_prefetch(slots_ + (h & (size_ - 1)));
-    }
-
-    // Whether (a, b) was new; h is hash(a, b).
-    bool insert(quint64 a, quint32 b, quint64 h) {
-        if ((used_ + 1) * 10 > size_ * 8)
-            rehash(std::max<size_t>(1024, size_ * 2));
-        const size_t mask = size_ - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (!s.used) {
-                s = {a, b, true};
-                ++used_;
-                return true;
-            }
-            if (s.a == a && s.b == b)
-                return false;
-        }
-    }
-    bool insert(quint64 a, quint32 b) { return insert(a, b, hash(a, b)); }
-
-private:
-    struct Slot {
-        quint64 a;
-        quint32 b;
-        bool used;
-    };
-    void rehash(size_t size) {
-        HugePages::Buffer old = std::move(memory_);
-        const Slot* oldSlots = slots_;
-        const size_t oldSize = size_;
-        memory_ = HugePages::allocate(static_cast<qsizetype>(size * sizeof(Slot)));
-        std::memset(memory_.get(), 0, size * sizeof(Slot));
-        slots_ = reinterpret_cast<Slot*>(memory_.get());
-        size_ = size;
-        used_ = 0;
-        for (size_t i = 0; i < oldSize; ++i)
-            if (oldSlots[i].used)
-                insert(oldSlots[i].a, oldSlots[i].b);
-    }
-    HugePages::Buffer memory_;
-    Slot* slots_ = nullptr;
-    size_t size_ = 0;
-    size_t used_ = 0;
-};
-
 } // namespace
 
 class ScoreCount::Impl {
 public:
     using Look = ScoreLook;
+    using Spot = ScoreConditions::Spot;
     Impl(const Contest& contest, const ScoringRules& rules, const CountryFile& countries,
          QStringView ownCall, qint64 logBytes)
-        : contest_(contest), rules_(rules), countries_(countries) {
+        : contest_(contest), rules_(rules), conditions_(rules, countries, ownCall),
+          tally(rules, logBytes) {
         for (const ExchangeTemplate& sent : contest_.sent)
             for (const ExchangeTemplate& received : contest_.received)
                 counts_.push_back(
@@ -214,97 +134,10 @@ public:
                 if (const int i = modeIndex(m); i >= 0)
                     allowedModes_ |= 1u << i;
         }
-        modes_ = rules_.countsModes();
         qtcs_ = rules_.formula == ScoreFormula::PointsAndQtcsTimesMults;
-        // Countries and continents as numbers, so that a QSO's place is found
-        // and compared without a string (a shared string's count, changed on
-        // every core at once, took more than the lookup).
-        QHash<QString, int> byPrefix;
-        for (qsizetype e = 0; e < countries_.entities(); ++e) {
-            const StationPlace place = countries_.entityPlace(e);
-            prefixes_.push_back(place.prefix);
-            continents_.push_back(static_cast<qint8>(continentIndex(place.continent)));
-            byPrefix.insert(place.prefix, static_cast<int>(e));
-        }
-        own_ = spotOf(ownCall, rules_.countries);
-        for (const PointRule& rule : rules_.points)
-            points_.push_back({compiled(rule.when, byPrefix), rule.points});
-        for (const MultiplierRule& rule : rules_.multipliers)
-            multiplierTests_.push_back(compiled(rule.when, byPrefix));
-        // Room for a new call every 100 bytes of log, so that the table of a
-        // big log seldom grows (a QSO line has some 60 to 80).
-        worked_.reserve(static_cast<size_t>(std::clamp<qint64>(logBytes / 100, 0, 1 << 26)));
     }
 
 private:
-    // Where a station is, by numbers: its entity in the country file and the
-    // entity's continent (in kContinents); -1 for none.
-    struct Spot {
-        int entity = -1;
-        int continent = -1;
-        bool maritime = false;
-    };
-
-    // A condition with its countries and continents as numbers.
-    struct Test {
-        ScoreCondition::Kind kind;
-        bool negated;
-        std::vector<bool> entities; // OwnCountry, WorkedCountry
-        unsigned continents = 0;    // OwnContinent, WorkedContinent: bit by kContinents
-        QStringList bands;
-        unsigned modes = 0; // bit by kModeGroups
-    };
-    using Tests = std::vector<Test>;
-
-    static int continentIndex(QStringView name) {
-        for (size_t i = 0; i < kContinents.size(); ++i)
-            if (kContinents[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-
-    Tests compiled(const std::vector<ScoreCondition>& when,
-                   const QHash<QString, int>& byPrefix) const {
-        using Kind = ScoreCondition::Kind;
-        Tests tests;
-        for (const ScoreCondition& c : when) {
-            Test t{c.kind, c.negated, {}, 0, {}, 0};
-            if (c.kind == Kind::OwnCountry || c.kind == Kind::WorkedCountry) {
-                t.entities.assign(prefixes_.size(), false);
-                for (const QString& prefix : c.values)
-                    if (const auto it = byPrefix.constFind(prefix); it != byPrefix.constEnd())
-                        t.entities[static_cast<size_t>(*it)] = true;
-            } else if (c.kind == Kind::OwnContinent || c.kind == Kind::WorkedContinent) {
-                for (const QString& name : c.values)
-                    if (const int i = continentIndex(name); i >= 0)
-                        t.continents |= 1u << i;
-            } else if (c.kind == Kind::Band) {
-                t.bands = c.values;
-            } else if (c.kind == Kind::Mode) {
-                for (size_t i = 0; i < kModeGroups.size(); ++i)
-                    if (c.values.contains(kModeGroups[i]))
-                        t.modes |= 1u << i;
-            }
-            tests.push_back(std::move(t));
-        }
-        return tests;
-    }
-
-    static bool isMaritime(QStringView call) {
-        return call.endsWith(u"/MM", Qt::CaseInsensitive) ||
-               call.endsWith(u"/AM", Qt::CaseInsensitive);
-    }
-
-    Spot spotOf(QStringView call, CountryList list) const {
-        Spot spot;
-        spot.entity = static_cast<int>(countries_.entityOf(call, list));
-        if (spot.entity >= 0)
-            spot.continent = continents_[static_cast<size_t>(spot.entity)];
-        else
-            spot.maritime = isMaritime(call);
-        return spot;
-    }
-
     bool inPeriod(qint64 minute, int year, ScoreCount::Scratch& cache) const {
         if (year != cache.year) {
             cache.year = year;
@@ -381,15 +214,15 @@ private:
             look.call = block.spill.size();
             block.spill.push_back(call.toString().toUpper());
         }
-        const Spot worked = spotOf(call, rules_.countries);
+        const Spot worked = conditions_.spotOf(call, rules_.countries);
         look.unplaced = worked.entity < 0 && !worked.maritime;
-        look.points = pointsOf(worked, look);
+        look.points = conditions_.pointsOf(worked, look);
         const std::span<const QStringView> received = layout.receivedExchange();
         const ExchangeTemplate* shape = alternativeOf(received);
-        const Spot dxcc = dxccToo_ ? spotOf(call, CountryList::Dxcc) : Spot();
+        const Spot dxcc = dxccToo_ ? conditions_.spotOf(call, CountryList::Dxcc) : Spot();
         for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
             const MultiplierRule& rule = rules_.multipliers[m];
-            if (!holds(multiplierTests_[m], worked, look))
+            if (!conditions_.countsFor(m, worked, look))
                 continue;
             Value value =
                 valueOf(rule, call, rule.kind == MultiplierKind::Dxcc && dxccToo_ ? dxcc : worked,
@@ -421,7 +254,7 @@ private:
                 sized = &exchange;
             bool all = true;
             for (size_t i = 0; i < tokens.size() && all; ++i)
-                all = ContestTable::fits(exchange[i], tokens[i], contest_.codes.get());
+                all = ExchangeFit::fits(exchange[i], tokens[i], contest_.codes.get());
             if (all)
                 return &exchange;
         }
@@ -469,7 +302,7 @@ private:
         const ContestCodes* codes = contest_.codes.get();
         for (size_t i = 0; i < received.size(); ++i) {
             const ExchangeToken& token = (*shape)[i];
-            if (token.kind != kind || !ContestTable::fits(token, received[i], codes))
+            if (token.kind != kind || !ExchangeFit::fits(token, received[i], codes))
                 continue;
             const QStringView t = received[i];
             switch (kind) {
@@ -480,7 +313,7 @@ private:
             case TokenKind::Section: {
                 if (t.compare(u"DX", Qt::CaseInsensitive) == 0)
                     return {};
-                const QString adif = ContestTable::adifValue(kind, t, codes);
+                const QString adif = ExchangeFit::adifValue(kind, t, codes);
                 return {0, adif.isEmpty() ? t.toString().toUpper() : adif.toUpper()};
             }
             case TokenKind::Locator:
@@ -492,240 +325,19 @@ private:
         return {};
     }
 
-    int pointsOf(const Spot& worked, const Look& look) const {
-        for (const auto& [tests, points] : points_)
-            if (holds(tests, worked, look))
-                return points;
-        return 0;
-    }
-
-    bool holds(const Tests& tests, const Spot& worked, const Look& look) const {
-        using Kind = ScoreCondition::Kind;
-        for (const Test& t : tests) {
-            bool is = false;
-            switch (t.kind) {
-            case Kind::SameCountry:
-                is = worked.entity >= 0 && worked.entity == own_.entity;
-                break;
-            case Kind::OtherCountry:
-                is = worked.entity >= 0 && worked.entity != own_.entity;
-                break;
-            case Kind::SameContinent:
-                is = worked.continent >= 0 && worked.continent == own_.continent;
-                break;
-            case Kind::OtherContinent:
-                is = worked.continent >= 0 && worked.continent != own_.continent;
-                break;
-            case Kind::Maritime:
-                is = worked.maritime;
-                break;
-            case Kind::OwnCountry:
-                is = own_.entity >= 0 && t.entities[static_cast<size_t>(own_.entity)];
-                break;
-            case Kind::WorkedCountry:
-                is = worked.entity >= 0 && t.entities[static_cast<size_t>(worked.entity)];
-                break;
-            case Kind::OwnContinent:
-                is = own_.continent >= 0 && (t.continents & (1u << own_.continent)) != 0;
-                break;
-            case Kind::WorkedContinent:
-                is = worked.continent >= 0 && (t.continents & (1u << worked.continent)) != 0;
-                break;
-            case Kind::Band:
-                is = t.bands.contains(look.band);
-                break;
-            case Kind::Mode:
-                is = look.mode >= 0 && (t.modes & (1u << look.mode)) != 0;
-                break;
-            }
-            if (is == t.negated)
-                return false;
-        }
-        return true;
-    }
-
-    // A spilled text's number, above every packed one.
-    quint64 codeOf(const QString& text) {
-        const auto it = texts_.constFind(text);
-        if (it != texts_.constEnd())
-            return *it;
-        const quint64 code = kPackedEnd + static_cast<quint64>(texts_.size());
-        texts_.insert(text, code);
-        return code;
-    }
-
-    int indexOfBand(QStringView band) {
-        for (size_t i = 0; i < bands_.size(); ++i)
-            if (bands_[i].data() == band.data() || bands_[i] == band)
-                return static_cast<int>(i);
-        bands_.push_back(band);
-        return static_cast<int>(bands_.size()) - 1;
-    }
-
-    static quint32 scopeOf(ScoreScope scope, int band, int mode) {
-        switch (scope) {
-        case ScoreScope::Once:
-            return 0;
-        case ScoreScope::Band:
-            return static_cast<quint32>(band + 1);
-        case ScoreScope::Mode:
-            return static_cast<quint32>(mode + 1);
-        case ScoreScope::BandMode:
-            return static_cast<quint32>((band + 1) * 4 + mode + 1);
-        }
-        return 0;
-    }
-
-    // The row of a band and mode in rows_, a new one added.
-    int rowIndexOf(int band, int mode) {
-        const int key = band * 4 + (modes_ ? mode : 3);
-        if (static_cast<size_t>(key) >= rowIndex_.size())
-            rowIndex_.resize(static_cast<size_t>(key) + 1, -1);
-        int& index = rowIndex_[static_cast<size_t>(key)];
-        if (index < 0) {
-            index = static_cast<int>(rows_.size());
-            LogScore::Row row;
-            row.band = bands_[static_cast<size_t>(band)].toString();
-            if (modes_)
-                row.mode = kModeGroups[static_cast<size_t>(mode)].toString();
-            row.multipliers.assign(rules_.multipliers.size(), 0);
-            rows_.push_back(std::move(row));
-        }
-        return index;
-    }
-
-    // A counted QSO as take() files it.
-    struct Key {
-        const Look* look;
-        quint64 call;
-        quint64 hash;
-        quint32 scope;
-        int band;
-        int row;
-    };
-
-    // The lines of block in log order: first each counted QSO's call, band
-    // and row, then the duplicates and multipliers, the memory of each call's
-    // place in the table asked for a few QSOs ahead (a million calls do not
-    // stay in the cache).
-public:
-    void take(const ScoreLines& block, LogScore& score) {
-        keys_.clear();
-        for (const Look& look : block.looks) {
-            switch (look.status) {
-            case Look::Status::XQso:
-                ++score.xQsos;
-                continue;
-            case Look::Status::Qtc:
-                ++score.qtcs;
-                continue;
-            case Look::Status::OutsidePeriod:
-                ++score.outsidePeriod;
-                continue;
-            case Look::Status::OffContest:
-                ++score.offContest;
-                continue;
-            case Look::Status::Unreadable:
-                ++score.unreadable;
-                continue;
-            case Look::Status::Counted:
-                break;
-            }
-            const int band = indexOfBand(look.band);
-            const quint64 call =
-                look.callSpilled ? codeOf(block.spill[static_cast<size_t>(look.call)]) : look.call;
-            const quint32 scope = scopeOf(rules_.worked, band, look.mode);
-            keys_.push_back({&look, call, PairSet::hash(call, scope), scope, band,
-                             rowIndexOf(band, look.mode)});
-        }
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < keys_.size(); ++i) {
-            if (i + kAhead < keys_.size())
-                worked_.prefetch(keys_[i + kAhead].hash);
-            const Key& key = keys_[i];
-            const Look& look = *key.look;
-            LogScore::Row& row = rows_[static_cast<size_t>(key.row)];
-            ++row.qsos;
-            if (!worked_.insert(key.call, key.scope, key.hash)) {
-                ++row.dupes;
-                continue;
-            }
-            row.points += look.points;
-            score.unplaced += look.unplaced ? 1 : 0;
-            size_t at = look.firstValue;
-            for (size_t m = 0; m < rules_.multipliers.size(); ++m) {
-                if ((look.given & (1u << m)) == 0)
-                    continue;
-                const quint64 given = block.values[at++];
-                const quint64 value = (look.spilled & (1u << m)) != 0
-                                          ? codeOf(block.spill[static_cast<size_t>(given)])
-                                          : given;
-                const quint32 scope = scopeOf(rules_.multipliers[m].scope, key.band, look.mode);
-                if (multipliers_.insert(value, static_cast<quint32>(m) << 24 | scope))
-                    ++row.multipliers[m];
-            }
-        }
-    }
-
-    void finish(LogScore& score) {
-        std::sort(rows_.begin(), rows_.end(), [](const LogScore::Row& a, const LogScore::Row& b) {
-            const qint64 ea = AdifBands::lowerEdge(a.band);
-            const qint64 eb = AdifBands::lowerEdge(b.band);
-            if (ea != eb)
-                return ea < eb;
-            return std::find(kModeGroups.begin(), kModeGroups.end(), a.mode) <
-                   std::find(kModeGroups.begin(), kModeGroups.end(), b.mode);
-        });
-        LogScore::Row& total = score.total;
-        total.multipliers.assign(rules_.multipliers.size(), 0);
-        qint64 multipliers = 0;
-        for (const LogScore::Row& row : rows_) {
-            total.qsos += row.qsos;
-            total.dupes += row.dupes;
-            total.points += row.points;
-            for (size_t m = 0; m < row.multipliers.size(); ++m) {
-                total.multipliers[m] += row.multipliers[m];
-                multipliers +=
-                    row.multipliers[m] * rules_.multipliers[m].weights.value(row.band, 1);
-            }
-        }
-        score.rows = std::move(rows_);
-        score.multipliers = multipliers;
-        switch (rules_.formula) {
-        case ScoreFormula::Points:
-            score.score = total.points;
-            break;
-        case ScoreFormula::PointsTimesMults:
-            score.score = total.points * multipliers;
-            break;
-        case ScoreFormula::PointsAndQtcsTimesMults:
-            score.score = (total.points + score.qtcs) * multipliers;
-            break;
-        }
-    }
-
 private:
     const Contest& contest_;
     const ScoringRules& rules_;
-    const CountryFile& countries_;
-    std::vector<QString> prefixes_; // by entity
-    std::vector<qint8> continents_; // by entity, in kContinents
-    Spot own_;
-    std::vector<std::pair<Tests, int>> points_;
-    std::vector<Tests> multiplierTests_;
+    ScoreConditions conditions_;
     std::vector<QsoTokenLayout::SideCounts> counts_;
     bool dxccToo_ = false; // a DXCC multiplier beside a count with the WAE list
     bool periodDays_ = false;
     unsigned allowedModes_ = 0x1F; // by kModeCodes
-    bool modes_ = false;
     bool qtcs_ = false;
-    std::vector<QStringView> bands_;
-    std::vector<int> rowIndex_;
-    std::vector<LogScore::Row> rows_;
-    std::vector<Key> keys_;
-    PairSet worked_;
-    PairSet multipliers_;
-    QHash<QString, quint64> texts_;
+
+public:
+    // The lines in log order, on whichever thread takes them.
+    ScoreTally tally;
 };
 
 // The thread of takeLater(): blocks of lines in a queue, taken in turn.
@@ -780,7 +392,7 @@ private:
             lock.unlock();
             try {
                 if (!failure_)
-                    impl.take(lines, score);
+                    impl.tally.take(lines, score);
             } catch (...) {
                 failure_ = std::current_exception();
             }
@@ -812,7 +424,7 @@ void ScoreCount::look(QStringView line, QStringView tag, const QsoTokenLayout* l
 }
 
 void ScoreCount::take(const ScoreLines& lines, LogScore& score) {
-    impl_->take(lines, score);
+    impl_->tally.take(lines, score);
 }
 
 void ScoreCount::takeLater(ScoreLines&& lines, LogScore& score) {
@@ -830,7 +442,7 @@ void ScoreCount::finish(LogScore& score) {
         std::unique_ptr<Later> later = std::move(later_);
         later->close();
     }
-    impl_->finish(score);
+    impl_->tally.finish(score);
 }
 
 } // namespace ravenquay

@@ -22,6 +22,9 @@ namespace ravenquay {
 // What a QSO, X-QSO or QTC line says on its own, for the count in log order.
 struct ScoreLook {
     static constexpr size_t kMaxMultipliers = 8;
+    // The mode groups scoring tells apart: CW, phone (PH, FM), digital (RY, DG);
+    // mode below is an index into them.
+    static constexpr std::array<QStringView, 3> kModeGroups{u"CW", u"PH", u"DG"};
     enum class Status : quint8 { Counted, XQso, Qtc, OutsidePeriod, OffContest, Unreadable };
     Status status = Status::Counted;
     qint8 mode = 0;

@@ -1,3 +1,4 @@
+// BlockPipeline: a log in blocks on a pool's threads, the result in log order.
 #pragma once
 
 #include "WorkPool.h"

@@ -1,3 +1,4 @@
+// errnoText: strerror's text on Windows, where Qt's would misread errno; Qt's elsewhere.
 #include "ErrnoText.h"
 
 #include <cstring>

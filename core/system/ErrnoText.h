@@ -1,3 +1,4 @@
+// errnoText: the C library's text for an errno value.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Failure: the message kept, with the UTF-8 copy what() hands out.
 #include "Failure.h"
 
 #include <utility>

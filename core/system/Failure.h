@@ -1,3 +1,4 @@
+// Failure: the one kind of error the program raises, with the message the user reads.
 #pragma once
 
 #include <QByteArray>

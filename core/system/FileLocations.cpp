@@ -1,3 +1,4 @@
+// FileLocations: the folders looked in, in order, for each of the program's files.
 #include "FileLocations.h"
 
 #include <QDir>

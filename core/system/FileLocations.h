@@ -1,3 +1,4 @@
+// FileLocations: where the program's own files live (settings, tables, country file).
 #pragma once
 
 #include <QString>

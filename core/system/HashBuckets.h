@@ -1,3 +1,4 @@
+// mixPair, HashBuckets: a hash of two numbers and the buckets it chooses.
 #pragma once
 
 #include "HugePages.h"

@@ -1,3 +1,4 @@
+// HugePages: madvise on Linux and buffers aligned to 2 MiB; nothing elsewhere.
 #include "HugePages.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// HugePages: big buffers backed by 2 MiB pages, where the system can be asked.
 #pragma once
 
 #include <QtGlobal>

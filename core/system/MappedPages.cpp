@@ -1,3 +1,4 @@
+// MappedPages: madvise on Linux over the whole pages read, nothing elsewhere.
 #include "MappedPages.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// MappedPages: the pages of a mapped file a reader is done with, let go.
 #pragma once
 
 #include <QByteArrayView>

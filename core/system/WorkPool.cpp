@@ -1,3 +1,4 @@
+// WorkPool: the threads started, the next task taken in turn, the first failure rethrown.
 #include "WorkPool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// WorkPool: tasks run on up to a number of threads, the caller's own among them.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// AsciiTransliterator: ICU's transliteration rules, loaded on first use, and what is left replaced.
 #include "AsciiTransliterator.h"
 
 #include "Failure.h"

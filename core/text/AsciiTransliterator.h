@@ -1,3 +1,4 @@
+// AsciiTransliterator: any text turned into printable ASCII, spelled out rather than replaced.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// AtomicFile: the temporary file written, flushed and renamed, the system's reason kept on failure.
 #include "AtomicFile.h"
 
 #include "ErrnoText.h"

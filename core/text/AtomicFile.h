@@ -1,3 +1,4 @@
+// AtomicFile: a file written beside its target and put in its place in one step.
 #pragma once
 
 #include <QByteArrayView>

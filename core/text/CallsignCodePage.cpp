@@ -1,3 +1,4 @@
+// CallsignCodePage: the ITU call sign series by country, and the code page of each.
 #include "CallsignCodePage.h"
 
 #include <QList>

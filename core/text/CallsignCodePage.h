@@ -1,3 +1,4 @@
+// CallsignCodePage: the Windows code page of a call sign's country.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// CharsetGuesser: the words above ASCII gathered line by line, the code page guessed from
+// their scripts and the log's call.
 #include "CharsetGuesser.h"
 
 #include "CallsignCodePage.h"

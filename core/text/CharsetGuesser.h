@@ -1,3 +1,4 @@
+// CharsetGuesser: the legacy code page a text that is not UTF-8 was written in.
 #pragma once
 
 #include "TextEncoding.h"

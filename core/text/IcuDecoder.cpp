@@ -1,3 +1,4 @@
+// IcuDecoder: ICU's converter driven over the pieces, a cut character put together.
 #include "IcuDecoder.h"
 
 #include "Failure.h"

@@ -1,3 +1,4 @@
+// IcuDecoder: a text in a code page that ICU converts, decoded a piece at a time.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// LineList: the lines appended to the buffer, and the views handed out.
 #include "LineList.h"
 
 #include "HugePages.h"

@@ -1,3 +1,4 @@
+// LineList: an ordered list of text lines in one contiguous UTF-16 buffer.
 #pragma once
 
 #include "LineSink.h"

@@ -1,3 +1,4 @@
+// LineSink: receives the lines of a text one at a time, in order.
 #pragma once
 
 #include <QStringView>

@@ -1,3 +1,5 @@
+// LogSource: a file, or standard input read whole once, handed out as lines or bytes; its
+// legacy code page guessed.
 #include "LogSource.h"
 
 #include "CharsetGuesser.h"

@@ -1,3 +1,4 @@
+// LogSource: a log to convert, a file or standard input held in memory.
 #pragma once
 
 #include "TextEncoding.h"

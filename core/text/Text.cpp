@@ -1,3 +1,4 @@
+// text: the helpers too long to inline (assign of several parts, long decimals).
 #include "Text.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// text: the small string helpers of every hot path (trim, search, compare, assign), inline.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// TextEncoder: each line encoded with its CR LF into a buffer, flushed to the output.
 #include "TextEncoder.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// TextEncoder: lines turned into the bytes of a saved text in the system's code page.
 #pragma once
 
 #include "LineSink.h"

@@ -1,3 +1,4 @@
+// TextEncoding: an encoding found by name, and a decoder made for it.
 #include "TextEncoding.h"
 
 #include <unicode/ucnv.h>

@@ -1,3 +1,4 @@
+// TextEncoding: how the bytes of a text without a byte-order mark become characters.
 #pragma once
 
 #include <QByteArray>

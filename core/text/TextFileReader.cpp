@@ -1,3 +1,4 @@
+// TextFileReader: the mark or code page chosen, the bytes decoded and cut into lines.
 #include "TextFileReader.h"
 
 #include "CharsetGuesser.h"

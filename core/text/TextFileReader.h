@@ -1,3 +1,4 @@
+// TextFileReader: text files read the way the program reads every text it is given.
 #pragma once
 
 #include "LineList.h"

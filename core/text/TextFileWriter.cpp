@@ -1,3 +1,4 @@
+// TextFileWriter: the lines encoded into an AtomicFile, put in place when all is written.
 #include "TextFileWriter.h"
 
 #include "Failure.h"

@@ -1,3 +1,4 @@
+// TextFileWriter: a text written the way the program saves ADIF files.
 #pragma once
 
 #include "AtomicFile.h"

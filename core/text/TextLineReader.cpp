@@ -1,3 +1,4 @@
+// TextLineReader: the pieces read and decoded, the line ends found across them.
 #include "TextLineReader.h"
 
 #include "Failure.h"

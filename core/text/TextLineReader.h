@@ -1,3 +1,4 @@
+// TextLineReader: the lines of a text handed out one at a time, read a piece at a time.
 #pragma once
 
 #include "IcuDecoder.h"

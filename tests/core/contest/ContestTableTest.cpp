@@ -112,9 +112,9 @@ TEST(ContestTable, CodesBesideAdifs) {
     ASSERT_NE(day, nullptr);
     const QStringView pq[] = {u"59", u"PQ"};
     const QStringView xx[] = {u"59", u"XX"};
-    EXPECT_EQ(ContestTable::fit(day->received, pq, {}, {}, day->codes.get()).alternative, 0);
-    EXPECT_EQ(ContestTable::fit(day->received, pq).alternative, -1);
-    EXPECT_EQ(ContestTable::fit(day->received, xx, {}, {}, day->codes.get()).alternative, -1);
+    EXPECT_EQ(ExchangeFit::fit(day->received, pq, {}, {}, day->codes.get()).alternative, 0);
+    EXPECT_EQ(ExchangeFit::fit(day->received, pq).alternative, -1);
+    EXPECT_EQ(ExchangeFit::fit(day->received, xx, {}, {}, day->codes.get()).alternative, -1);
     const struct {
         TokenKind kind;
         const char16_t* token;
@@ -125,7 +125,7 @@ TEST(ContestTable, CodesBesideAdifs) {
         {TokenKind::Section, u"NWT", "NWT"},
     };
     for (const auto& v : values)
-        EXPECT_EQ(ContestTable::adifValue(v.kind, v.token, day->codes.get()).toStdString(), v.adif)
+        EXPECT_EQ(ExchangeFit::adifValue(v.kind, v.token, day->codes.get()).toStdString(), v.adif)
             << QString::fromUtf16(v.token).toStdString();
 
     // A code ADIF has no value for fits, and fills no field.
@@ -134,8 +134,8 @@ TEST(ContestTable, CodesBesideAdifs) {
     const QStringView old[] = {u"599", u"OLD"};
     const Contest* a = own.find(u"A");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(ContestTable::fit(a->sent, old, {}, {}, a->codes.get()).alternative, 0);
-    EXPECT_TRUE(ContestTable::adifValue(TokenKind::Section, u"OLD", a->codes.get()).isEmpty());
+    EXPECT_EQ(ExchangeFit::fit(a->sent, old, {}, {}, a->codes.get()).alternative, 0);
+    EXPECT_TRUE(ExchangeFit::adifValue(TokenKind::Section, u"OLD", a->codes.get()).isEmpty());
 
     ContestTable bad;
     for (const char* line : {"= state PQ", "= zone PQ QC", "= state PQ XX"}) {
@@ -155,19 +155,19 @@ TEST(ContestTable, AlternativesAreChosenByTheTokensShape) {
     ASSERT_NE(dx, nullptr);
     const QStringView state[] = {u"599", u"CT"};
     const QStringView power[] = {u"599", u"1TT"};
-    EXPECT_EQ(ContestTable::fit(dx->received, power).alternative, 0);
-    EXPECT_EQ(ContestTable::fit(dx->received, state).alternative, 1);
+    EXPECT_EQ(ExchangeFit::fit(dx->received, power).alternative, 0);
+    EXPECT_EQ(ExchangeFit::fit(dx->received, state).alternative, 1);
     const Contest* ww = table.find(u"CQ-WW-CW");
     const QStringView zone41[] = {u"599", u"41"};
-    const ContestTable::Fit bad = ContestTable::fit(ww->received, zone41);
+    const ExchangeFit::Fit bad = ExchangeFit::fit(ww->received, zone41);
     EXPECT_EQ(bad.alternative, -1);
     EXPECT_EQ(bad.problem, QStringLiteral("'41' is no cqz"));
     const QStringView missing[] = {u"599"};
-    EXPECT_EQ(ContestTable::fit(ww->received, missing).problem,
+    EXPECT_EQ(ExchangeFit::fit(ww->received, missing).problem,
               QStringLiteral("1 token, wanted rst cqz"));
     const Contest* fd = table.find(u"ARRL-FD");
     const QStringView noSection[] = {u"2A", u"XYZ"};
-    EXPECT_EQ(ContestTable::fit(fd->received, noSection).problem,
+    EXPECT_EQ(ExchangeFit::fit(fd->received, noSection).problem,
               QStringLiteral("'XYZ' is no sect"));
 }
 
