@@ -146,7 +146,11 @@ QString CheckReport::summaryLine(const QString& log) const {
 }
 
 QString CheckReport::verdict() const {
-    return QStringLiteral("No errors, no warnings: %1 checked").arg(plural(qsos, "QSO", "QSOs"));
+    QString text =
+        QStringLiteral("No errors, no warnings: %1 checked").arg(plural(qsos, "QSO", "QSOs"));
+    if (score)
+        text += QStringLiteral(", claimed score %1").arg(*score);
+    return text;
 }
 
 } // namespace ravenquay

@@ -128,8 +128,8 @@ public:
     // Whether the check found nothing: the log passes.
     bool passed() const noexcept { return errors_ == 0 && warnings_ == 0; }
     // The verdict on a log that passed, said in so many words:
-    // "No errors, no warnings: 460 QSOs checked". The claimed score, once the
-    // check works one out, is to follow the count here.
+    // "No errors, no warnings: 460 QSOs checked", then ", claimed score 2649600"
+    // where the log has a score.
     QString verdict() const;
 
 private:

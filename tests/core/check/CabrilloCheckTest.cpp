@@ -82,6 +82,10 @@ TEST(CabrilloCheck, CleanLogHasNoFinding) {
               QStringLiteral("a.log: 0 errors, 0 warnings, 3 QSOs"));
     EXPECT_TRUE(report.passed());
     EXPECT_EQ(report.verdict(), QStringLiteral("No errors, no warnings: 3 QSOs checked"));
+    CheckReport scored = report;
+    scored.score = 2649600;
+    EXPECT_EQ(scored.verdict(),
+              QStringLiteral("No errors, no warnings: 3 QSOs checked, claimed score 2649600"));
     EXPECT_FALSE(check(edited(4, QString())).passed());
 }
 
