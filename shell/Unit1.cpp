@@ -588,13 +588,20 @@ void TForm1::showFindings(const CheckReport& report, const LogScore& score) {
             .arg(n == 1 ? QString() : QStringLiteral("s"));
     };
     // A log that passed says so: a bare "0 warnings" leaves the user guessing.
-    const QString text = report.passed() ? report.verdict()
-                         : report.errors() > 0
-                             ? count(report.errors(), "error") + QStringLiteral(", ") +
-                                   count(report.warnings(), "warning")
-                             : count(report.warnings(), "warning");
+    // Beside Converting there is room for the claimed score or the count of
+    // QSOs, not both: the score goes there, the whole verdict in the list.
+    const QString text =
+        report.passed()       ? (report.score ? QStringLiteral("No errors, no warnings: claimed "
+                                                                     "score %1")
+                                              .arg(*report.score)
+                                              : report.verdict())
+        : report.errors() > 0 ? count(report.errors(), "error") + QStringLiteral(", ") +
+                                    count(report.warnings(), "warning")
+                              : count(report.warnings(), "warning");
     Label1->setText(QStringLiteral("<a href=\"findings\">%1</a>").arg(text));
-    Label1->setToolTip(QStringLiteral("What a contest's robot would say of the log"));
+    Label1->setToolTip(report.passed() && report.score
+                           ? report.verdict()
+                           : QStringLiteral("What a contest's robot would say of the log"));
     Label1->show();
     frmWarnings->setFindings(
         report, cabrilloName_.isEmpty() ? QStringLiteral("Log") : cabrilloName_, score);
@@ -798,8 +805,8 @@ void TForm1::Manual1Click(QObject*) {
         throw Failure(QStringLiteral("The manual is not installed: %1 is missing")
                           .arg(QDir::toNativeSeparators(index)));
     if (!dialogs_.openUrl(QUrl::fromLocalFile(index)))
-        throw Failure(QStringLiteral("No program opens the manual %1")
-                          .arg(QDir::toNativeSeparators(index)));
+        throw Failure(
+            QStringLiteral("No program opens the manual %1").arg(QDir::toNativeSeparators(index)));
 }
 
 void TForm1::FormClose(QObject*) {

@@ -580,6 +580,24 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloShowsTheScoreAboveTheFindings) {
     EXPECT_TRUE(list->item(list->count() - 1)->text().startsWith("line 7: warning: duplicate"));
     EXPECT_EQ(list->currentRow(), list->count() - 1);
 
+    // Without the duplicate the log passes: the verdict claims the score,
+    // beside Converting in the room there is, whole in the list.
+    writeBytes(cqww, "START-OF-LOG: 3.0\n"
+                     "CONTEST: CQ-WW-CW\n"
+                     "CALLSIGN: DL1ABC\n"
+                     "LOCATION: DX\n"
+                     "EMAIL: dl1abc@example.org\n"
+                     "QSO: 14025 CW 2023-11-25 0000 DL1ABC 599 14 W1AW 599 5\n"
+                     "END-OF-LOG:\n");
+    loadCabrillo(cqww);
+    form->CheckCabrillo1->trigger();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(form->Label1->text(),
+              QStringLiteral("<a href=\"findings\">No errors, no warnings: claimed score 6</a>"));
+    EXPECT_LE(form->Label1->sizeHint().width(), form->Label1->width());
+    EXPECT_EQ(list->item(list->count() - 1)->text(),
+              QStringLiteral("No errors, no warnings: 1 QSO checked, claimed score 6"));
+
     // The log Converting makes claims its score, as ravenquay-convert --cabrillo writes it.
     loadAdif(log());
     convert();
