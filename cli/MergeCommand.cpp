@@ -6,6 +6,7 @@
 #include "ConvertOptions.h"
 #include "ErrnoText.h"
 #include "Failure.h"
+#include "FreedMemory.h"
 #include "LogSource.h"
 #include "LogbookMerge.h"
 #include "TextFileReader.h"
@@ -120,6 +121,9 @@ ConvertCommand::ExitStatus MergeCommand::run(const ConvertOptions& options, cons
         subject = logbookPath;
         logbook =
             std::make_unique<Logbook>(logbookPath, toFile && sameFile(logbookPath, options.output));
+        // The merge frees each stage's tables before it builds the next: its
+        // peak is that of one stage only if what is freed goes back.
+        FreedMemory::returnToSystem();
         merge.merge(logbook->bytes(), logbookPath, logbook->mapped());
     } catch (const Failure& failure) {
         // A log's failure names the log and its line already.

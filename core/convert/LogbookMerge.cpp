@@ -13,6 +13,7 @@
 #include "LogSource.h"
 #include "MappedPages.h"
 #include "MergeFields.h"
+#include "MergePairing.h"
 #include "MergeValues.h"
 #include "ModeTable.h"
 #include "RavenquayFields.h"
@@ -63,7 +64,6 @@ QString plural(qsizetype n, const char* one, const char* many) {
 
 // A QSO line or a record as it is matched.
 struct LogbookMerge::Qso {
-    quint64 key = 0;     // of call, band and mode group
     qint64 seconds = -1; // -1: no real date and time
     quint64 band = 0;    // MergeValues::packedBand(), 0: none
     qint32 call = 0;     // in the calls of its block, or of the records
@@ -244,7 +244,6 @@ void LogbookMerge::convertBlock(LineBlock& block) const {
         for (const QChar c : call)
             block.calls.append(QChar(MergeValues::upper(c.unicode())));
         qso.callSize = static_cast<qint32>(block.calls.size() - qso.call);
-        qso.key = keyOf(qso, block.calls);
         ++block.qsoLines;
         return true;
     };
@@ -297,7 +296,6 @@ void LogbookMerge::readLogbook() {
         std::transform(call.begin(), call.end(), recordCalls_.begin() + qso.call,
                        [](QChar c) { return QChar(MergeValues::upper(c.unicode())); });
         qso.callSize = static_cast<qint32>(recordCalls_.size() - qso.call);
-        qso.key = keyOf(qso, recordCalls_);
         records_.push_back(qso);
         for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
             if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
@@ -307,12 +305,11 @@ void LogbookMerge::readLogbook() {
         if (!adx_) {
             // Before <EOR>, after the blanks that stand there.
             place.at = mark.length + stream.recordEnd();
-            place.blankTo = place.at;
-            place.blankFrom = place.at;
-            constexpr qsizetype kMaxBlanks = 16;
-            while (place.blankFrom > 0 && place.at - place.blankFrom < kMaxBlanks &&
-                   isBlank(logbook[place.blankFrom - 1]))
-                --place.blankFrom;
+            constexpr quint32 kMaxBlanks = 16;
+            while (place.at - place.blankBack > 0 && place.blankBack < kMaxBlanks &&
+                   isBlank(logbook[place.at - place.blankBack - 1]))
+                ++place.blankBack;
+            place.blankSize = place.blankBack;
         }
         places_.push_back(place);
     };
@@ -334,8 +331,15 @@ void LogbookMerge::readLogbook() {
     if (adx_) {
         if (adxPlaces.size() != records_.size())
             throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-        for (size_t i = 0; i < places_.size(); ++i)
-            places_[i] = {adxPlaces[i].at, adxPlaces[i].blankFrom, adxPlaces[i].blankTo};
+        for (size_t i = 0; i < places_.size(); ++i) {
+            const AdxRecordPlaces::Place& p = adxPlaces[i];
+            // Only a last field of gigabytes puts its blanks that far back.
+            constexpr qsizetype kMost = std::numeric_limits<quint32>::max();
+            if (p.at - p.blankFrom > kMost || p.blankTo - p.blankFrom > kMost)
+                throw Failure(QStringLiteral("the ADX file's records could not be placed"));
+            places_[i] = {p.at, static_cast<quint32>(p.at - p.blankFrom),
+                          static_cast<quint32>(p.blankTo - p.blankFrom)};
+        }
     }
 }
 
@@ -498,235 +502,32 @@ void LogbookMerge::findPeriod(Log& log) const {
     }
 }
 
-// A line or record in the order of matching.
-struct LogbookMerge::Sorted {
-    quint64 key;
-    qint64 seconds;
-    qint32 index;
-    bool operator<(const Sorted& o) const noexcept {
-        return key != o.key           ? key < o.key
-               : seconds != o.seconds ? seconds < o.seconds
-                                      : index < o.index;
-    }
-    // For a line: whether a record lies within the window of its minute,
-    // and how far it is from the middle of that minute.
-    bool near(const Sorted& record) const noexcept {
-        return record.seconds >= seconds - kWindowSeconds &&
-               record.seconds < seconds + 60 + kWindowSeconds;
-    }
-    qint64 distance(const Sorted& record) const noexcept {
-        return std::abs(record.seconds - (seconds + 30));
-    }
-};
-
-// What one task of the pairing writes: the lines it takes, its count, and
-// its table of pairs in order.
-struct LogbookMerge::Pairing {
-    std::vector<char>& lineTaken;
-    qsizetype& matched;
-    std::vector<std::pair<qint32, qint64>> best;
-};
-
-// Pairs the lines and records of each key, in the window, as many as can be
-// in the order of time, then the nearest: a clock a few minutes off and two
-// QSOs a few minutes apart both come out right.
+// Pairs the lines with the records (MergePairing), then lists what found
+// no pair.
 void LogbookMerge::match(const WorkPool& pool) {
-    // Keys are hashes: spread by their top bits into buckets, each bucket
-    // sorted on its own, on every core.
-    constexpr int kBucketBits = 12;
-    constexpr size_t kBuckets = size_t{1} << kBucketBits;
-    const auto spread = [](const std::vector<Qso>& qsos, std::vector<Sorted>& sorted,
-                           std::vector<size_t>& starts) {
-        starts.assign(kBuckets + 1, 0);
-        for (const Qso& q : qsos)
-            if (q.matchable())
-                ++starts[(q.key >> (64 - kBucketBits)) + 1];
-        for (size_t b = 1; b <= kBuckets; ++b)
-            starts[b] += starts[b - 1];
-        sorted.resize(starts[kBuckets]);
-        std::vector<size_t> next(starts.begin(), starts.end() - 1);
-        for (size_t i = 0; i < qsos.size(); ++i)
-            if (qsos[i].matchable())
-                sorted[next[qsos[i].key >> (64 - kBucketBits)]++] = {qsos[i].key, qsos[i].seconds,
-                                                                     static_cast<qint32>(i)};
+    // The key is made here, not kept: 8 bytes less for every line and
+    // record while the merge lasts.
+    const auto entry = [](const Qso& q, QStringView calls) {
+        return q.matchable() ? MergePairing::Entry{keyOf(q, calls), q.seconds, true}
+                             : MergePairing::Entry{};
     };
-    std::vector<Sorted> lines;
-    std::vector<Sorted> records;
-    std::vector<size_t> lineStarts;
-    std::vector<size_t> recordStarts;
-    pool.run(2, [&](size_t i) {
-        if (i == 0)
-            spread(lines_, lines, lineStarts);
-        else
-            spread(records_, records, recordStarts);
-    });
-    constexpr size_t kBucketsATask = 64;
-    pool.run(2 * kBuckets / kBucketsATask, [&](size_t task) {
-        const bool isLine = task < kBuckets / kBucketsATask;
-        std::vector<Sorted>& sorted = isLine ? lines : records;
-        const std::vector<size_t>& starts = isLine ? lineStarts : recordStarts;
-        const size_t first = (task % (kBuckets / kBucketsATask)) * kBucketsATask;
-        for (size_t b = first; b < first + kBucketsATask; ++b)
-            std::sort(sorted.begin() + static_cast<qptrdiff>(starts[b]),
-                      sorted.begin() + static_cast<qptrdiff>(starts[b + 1]));
-    });
-    matchedLine_.assign(records_.size(), -1);
-    std::vector<char> lineTaken(lines_.size(), 0);
-    // Keys of different buckets never match: the buckets are paired on
-    // every core, each task writing only the entries of its own lines and
-    // records.
-    constexpr size_t kTasks = kBuckets / kBucketsATask;
-    std::array<qsizetype, kTasks> matched{};
-    pool.run(kTasks, [&](size_t task) {
-        const size_t firstBucket = task * kBucketsATask;
-        const size_t endBucket = firstBucket + kBucketsATask;
-        Pairing pairing{lineTaken, matched[task], {}};
-        pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
-                                            lineStarts[endBucket] - lineStarts[firstBucket]),
-                    std::span<const Sorted>(records.data() + recordStarts[firstBucket],
-                                            recordStarts[endBucket] - recordStarts[firstBucket]),
-                    pairing);
-    });
-    for (const qsizetype m : matched)
-        counts_.matched += m;
-    listUnmatched(lineTaken);
-}
-
-bool LogbookMerge::allowed(const Sorted& line, const Sorted& record) const {
-    if (!line.near(record))
-        return false;
-    const Qso& l = lines_[static_cast<size_t>(line.index)];
-    const Qso& r = records_[static_cast<size_t>(record.index)];
-    return l.band == r.band && l.group == r.group && l.callSize == r.callSize &&
-           lineCall(l) == QStringView(recordCalls_).sliced(r.call, r.callSize);
-}
-
-void LogbookMerge::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
-    pairing.lineTaken[static_cast<size_t>(line.index)] = 1;
-    matchedLine_[static_cast<size_t>(record.index)] = line.index;
-    ++pairing.matched;
-}
-
-void LogbookMerge::pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                               Pairing& pairing) {
-    // One key at a time: its lines and records, each in time order.
-    size_t r = 0;
-    for (size_t a = 0; a < lines.size();) {
-        const quint64 key = lines[a].key;
-        size_t b = a;
-        while (b < lines.size() && lines[b].key == key)
-            ++b;
-        while (r < records.size() && records[r].key < key)
-            ++r;
-        size_t d = r;
-        while (d < records.size() && records[d].key == key)
-            ++d;
-        const std::span<const Sorted> ls(lines.data() + a, b - a);
-        const std::span<const Sorted> rs(records.data() + r, d - r);
-        a = b;
-        r = d;
-        if (rs.empty())
-            continue;
-        if (ls.size() == 1 && rs.size() == 1) {
-            if (allowed(ls[0], rs[0]))
-                take(ls[0], rs[0], pairing);
-            continue;
-        }
-        // QSOs with one station on one band and mode come in the same order
-        // in both files, whatever the clocks: the matches keep that order,
-        // as many as can be, then the nearest. A key of countless QSOs (a
-        // logbook of one call) takes the pairs nearest in time first.
-        constexpr size_t kMaxCells = size_t{1} << 16;
-        if ((ls.size() + 1) * (rs.size() + 1) <= kMaxCells)
-            pairInOrder(ls, rs, pairing);
-        else
-            pairNearest(ls, rs, pairing);
-    }
-}
-
-// The most pairs that keep the order of time of both, of those the nearest
-// in sum: a table of the best for each first i lines and j records.
-void LogbookMerge::pairInOrder(std::span<const Sorted> ls, std::span<const Sorted> rs,
-                               Pairing& pairing) {
-    const size_t n = ls.size();
-    const size_t m = rs.size();
-    std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
-    best.assign((n + 1) * (m + 1), {0, 0});
-    const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
-    const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
-        return x.first != y.first ? x.first > y.first : x.second < y.second;
-    };
-    for (size_t i = 1; i <= n; ++i)
-        for (size_t j = 1; j <= m; ++j) {
-            std::pair<qint32, qint64> v = best[at(i - 1, j)];
-            if (better(best[at(i, j - 1)], v))
-                v = best[at(i, j - 1)];
-            if (allowed(ls[i - 1], rs[j - 1])) {
-                const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
-                                                     best[at(i - 1, j - 1)].second +
-                                                         ls[i - 1].distance(rs[j - 1])};
-                if (better(p, v))
-                    v = p;
-            }
-            best[at(i, j)] = v;
-        }
-    for (size_t i = n, j = m; i > 0 && j > 0;) {
-        if (best[at(i, j)] == best[at(i - 1, j)]) {
-            --i;
-        } else if (best[at(i, j)] == best[at(i, j - 1)]) {
-            --j;
-        } else {
-            take(ls[i - 1], rs[j - 1], pairing);
-            --i;
-            --j;
-        }
-    }
-}
-
-// Of countless QSOs of one key, the pairs nearest in time first, each line
-// offered its nearest few records.
-void LogbookMerge::pairNearest(std::span<const Sorted> ls, std::span<const Sorted> rs,
-                               Pairing& pairing) {
-    struct Pair {
-        qint64 distance;
-        const Sorted* line;
-        const Sorted* record;
-    };
-    std::vector<Pair> pairs;
-    // Each line's candidates, the nearest few: outward from the middle of
-    // its minute, the nearer side first.
-    constexpr int kMaxCandidates = 8;
-    const size_t m = rs.size();
-    size_t middle = 0;
-    for (const Sorted& line : ls) {
-        while (middle < m && rs[middle].seconds < line.seconds + 30)
-            ++middle;
-        size_t left = middle;
-        size_t right = middle;
-        int taken = 0;
-        while (taken < kMaxCandidates) {
-            const bool canLeft = left > 0 && line.near(rs[left - 1]);
-            const bool canRight = right < m && line.near(rs[right]);
-            if (!canLeft && !canRight)
-                break;
-            const bool goLeft =
-                canLeft && (!canRight || line.distance(rs[left - 1]) <= line.distance(rs[right]));
-            const size_t k = goLeft ? --left : right++;
-            if (allowed(line, rs[k])) {
-                pairs.push_back({line.distance(rs[k]), &line, &rs[k]});
-                ++taken;
-            }
-        }
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
-        return x.distance != y.distance         ? x.distance < y.distance
-               : x.line->index != y.line->index ? x.line->index < y.line->index
-                                                : x.record->index < y.record->index;
-    });
-    for (const Pair& p : pairs)
-        if (!pairing.lineTaken[static_cast<size_t>(p.line->index)] &&
-            matchedLine_[static_cast<size_t>(p.record->index)] < 0)
-            take(*p.line, *p.record, pairing);
+    const MergePairing::Sides sides{
+        lines_.size(), records_.size(),
+        [&](size_t i) {
+            const Qso& q = lines_[i];
+            return entry(q, blocks_[static_cast<size_t>(q.block)].calls);
+        },
+        [&](size_t i) { return entry(records_[i], recordCalls_); },
+        [this](qint32 line, qint32 record) {
+            const Qso& l = lines_[static_cast<size_t>(line)];
+            const Qso& r = records_[static_cast<size_t>(record)];
+            return l.band == r.band && l.group == r.group && l.callSize == r.callSize &&
+                   lineCall(l) == QStringView(recordCalls_).sliced(r.call, r.callSize);
+        }};
+    MergePairing pairing(sides, pool);
+    counts_.matched = pairing.matched();
+    matchedLine_ = std::move(pairing.matchedLine());
+    listUnmatched(pairing.lineTaken());
 }
 
 void LogbookMerge::listUnmatched(const std::vector<char>& lineTaken) {
@@ -865,7 +666,7 @@ std::vector<LogbookMerge::Message> LogbookMerge::messages() const {
 void LogbookMerge::appendInsertion(size_t r, QByteArray& out) const {
     const quint32 add = addMask_[r];
     const Place& place = places_[r];
-    const QByteArrayView blank = logbook_.sliced(place.blankFrom, place.blankTo - place.blankFrom);
+    const QByteArrayView blank = logbook_.sliced(place.at - place.blankBack, place.blankSize);
     const QByteArrayView fields = lineFields(lines_[static_cast<size_t>(matchedLine_[r])]);
     const auto added = [add](const MergeFields::Kept& f) { return (add & (1u << f.field)) != 0; };
     const std::array<QByteArray, MergeFields::kCount>& names = MergeFields::namesLatin1();

@@ -3,6 +3,7 @@
 #include "ContestPeriod.h"
 #include "ConversionState.h"
 #include "LineList.h"
+#include "MergePairing.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
@@ -38,10 +39,7 @@ class WorkPool;
 // once.
 class LogbookMerge {
 public:
-    // Loggers' clocks drift a minute or two, and a PC's not set for weeks a
-    // few; a station is worked again on one band and mode far later than
-    // this, if ever, and then the order of time tells the two apart.
-    static constexpr qint64 kWindowSeconds = 5 * 60;
+    static constexpr qint64 kWindowSeconds = MergePairing::kWindowSeconds;
 
     // What the merge has to say, a line each: "logbook.adi: record 17 (K1ABC
     // 20250111 1806): SRX_STRING 'MAX UT' kept; the log has 'MAX UTE'".
@@ -119,17 +117,7 @@ private:
     void gatherLines(std::vector<LineBlock>& fromLists);
     void readLogbook();
     void findPeriod(Log& log) const;
-    struct Sorted;
     void match(const WorkPool& pool);
-    struct Pairing;
-    void pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
-                     Pairing& pairing);
-    void pairInOrder(std::span<const Sorted> lines, std::span<const Sorted> records,
-                     Pairing& pairing);
-    void pairNearest(std::span<const Sorted> lines, std::span<const Sorted> records,
-                     Pairing& pairing);
-    bool allowed(const Sorted& line, const Sorted& record) const;
-    void take(const Sorted& line, const Sorted& record, Pairing& pairing);
     void listUnmatched(const std::vector<char>& lineTaken);
     void decide();
     QString named(qsizetype record) const;
@@ -157,11 +145,12 @@ private:
     QString logbookName_;
     bool adx_ = false;
     bool mapped_ = false;
-    // Where each record takes fields, and the blanks it separates them by.
+    // Where each record takes fields, and the blanks it separates them by:
+    // [at - blankBack, at - blankBack + blankSize), in 16 bytes a record.
     struct Place {
         qsizetype at = -1;
-        qsizetype blankFrom = 0;
-        qsizetype blankTo = 0;
+        quint32 blankBack = 0;
+        quint32 blankSize = 0;
     };
     std::vector<Place> places_;
     // For each record: the line it matched (-1: none) and the fields it gains.

@@ -1,0 +1,252 @@
+// The pairing of a merge's lines with a logbook's records: by key into
+// buckets, sorted and paired on every core.
+#include "MergePairing.h"
+
+#include "WorkPool.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace ravenquay {
+
+// A line or record in the order of matching, in 16 bytes, ordered as one
+// 128-bit number: the key but for its top kTaskBits (the same for all the
+// buckets one task pairs), the seconds (below 2^38 up to the year 9999,
+// MergeValues::secondsOf) and the index.
+struct MergePairing::Sorted {
+    static constexpr int kTaskBits = 6;
+    quint64 high;
+    quint64 low;
+    static Sorted of(quint64 key, qint64 seconds, qint32 index) noexcept {
+        Q_ASSERT(seconds >= 0 && seconds < qint64{1} << 38 && index >= 0);
+        const auto s = static_cast<quint64>(seconds);
+        return {key << kTaskBits | s >> 32, (s & 0xFFFFFFFFu) << 32 | static_cast<quint32>(index)};
+    }
+    quint64 key() const noexcept { return high >> kTaskBits; }
+    qint64 seconds() const noexcept {
+        return static_cast<qint64>((high & ((quint64{1} << kTaskBits) - 1)) << 32 | low >> 32);
+    }
+    qint32 index() const noexcept { return static_cast<qint32>(low & 0xFFFFFFFFu); }
+    bool operator<(const Sorted& o) const noexcept {
+        return high != o.high ? high < o.high : low < o.low;
+    }
+    // For a line: whether a record lies within the window of its minute,
+    // and how far it is from the middle of that minute.
+    bool near(const Sorted& record) const noexcept {
+        return record.seconds() >= seconds() - kWindowSeconds &&
+               record.seconds() < seconds() + 60 + kWindowSeconds;
+    }
+    qint64 distance(const Sorted& record) const noexcept {
+        return std::abs(record.seconds() - (seconds() + 30));
+    }
+};
+
+// What one task of the pairing writes: the lines it takes, its count, and
+// its table of pairs in order.
+struct MergePairing::Pairing {
+    std::vector<char>& lineTaken;
+    qsizetype& matched;
+    std::vector<std::pair<qint32, qint64>> best;
+};
+
+// Pairs the lines and records of each key, in the window, as many as can be
+// in the order of time, then the nearest: a clock a few minutes off and two
+// QSOs a few minutes apart both come out right.
+MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(sides) {
+    // Keys are hashes: spread by their top bits into buckets, each bucket
+    // sorted on its own, on every core.
+    constexpr int kBucketBits = 12;
+    constexpr size_t kBuckets = size_t{1} << kBucketBits;
+    const auto spread = [](size_t count, const std::function<Entry(size_t)>& entry,
+                           std::vector<Sorted>& sorted, std::vector<size_t>& starts) {
+        starts.assign(kBuckets + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            if (const Entry e = entry(i); e.matchable)
+                ++starts[(e.key >> (64 - kBucketBits)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b)
+            starts[b] += starts[b - 1];
+        sorted.resize(starts[kBuckets]);
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < count; ++i)
+            if (const Entry e = entry(i); e.matchable)
+                sorted[next[e.key >> (64 - kBucketBits)]++] =
+                    Sorted::of(e.key, e.seconds, static_cast<qint32>(i));
+    };
+    std::vector<Sorted> lines;
+    std::vector<Sorted> records;
+    std::vector<size_t> lineStarts;
+    std::vector<size_t> recordStarts;
+    pool.run(2, [&](size_t i) {
+        if (i == 0)
+            spread(sides.lines, sides.line, lines, lineStarts);
+        else
+            spread(sides.records, sides.record, records, recordStarts);
+    });
+    constexpr size_t kBucketsATask = size_t{1} << Sorted::kTaskBits;
+    pool.run(2 * kBuckets / kBucketsATask, [&](size_t task) {
+        const bool isLine = task < kBuckets / kBucketsATask;
+        std::vector<Sorted>& sorted = isLine ? lines : records;
+        const std::vector<size_t>& starts = isLine ? lineStarts : recordStarts;
+        const size_t first = (task % (kBuckets / kBucketsATask)) * kBucketsATask;
+        for (size_t b = first; b < first + kBucketsATask; ++b)
+            std::sort(sorted.begin() + static_cast<qptrdiff>(starts[b]),
+                      sorted.begin() + static_cast<qptrdiff>(starts[b + 1]));
+    });
+    matchedLine_.assign(sides.records, -1);
+    lineTaken_.assign(sides.lines, 0);
+    // Keys of different buckets never match: the buckets are paired on
+    // every core, each task writing only the entries of its own lines and
+    // records.
+    constexpr size_t kTasks = kBuckets / kBucketsATask;
+    std::array<qsizetype, kTasks> matched{};
+    pool.run(kTasks, [&](size_t task) {
+        const size_t firstBucket = task * kBucketsATask;
+        const size_t endBucket = firstBucket + kBucketsATask;
+        Pairing pairing{lineTaken_, matched[task], {}};
+        pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
+                                            lineStarts[endBucket] - lineStarts[firstBucket]),
+                    std::span<const Sorted>(records.data() + recordStarts[firstBucket],
+                                            recordStarts[endBucket] - recordStarts[firstBucket]),
+                    pairing);
+    });
+    for (const qsizetype m : matched)
+        matched_ += m;
+}
+
+bool MergePairing::allowed(const Sorted& line, const Sorted& record) const {
+    if (!line.near(record))
+        return false;
+    return sides_.same(line.index(), record.index());
+}
+
+void MergePairing::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
+    pairing.lineTaken[static_cast<size_t>(line.index())] = 1;
+    matchedLine_[static_cast<size_t>(record.index())] = line.index();
+    ++pairing.matched;
+}
+
+void MergePairing::pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
+                               Pairing& pairing) {
+    // One key at a time: its lines and records, each in time order.
+    size_t r = 0;
+    for (size_t a = 0; a < lines.size();) {
+        const quint64 key = lines[a].key();
+        size_t b = a;
+        while (b < lines.size() && lines[b].key() == key)
+            ++b;
+        while (r < records.size() && records[r].key() < key)
+            ++r;
+        size_t d = r;
+        while (d < records.size() && records[d].key() == key)
+            ++d;
+        const std::span<const Sorted> ls(lines.data() + a, b - a);
+        const std::span<const Sorted> rs(records.data() + r, d - r);
+        a = b;
+        r = d;
+        if (rs.empty())
+            continue;
+        if (ls.size() == 1 && rs.size() == 1) {
+            if (allowed(ls[0], rs[0]))
+                take(ls[0], rs[0], pairing);
+            continue;
+        }
+        // QSOs with one station on one band and mode come in the same order
+        // in both files, whatever the clocks: the matches keep that order,
+        // as many as can be, then the nearest. A key of countless QSOs (a
+        // logbook of one call) takes the pairs nearest in time first.
+        constexpr size_t kMaxCells = size_t{1} << 16;
+        if ((ls.size() + 1) * (rs.size() + 1) <= kMaxCells)
+            pairInOrder(ls, rs, pairing);
+        else
+            pairNearest(ls, rs, pairing);
+    }
+}
+
+// The most pairs that keep the order of time of both, of those the nearest
+// in sum: a table of the best for each first i lines and j records.
+void MergePairing::pairInOrder(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    const size_t n = ls.size();
+    const size_t m = rs.size();
+    std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
+    best.assign((n + 1) * (m + 1), {0, 0});
+    const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    const auto better = [](std::pair<qint32, qint64> x, std::pair<qint32, qint64> y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    };
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j) {
+            std::pair<qint32, qint64> v = best[at(i - 1, j)];
+            if (better(best[at(i, j - 1)], v))
+                v = best[at(i, j - 1)];
+            if (allowed(ls[i - 1], rs[j - 1])) {
+                const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
+                                                     best[at(i - 1, j - 1)].second +
+                                                         ls[i - 1].distance(rs[j - 1])};
+                if (better(p, v))
+                    v = p;
+            }
+            best[at(i, j)] = v;
+        }
+    for (size_t i = n, j = m; i > 0 && j > 0;) {
+        if (best[at(i, j)] == best[at(i - 1, j)]) {
+            --i;
+        } else if (best[at(i, j)] == best[at(i, j - 1)]) {
+            --j;
+        } else {
+            take(ls[i - 1], rs[j - 1], pairing);
+            --i;
+            --j;
+        }
+    }
+}
+
+// Of countless QSOs of one key, the pairs nearest in time first, each line
+// offered its nearest few records.
+void MergePairing::pairNearest(std::span<const Sorted> ls, std::span<const Sorted> rs,
+                               Pairing& pairing) {
+    struct Pair {
+        qint64 distance;
+        const Sorted* line;
+        const Sorted* record;
+    };
+    std::vector<Pair> pairs;
+    // Each line's candidates, the nearest few: outward from the middle of
+    // its minute, the nearer side first.
+    constexpr int kMaxCandidates = 8;
+    const size_t m = rs.size();
+    size_t middle = 0;
+    for (const Sorted& line : ls) {
+        while (middle < m && rs[middle].seconds() < line.seconds() + 30)
+            ++middle;
+        size_t left = middle;
+        size_t right = middle;
+        int taken = 0;
+        while (taken < kMaxCandidates) {
+            const bool canLeft = left > 0 && line.near(rs[left - 1]);
+            const bool canRight = right < m && line.near(rs[right]);
+            if (!canLeft && !canRight)
+                break;
+            const bool goLeft =
+                canLeft && (!canRight || line.distance(rs[left - 1]) <= line.distance(rs[right]));
+            const size_t k = goLeft ? --left : right++;
+            if (allowed(line, rs[k])) {
+                pairs.push_back({line.distance(rs[k]), &line, &rs[k]});
+                ++taken;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+        return x.distance != y.distance             ? x.distance < y.distance
+               : x.line->index() != y.line->index() ? x.line->index() < y.line->index()
+                                                    : x.record->index() < y.record->index();
+    });
+    for (const Pair& p : pairs)
+        if (!pairing.lineTaken[static_cast<size_t>(p.line->index())] &&
+            matchedLine_[static_cast<size_t>(p.record->index())] < 0)
+            take(*p.line, *p.record, pairing);
+}
+
+} // namespace ravenquay
