@@ -3,6 +3,7 @@
 #include "CabrilloConversion.h"
 
 #include "AdifBands.h"
+#include "CabrilloColumns.h"
 #include "QsoLineWriter.h"
 #include "RavenquayFields.h"
 #include "Text.h"
@@ -21,8 +22,6 @@ namespace ravenquay {
 namespace {
 
 using Field = CabrilloConversion::Field;
-
-constexpr qint64 kThirtyMegahertz = 300000; // in units of 100 Hz
 
 constexpr QStringView kFieldNames[] = {
     u"CALL",
@@ -79,195 +78,6 @@ constexpr Field kLoggerReceivedFields[] = {
 constexpr QStringView kSentSettles = u"--sent or the Cabrillo Header window's Sent settles it";
 constexpr QStringView kReceivedSettles =
     u"an export from the logger that holds the exchange settles it";
-
-// value without blanks (or control characters) around it, Unicode's blanks
-// beyond ASCII too: the library is asked only for those.
-QStringView trim(QStringView value) noexcept {
-    value = text::trim(value);
-    if (!value.isEmpty() && (value.front().unicode() >= 0x80 || value.back().unicode() >= 0x80))
-        return value.trimmed();
-    return value;
-}
-
-constexpr bool isDigit(QChar c) noexcept {
-    return c >= u'0' && c <= u'9';
-}
-
-bool allDigits(QStringView s) noexcept {
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), isDigit);
-}
-
-int digitsValue(QStringView digits) noexcept {
-    int n = 0;
-    for (const QChar c : digits)
-        n = n * 10 + (c.unicode() - u'0');
-    return n;
-}
-
-// The blank-separated words of text.
-template <typename Tokens> void split(QStringView text, Tokens& out) {
-    out.clear();
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        while (i < n && text[i].isSpace())
-            ++i;
-        const qsizetype start = i;
-        while (i < n && !text[i].isSpace())
-            ++i;
-        if (i > start)
-            out.push_back(text.sliced(start, i - start));
-    }
-}
-
-// The digits of n, n >= 0, written to end at end; returns where they start.
-char16_t* digitsBefore(char16_t* end, qint64 n) noexcept {
-    do {
-        *--end = static_cast<char16_t>(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    return end;
-}
-
-// yyyymmdd of a real day as yyyy-mm-dd in out; false otherwise.
-bool cabrilloDate(QStringView adif, QString& out) {
-    if (adif.size() != 8 || !allDigits(adif) ||
-        !QDate::isValid(digitsValue(adif.first(4)), digitsValue(adif.sliced(4, 2)),
-                        digitsValue(adif.sliced(6, 2)))) {
-        out.truncate(0);
-        return false;
-    }
-    out.resize(10);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* d = adif.utf16();
-    std::copy(d, d + 4, o);
-    o[4] = u'-';
-    o[5] = d[4];
-    o[6] = d[5];
-    o[7] = u'-';
-    o[8] = d[6];
-    o[9] = d[7];
-    return true;
-}
-
-// hhmm of hhmm or hhmmss, a real time of day; empty otherwise.
-QStringView cabrilloTime(QStringView adif) noexcept {
-    if ((adif.size() != 4 && adif.size() != 6) || !allDigits(adif) ||
-        digitsValue(adif.first(2)) > 23 || digitsValue(adif.sliced(2, 2)) > 59)
-        return {};
-    return adif.first(4);
-}
-
-// A frequency given in MHz, in Hz; false when freq is none. Digits with a
-// decimal point, as loggers write them, are read exactly and without a
-// locale's help; anything else goes to the general number reader.
-bool hertz(QStringView freq, qint64& hz) {
-    freq = trim(freq);
-    if (freq.isEmpty())
-        return false;
-    constexpr qint64 kMaxMegahertz = 10000000;
-    qint64 whole = 0;
-    qint64 micro = 0; // the fraction in millionths
-    int decimals = 0;
-    bool point = false;
-    bool roundUp = false;
-    qsizetype i = 0;
-    for (; i < freq.size(); ++i) {
-        const QChar c = freq[i];
-        if (isDigit(c)) {
-            const int d = c.unicode() - u'0';
-            if (!point) {
-                whole = whole * 10 + d;
-                if (whole >= kMaxMegahertz)
-                    return false;
-            } else if (decimals < 6) {
-                micro = micro * 10 + d;
-                ++decimals;
-            } else if (decimals++ == 6) {
-                roundUp = d >= 5;
-            }
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (i == freq.size() && freq.size() > (point ? 1 : 0)) {
-        for (int k = std::min(decimals, 6); k < 6; ++k)
-            micro *= 10;
-        hz = whole * 1000000 + micro + (roundUp ? 1 : 0);
-        return hz > 0;
-    }
-    bool ok = false;
-    const double mhz = freq.toDouble(&ok);
-    if (!ok || !std::isfinite(mhz) || mhz <= 0 || mhz >= kMaxMegahertz)
-        return false;
-    hz = std::llround(mhz * 1e6);
-    return hz > 0;
-}
-
-// The frequency column (see frequencyColumn): digits in room, or a band
-// designator as the band table has it.
-QStringView frequencyText(QStringView freq, QStringView band,
-                          CabrilloConversion::FrequencyRoom& room) {
-    band = trim(band);
-    char16_t* const end = room.data() + room.size();
-    qint64 hz = 0;
-    if (hertz(freq, hz)) {
-        if (hz < kThirtyMegahertz * 100) {
-            const char16_t* start = digitsBefore(end, (hz + 500) / 1000);
-            return QStringView(start, end);
-        }
-        const QStringView held = AdifBands::bandAt((hz + 50) / 100);
-        return AdifBands::designatorOf(held.isEmpty() ? band : held);
-    }
-    const qint64 edge = AdifBands::lowerEdge(band);
-    if (edge < 0)
-        return {};
-    if (edge >= kThirtyMegahertz)
-        return AdifBands::designatorOf(band);
-    char16_t* start = end;
-    if (edge % 10 != 0) {
-        start = digitsBefore(start, edge % 10);
-        *--start = u'.';
-    }
-    start = digitsBefore(start, edge / 10);
-    return QStringView(start, end);
-}
-
-// The band of a record: FREQ's when it lies in one, else BAND's.
-QStringView bandOf(QStringView freq, QStringView band) {
-    qint64 hz = 0;
-    if (hertz(freq, hz)) {
-        const QStringView held = AdifBands::bandAt((hz + 50) / 100);
-        if (!held.isEmpty())
-            return held;
-    }
-    band = trim(band);
-    return AdifBands::lowerEdge(band) < 0 ? QStringView() : band;
-}
-
-// How a problem names a record: "K1AB 20231125 1200", and what is missing
-// said rather than left blank: "K1AB 20231125, no TIME_ON", "?, no QSO_DATE
-// or TIME_ON".
-QString recordNamed(QStringView call, QStringView date, QStringView time) {
-    QString named = call.isEmpty() ? QStringLiteral("?") : call.toString();
-    QStringList missing;
-    for (const auto& [value, name] :
-         {std::pair{date, QStringView(u"QSO_DATE")}, std::pair{time, QStringView(u"TIME_ON")}}) {
-        if (value.isEmpty())
-            missing.append(name.toString());
-        else
-            named += u' ' + value.toString();
-    }
-    if (!missing.isEmpty())
-        named += QStringLiteral(", no ") + missing.join(QStringLiteral(" or "));
-    return named;
-}
-
-bool holdsBlank(QStringView text) noexcept {
-    return std::find(text.begin(), text.end(), QChar(u' ')) != text.end();
-}
 
 } // namespace
 
@@ -327,16 +137,16 @@ QStringView CabrilloConversion::modeCode(QStringView adifMode) {
 }
 
 qint64 CabrilloConversion::startOf(QStringView date, QStringView time) {
-    date = trim(date);
-    time = trim(time);
-    if (date.size() != 8 || !allDigits(date) || (time.size() != 4 && time.size() != 6) ||
-        !allDigits(time))
+    date = CabrilloColumns::trim(date);
+    time = CabrilloColumns::trim(time);
+    if (date.size() != 8 || !CabrilloColumns::allDigits(date) ||
+        (time.size() != 4 && time.size() != 6) || !CabrilloColumns::allDigits(time))
         return -1;
-    const int y = digitsValue(date.first(4));
-    const int m = digitsValue(date.sliced(4, 2));
-    const int d = digitsValue(date.sliced(6, 2));
-    const int hh = digitsValue(time.first(2));
-    const int mm = digitsValue(time.sliced(2, 2));
+    const int y = CabrilloColumns::digitsValue(date.first(4));
+    const int m = CabrilloColumns::digitsValue(date.sliced(4, 2));
+    const int d = CabrilloColumns::digitsValue(date.sliced(6, 2));
+    const int hh = CabrilloColumns::digitsValue(time.first(2));
+    const int mm = CabrilloColumns::digitsValue(time.sliced(2, 2));
     if (!QDate::isValid(y, m, d) || hh > 23 || mm > 59)
         return -1;
     return timeKey(y, m, d, hh, mm);
@@ -352,11 +162,11 @@ qint64 CabrilloConversion::timeKey(const QDateTime& moment) {
 
 QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) {
     FrequencyRoom room;
-    return frequencyText(freq, band, room).toString();
+    return CabrilloColumns::frequencyText(freq, band, room).toString();
 }
 
 QStringView CabrilloConversion::ascii(QStringView value, QString& out, Keep keep) {
-    value = trim(value);
+    value = CabrilloColumns::trim(value);
     const qsizetype n = value.size();
     const char16_t* const in = value.utf16();
     // Printable ASCII in upper case, as nearly every value is, stands as it is
@@ -420,7 +230,8 @@ QStringView CabrilloConversion::typedValue(TokenKind kind, Record record, bool m
         return ascii(field(Field::TxPwr, Field::RxPwr), out, keep);
     case TokenKind::Locator: {
         // Contests exchange the four-character square.
-        const QStringView grid = trim(field(Field::MyGridsquare, Field::Gridsquare));
+        const QStringView grid =
+            CabrilloColumns::trim(field(Field::MyGridsquare, Field::Gridsquare));
         return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out, keep);
     }
     case TokenKind::Iota:
@@ -456,8 +267,8 @@ bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
     bool firstMissing = false; // the first problem is a token the record lacks
     Tokens given;
     for (const QStringView candidate : candidates) {
-        split(ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord),
-              given);
+        CabrilloColumns::split(
+            ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord), given);
         if (!given.isEmpty() && given.size() <= kMaxTokens) {
             const ExchangeFit::Fit whole =
                 ExchangeFit::fit(side, given, places, place, contest_.codes.get());
@@ -512,7 +323,8 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
     const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     Tokens tokens;
-    split(ascii(mine ? value(Field::StxString) : receivedString(record), out.given, keep), tokens);
+    CabrilloColumns::split(
+        ascii(mine ? value(Field::StxString) : receivedString(record), out.given, keep), tokens);
     if (!tokens.isEmpty()) {
         const QStringView report =
             ascii(value(mine ? Field::RstSent : Field::RstRcvd), out.typed[0], keep);
@@ -551,7 +363,7 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
         }
     }
     if (tokens.isEmpty() && mine && !sent_.isEmpty())
-        split(ascii(sent_, out.given, keep), tokens);
+        CabrilloColumns::split(ascii(sent_, out.given, keep), tokens);
     if (tokens.isEmpty()) {
         problem = mine ? QStringLiteral("no sent exchange: give it with --sent (the Cabrillo "
                                         "Header window's Sent)")
@@ -583,10 +395,11 @@ bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
 
 QStringView CabrilloConversion::receivedString(Record record) {
     const QStringView srx = record[static_cast<size_t>(Field::SrxString)];
-    if (!trim(srx).isEmpty())
+    if (!CabrilloColumns::trim(srx).isEmpty())
         return srx;
     for (const Field f : kLoggerReceivedFields)
-        if (const QStringView v = record[static_cast<size_t>(f)]; !trim(v).isEmpty())
+        if (const QStringView v = record[static_cast<size_t>(f)];
+            !CabrilloColumns::trim(v).isEmpty())
             return v;
     return srx;
 }
@@ -598,8 +411,8 @@ QString CabrilloConversion::named() const {
 bool CabrilloConversion::allowedBand(Record record, QString& problem) const {
     if (contest_.bands.isEmpty())
         return true;
-    const QStringView band =
-        bandOf(record[static_cast<size_t>(Field::Freq)], record[static_cast<size_t>(Field::Band)]);
+    const QStringView band = CabrilloColumns::bandOf(record[static_cast<size_t>(Field::Freq)],
+                                                     record[static_cast<size_t>(Field::Band)]);
     if (!band.isEmpty() && contest_.bands.contains(band, Qt::CaseInsensitive))
         return true;
     problem = band.isEmpty() ? QStringLiteral("no band of %1 (%2)")
@@ -660,8 +473,8 @@ QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
     // The mode: MODE's letters; without MODE, the code this program kept
     // beside the record, else the contest's only mode.
     QStringView mode;
-    const QStringView adifMode = trim(value(Field::Mode));
-    const QStringView kept = trim(value(Field::CabrilloMode));
+    const QStringView adifMode = CabrilloColumns::trim(value(Field::Mode));
+    const QStringView kept = CabrilloColumns::trim(value(Field::CabrilloMode));
     if (!adifMode.isEmpty()) {
         mode = modeCode(adifMode);
     } else if (!kept.isEmpty()) {
@@ -676,7 +489,7 @@ QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
                 mode_ = transliterator_.toAscii(kept).trimmed();
                 mode = mode_;
             }
-            if (holdsBlank(mode)) {
+            if (CabrilloColumns::holdsBlank(mode)) {
                 problems.append(QStringLiteral("the mode '%1' holds a blank").arg(mode));
                 return mode;
             }
@@ -702,17 +515,17 @@ void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, 
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     // Records of a log mostly share their date and sent call with the record
     // before: what was made of them then stands.
-    const QStringView qsoDate = trim(value(Field::QsoDate));
+    const QStringView qsoDate = CabrilloColumns::trim(value(Field::QsoDate));
     if (!lastDate_.holds(qsoDate)) {
         lastDate_.keep(qsoDate);
-        dateIsReal_ = cabrilloDate(qsoDate, date_);
+        dateIsReal_ = CabrilloColumns::cabrilloDate(qsoDate, date_);
     }
     if (!dateIsReal_)
         problems.append(QStringLiteral("no real QSO_DATE"));
-    time = cabrilloTime(trim(value(Field::TimeOn)));
+    time = CabrilloColumns::cabrilloTime(CabrilloColumns::trim(value(Field::TimeOn)));
     if (time.isEmpty())
         problems.append(QStringLiteral("no real TIME_ON"));
-    const QStringView station = trim(value(Field::StationCallsign));
+    const QStringView station = CabrilloColumns::trim(value(Field::StationCallsign));
     const QStringView sentCall = station.isEmpty() ? value(Field::Operator) : station;
     if (!lastSentCall_.holds(sentCall)) {
         lastSentCall_.keep(sentCall);
@@ -724,12 +537,12 @@ void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, 
     }
     if (sentCall_.isEmpty())
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
-    else if (holdsBlank(sentCall_))
+    else if (CabrilloColumns::holdsBlank(sentCall_))
         problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
     receivedCall = ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
     if (receivedCall.isEmpty())
         problems.append(QStringLiteral("no CALL"));
-    else if (holdsBlank(receivedCall))
+    else if (CabrilloColumns::holdsBlank(receivedCall))
         problems.append(QStringLiteral("the call '%1' holds a blank").arg(receivedCall));
 }
 
@@ -801,7 +614,7 @@ void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
 void CabrilloConversion::fillQso(Record record, QStringView frequency, QStringView mode,
                                  QStringView time, QStringView receivedCall) {
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
-    const QStringView transmitter = trim(value(Field::Transmitter));
+    const QStringView transmitter = CabrilloColumns::trim(value(Field::Transmitter));
     // Every member set: clearing the whole first costs more than the rest.
     CabrilloQso& qso = qso_;
     qso.frequency = frequency;
@@ -816,15 +629,18 @@ void CabrilloConversion::fillQso(Record record, QStringView frequency, QStringVi
     qso.receivedKinds = receivedSide_.kinds;
     qso.received =
         std::span<const QStringView>(receivedSide_.tokens).first(receivedSide_.kinds.size());
-    const QStringView xQso = trim(value(Field::XQso));
+    const QStringView xQso = CabrilloColumns::trim(value(Field::XQso));
     qso.xQso = xQso.size() == 1 && (xQso.front() == u'Y' || xQso.front() == u'y');
-    qso.transmitter =
-        transmitter.size() == 1 && isDigit(transmitter.front()) ? transmitter : QStringView();
+    qso.transmitter = transmitter.size() == 1 && CabrilloColumns::isDigit(transmitter.front())
+                          ? transmitter
+                          : QStringView();
     // From the checked digits: yyyy-mm-dd and hhmm.
     const QStringView date = date_;
-    when_ = timeKey(digitsValue(date.first(4)), digitsValue(date.sliced(5, 2)),
-                    digitsValue(date.sliced(8, 2)), digitsValue(time.first(2)),
-                    digitsValue(time.sliced(2, 2)));
+    when_ = timeKey(CabrilloColumns::digitsValue(date.first(4)),
+                    CabrilloColumns::digitsValue(date.sliced(5, 2)),
+                    CabrilloColumns::digitsValue(date.sliced(8, 2)),
+                    CabrilloColumns::digitsValue(time.first(2)),
+                    CabrilloColumns::digitsValue(time.sliced(2, 2)));
 }
 
 bool CabrilloConversion::prepare(Record record, qsizetype number, QString& problem) {
@@ -834,7 +650,7 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     warnings_.clear();
 
     const QStringView frequency =
-        frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
+        CabrilloColumns::frequencyText(value(Field::Freq), value(Field::Band), frequencyRoom_);
     if (frequency.isEmpty())
         problems.append(QStringLiteral("no frequency or band a Cabrillo log can write"));
     else if (!allowedBand(record, why))
@@ -852,13 +668,16 @@ bool CabrilloConversion::prepare(Record record, qsizetype number, QString& probl
     if (!problems.isEmpty()) {
         problem = QStringLiteral("record %1 (%2): %3")
                       .arg(number)
-                      .arg(recordNamed(receivedCall, trim(value(Field::QsoDate)),
-                                       trim(value(Field::TimeOn))),
+                      .arg(CabrilloColumns::recordNamed(
+                               receivedCall, CabrilloColumns::trim(value(Field::QsoDate)),
+                               CabrilloColumns::trim(value(Field::TimeOn))),
                            problems.join(u"; "));
         return false;
     }
     if (!warnings_.isEmpty())
-        named_ = recordNamed(receivedCall, trim(value(Field::QsoDate)), trim(value(Field::TimeOn)));
+        named_ =
+            CabrilloColumns::recordNamed(receivedCall, CabrilloColumns::trim(value(Field::QsoDate)),
+                                         CabrilloColumns::trim(value(Field::TimeOn)));
     fillQso(record, frequency, mode, time, receivedCall);
     return true;
 }

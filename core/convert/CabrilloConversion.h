@@ -4,6 +4,7 @@
 #include "AdifLog.h"
 #include "AdifRecord.h"
 #include "AsciiTransliterator.h"
+#include "CabrilloColumns.h"
 #include "ContestTable.h"
 
 #include "QsoLineWriter.h"
@@ -148,7 +149,7 @@ public:
     // neither gives one.
     static QString frequencyColumn(QStringView freq, QStringView band);
     // Room for the digits of a frequency column.
-    using FrequencyRoom = std::array<char16_t, 24>;
+    using FrequencyRoom = CabrilloColumns::FrequencyRoom;
 
 private:
     static constexpr qsizetype kMaxTokens = 16;
