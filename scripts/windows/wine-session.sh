@@ -48,6 +48,10 @@ REG
   # A crash ends the program (status 5) instead of waiting in a dialog.
   wine regedit /S "$(winpath "$wine_work")\\session.reg" >/dev/null 2>&1
   wineserver -w
+  # One wine server for the whole session: left to itself it ends a few
+  # seconds after its last program, and a program starting in that moment
+  # fails with "recvmsg: Connection reset by peer" and no output of its own.
+  wineserver -p
 }
 
 wine_session_stop() {
