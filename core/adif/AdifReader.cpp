@@ -98,7 +98,7 @@ Release releaseMapped(QByteArrayView mapped, qsizetype start) {
         if (last > first)
             (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 #if defined(MADV_POPULATE_READ)
-        constexpr std::uintptr_t kAhead = std::uintptr_t{64} << 20;
+        constexpr std::uintptr_t kAhead = std::uintptr_t{16} << 20;
         const std::uintptr_t to = std::min(end, (at & mask) + kAhead);
         if (to > (at & mask))
             (void)madvise(reinterpret_cast<void*>(at & mask), to - (at & mask), MADV_POPULATE_READ);

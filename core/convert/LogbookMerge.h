@@ -1,25 +1,28 @@
 #pragma once
 
-#include "ContestPeriod.h"
 #include "ConversionState.h"
 #include "LineList.h"
+#include "MergeLines.h"
 #include "MergePairing.h"
+#include "MergeRecords.h"
+#include "MergeWriter.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace ravenquay {
 
 class ContestTable;
 class LogSource;
+class MergeLineFields;
 class ModeTable;
 class WorkPool;
 
@@ -91,10 +94,7 @@ public:
     QByteArray merged() const;
     // What the merge puts into the logbook, in the order of the file: the
     // merged logbook is the logbook with each put in before its byte at.
-    struct Insertion {
-        qsizetype at = 0;
-        QByteArray bytes;
-    };
+    using Insertion = MergeWriter::Insertion;
     std::vector<Insertion> insertions() const;
 
     const Counts& counts() const noexcept { return counts_; }
@@ -106,58 +106,32 @@ public:
     static constexpr size_t kFieldCount = 28;
     static const std::array<QStringView, kFieldCount>& fieldNames();
 
-private:
-    struct Qso;
-    struct Log;
-    struct LineBlock;
+    // A merge of logs and a logbook smaller than this together works on the
+    // calling thread alone: threads cost more than they save.
+    static constexpr qint64 kParallelBytes = qint64{4} << 20;
 
-    void convertBlock(LineBlock& block) const;
-    std::vector<LineBlock> lineListBlocks() const;
-    void streamLog(size_t log);
-    void gatherLines(std::vector<LineBlock>& fromLists);
-    void readLogbook();
-    void findPeriod(Log& log) const;
+private:
+    struct Stretch;
+
     void match(const WorkPool& pool);
     void listUnmatched(const std::vector<char>& lineTaken);
-    void decide();
-    QString named(qsizetype record) const;
-    QString describe(const Qso& qso, QStringView call) const;
-    static quint64 keyOf(const Qso& qso, QStringView calls) noexcept;
-    QStringView lineCall(const Qso& line) const noexcept;
-    QByteArrayView lineFields(const Qso& line) const noexcept;
-    void appendInsertion(size_t record, QByteArray& out) const;
+    void decide(const WorkPool& pool);
+    void decideRecord(size_t record, MergeLineFields& fields, Stretch& stretch);
 
-    const ModeTable& modes_;
-    const ContestTable& contests_;
-    std::vector<Log> logs_;
-    std::vector<Qso> lines_;
-    std::vector<Qso> records_;
-    // The logs' lines in blocks, converted on every core; each keeps the
-    // calls and the fields of its lines (for field k, a byte k, two bytes of
-    // length, the value).
-    std::vector<LineBlock> blocks_;
-    // Each record's exchange fields as a block keeps them.
-    QByteArray recordFields_;
-    std::vector<qsizetype> recordFieldStart_;
-    // Every record's call, upper case, one after the other.
-    QString recordCalls_;
+    MergeLines lines_;
+    MergeRecords records_;
+    MergeWriter writer_;
     QByteArrayView logbook_;
     QString logbookName_;
-    bool adx_ = false;
-    bool mapped_ = false;
-    // Where each record takes fields, and the blanks it separates them by:
-    // [at - blankBack, at - blankBack + blankSize), in 16 bytes a record.
-    struct Place {
-        qsizetype at = -1;
-        quint32 blankBack = 0;
-        quint32 blankSize = 0;
-    };
-    std::vector<Place> places_;
+    int threads_ = 1;
     // For each record: the line it matched (-1: none) and the fields it gains.
     std::vector<qint32> matchedLine_;
     std::vector<quint32> addMask_;
     std::vector<Message> differences_;
     std::vector<Message> unmatchedLines_;
+    // For each log: the records in its period without a line, and a few.
+    std::vector<qsizetype> unmatchedRecords_;
+    std::vector<QStringList> recordExamples_;
     Counts counts_;
 };
 
