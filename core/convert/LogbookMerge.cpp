@@ -9,6 +9,7 @@
 #include "WorkPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace ravenquay {
@@ -149,8 +150,17 @@ void LogbookMerge::decideRecord(size_t r, MergeLineFields& fields, Stretch& stre
         held[static_cast<size_t>(f.field)] = f.value;
         holds |= 1u << f.field;
     });
+    const auto line = static_cast<size_t>(matchedLine_[r]);
+    if (const quint32 has = lines_.fieldMask(line);
+        (has & MergeLineFields::kRepeats) == 0 && (has & holds) == 0) {
+        // Nothing to compare: the line's fields go in, without being made
+        // again.
+        addMask_[r] = has;
+        stretch.added += std::popcount(has);
+        return;
+    }
     quint32 add = 0;
-    MergeFields::forEach(fields.of(static_cast<size_t>(matchedLine_[r])), [&](MergeFields::Kept f) {
+    MergeFields::forEach(fields.of(line), [&](MergeFields::Kept f) {
         const quint32 bit = 1u << f.field;
         if (!(holds & bit)) {
             add |= bit;
@@ -179,10 +189,12 @@ void LogbookMerge::decideRecord(size_t r, MergeLineFields& fields, Stretch& stre
 // of the records.
 void LogbookMerge::decide(const WorkPool& pool) {
     constexpr size_t kRecordsAStretch = 8192;
+    constexpr size_t kReleaseEvery = 4;
     const size_t records = matchedLine_.size();
     addMask_.assign(records, 0);
     size_t next = 0;
     qsizetype notShown = 0;
+    MergeLineFields::Spares spares(lines_);
     BlockPipeline::run<Stretch>(
         pool,
         [&](Stretch& stretch, size_t) {
@@ -190,11 +202,12 @@ void LogbookMerge::decide(const WorkPool& pool) {
             return stretch.index * kRecordsAStretch < records;
         },
         [&](Stretch& stretch) {
-            MergeLineFields fields(lines_);
+            std::unique_ptr<MergeLineFields> fields = spares.take();
             const size_t end = std::min(records, (stretch.index + 1) * kRecordsAStretch);
             for (size_t r = stretch.index * kRecordsAStretch; r < end; ++r)
                 if (matchedLine_[r] >= 0)
-                    decideRecord(r, fields, stretch);
+                    decideRecord(r, *fields, stretch);
+            spares.give(std::move(fields));
         },
         [&](Stretch& stretch) {
             counts_.added += stretch.added;
@@ -205,7 +218,10 @@ void LogbookMerge::decide(const WorkPool& pool) {
                 else
                     ++notShown;
             notShown += stretch.differing - static_cast<qsizetype>(stretch.shown.size());
-            lines_.releasePages();
+            // The logs' pages that finding the lines again brought in go
+            // from time to time, wherever the lines lay.
+            if (stretch.index % kReleaseEvery == kReleaseEvery - 1)
+                lines_.releasePages();
             return true;
         });
     if (notShown > 0)

@@ -22,9 +22,12 @@ using namespace text::literals;
 struct MergeLineFields::Conversion {
     Conversion(const MergeLines& lines, size_t log)
         : modes(lines.modes().modelist()),
-          adif3(lines.header(log), modes, lines.contests(), {}, QDateTime()) {}
+          adif3(lines.header(log), modes, lines.contests(), {}, QDateTime()),
+          decoder(lines.encoding(log).qtEncoding(), QStringConverter::Flag::ConvertInitialBom) {}
     ModeTable modes;
     Adif3Conversion adif3;
+    QStringDecoder decoder;
+    QString decoded;
 };
 
 MergeLineFields::Matched MergeLineFields::take(const RecordLine& record, QByteArray* fields) {
@@ -32,6 +35,7 @@ MergeLineFields::Matched MergeLineFields::take(const RecordLine& record, QByteAr
     QStringView cabrilloMode;
     record.forEachField([&](QStringView tag, QStringView value) {
         if (const int k = MergeFields::index(tag); k >= 0) {
+            m.fields |= (m.fields & (1u << k)) != 0 ? kRepeats : 1u << k;
             if (fields)
                 MergeFields::keep(*fields, k, value);
         } else if (text::equals(tag, u"CALL"_sv)) {
@@ -57,6 +61,20 @@ MergeLineFields::MergeLineFields(const MergeLines& lines) : lines_(lines) {}
 
 MergeLineFields::~MergeLineFields() = default;
 
+std::unique_ptr<MergeLineFields> MergeLineFields::Spares::take() {
+    const std::lock_guard lock(mutex_);
+    if (spare_.empty())
+        return std::make_unique<MergeLineFields>(lines_);
+    std::unique_ptr<MergeLineFields> fields = std::move(spare_.back());
+    spare_.pop_back();
+    return fields;
+}
+
+void MergeLineFields::Spares::give(std::unique_ptr<MergeLineFields> fields) {
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(fields));
+}
+
 MergeLineFields::Conversion& MergeLineFields::conversion(size_t log) {
     if (conversions_.size() <= log)
         conversions_.resize(log + 1);
@@ -69,17 +87,17 @@ QByteArrayView MergeLineFields::of(size_t line) {
     const MergeLines::Origin origin = lines_.origin(line);
     if (origin.kept)
         return origin.fields;
-    QString decoded;
+    Conversion& c = conversion(origin.log);
     QStringView text = origin.line;
     if (!origin.bytes.isNull()) {
         // From the line's first byte through its LF, decoded as its block
         // was: an encoding that cuts after line feeds starts afresh there.
         const qsizetype lf = origin.bytes.indexOf('\n');
         const QByteArrayView bytes = lf < 0 ? origin.bytes : origin.bytes.first(lf + 1);
-        QStringDecoder decoder(lines_.encoding(origin.log).qtEncoding(),
-                               QStringConverter::Flag::ConvertInitialBom);
-        decoded = decoder(bytes);
-        text = decoded;
+        c.decoder.resetState();
+        c.decoded.resize(c.decoder.requiredSpace(bytes.size()));
+        QChar* const end = c.decoder.appendToBuffer(c.decoded.data(), bytes);
+        text = QStringView(c.decoded.constData(), end - c.decoded.constData());
         if (text.endsWith(u'\n'))
             text.chop(1);
         if (text.endsWith(u'\r'))
@@ -88,7 +106,7 @@ QByteArrayView MergeLineFields::of(size_t line) {
     record_.clear();
     fields_.truncate(0);
     try {
-        conversion(origin.log).adif3.convertLine(text, record_);
+        c.adif3.convertLine(text, record_);
     } catch (const std::exception&) {
         return {};
     }

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ravenquay {
@@ -27,7 +28,11 @@ public:
         QStringView time;
         QStringView band;
         QStringView mode; // ADIF's, or the Cabrillo mode without one
+        // A bit for each exchange field it has (MergeFields), and
+        // kRepeats when one comes twice.
+        quint32 fields = 0;
     };
+    static constexpr quint32 kRepeats = 1u << 31;
     // Those of record, a converted line; its exchange fields are appended
     // to fields when that is not null. The views are record's.
     static Matched take(const RecordLine& record, QByteArray* fields);
@@ -36,6 +41,21 @@ public:
     ~MergeLineFields();
     MergeLineFields(const MergeLineFields&) = delete;
     MergeLineFields& operator=(const MergeLineFields&) = delete;
+
+    // The MergeLineFields of the stretches of one pass over the lines, made
+    // once for each thread and handed from stretch to stretch: a line's
+    // conversion costs far more to set up than to run.
+    class Spares {
+    public:
+        explicit Spares(const MergeLines& lines) : lines_(lines) {}
+        std::unique_ptr<MergeLineFields> take();
+        void give(std::unique_ptr<MergeLineFields> fields);
+
+    private:
+        const MergeLines& lines_;
+        std::mutex mutex_;
+        std::vector<std::unique_ptr<MergeLineFields>> spare_;
+    };
 
     // The fields of line (an index of MergeLines::entries()); valid until the
     // next call. None when the line no longer converts (its file changed).

@@ -197,7 +197,7 @@ void MergeLines::convertLines(Converting& block, bool keep) const {
             return true;
         const MergeLineFields::Matched m =
             MergeLineFields::take(record, keep ? &block.fields : nullptr);
-        Where where{static_cast<quint32>(number), 0};
+        Where where{static_cast<quint32>(number), 0, m.fields};
         if (keep) {
             where.at = static_cast<quint32>(block.fieldEnds.size());
             block.fieldEnds.push_back(block.fields.size());

@@ -76,6 +76,8 @@ public:
     QByteArrayView texts() const noexcept { return texts_; }
     // A line's number in its log, counted from 1.
     qsizetype number(size_t line) const noexcept { return wheres_[line].number; }
+    // The exchange fields it has (MergeLineFields::Matched::fields).
+    quint32 fieldMask(size_t line) const noexcept { return wheres_[line].fields; }
     const std::vector<Span>& spans() const noexcept { return spans_; }
     // Lets the entries and texts go: origin() needs neither.
     void dropEntries();
@@ -95,6 +97,7 @@ private:
     struct Where {
         quint32 number = 0; // the line's in its log (in its block while converted)
         quint32 at = 0;     // its byte in its block, or its place among the kept fields
+        quint32 fields = 0; // MergeLineFields::Matched::fields
     };
 
     std::vector<Converting> listBlocks() const;

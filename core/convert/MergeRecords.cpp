@@ -64,25 +64,18 @@ void MergeRecords::read(QByteArrayView logbook, bool mapped) {
             throw Failure(
                 QStringLiteral("record %1: %2").arg(stream.number()).arg(failure.message()));
         }
-        const qsizetype heldBefore = held_.size();
-        for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
-            if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
-                MergeFields::keep(held_, static_cast<int>(k), v);
-        if (held_.size() > heldBefore) {
-            holders_.push_back(static_cast<quint32>(entries_.size() - 1));
-            heldEnds_.push_back(held_.size());
-        }
-        Place place;
+        hold(stream);
         if (!adx_) {
             // Before <EOR>, after the blanks that stand there.
+            Place place;
             place.at = mark.length + stream.recordEnd();
-            constexpr quint32 kMaxBlanks = 16;
+            constexpr qsizetype kMaxBlanks = 16;
             while (place.at - place.blankBack > 0 && place.blankBack < kMaxBlanks &&
                    isBlank(logbook[place.at - place.blankBack - 1]))
                 ++place.blankBack;
             place.blankSize = place.blankBack;
+            places_.push(place);
         }
-        places_.push_back(place);
     };
     // Room for as many records as the logbook could hold: memory the records
     // never reach is never touched.
@@ -105,26 +98,47 @@ void MergeRecords::read(QByteArrayView logbook, bool mapped) {
 }
 
 void MergeRecords::placeAdx(const std::vector<AdxRecordPlaces::Place>& adxPlaces) {
-    if (adxPlaces.size() != places_.size())
+    if (adxPlaces.size() != entries_.size())
         throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-    for (size_t i = 0; i < places_.size(); ++i) {
+    places_.reserve(adxPlaces.size());
+    for (size_t i = 0; i < adxPlaces.size(); ++i) {
         const AdxRecordPlaces::Place& p = adxPlaces[i];
         // Only a last field of gigabytes puts its blanks that far back.
         constexpr qsizetype kMost = std::numeric_limits<quint32>::max();
         if (p.at - p.blankFrom > kMost || p.blankTo - p.blankFrom > kMost)
             throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-        places_[i] = {p.at, static_cast<quint32>(p.at - p.blankFrom),
-                      static_cast<quint32>(p.blankTo - p.blankFrom)};
+        places_.push({p.at, p.at - p.blankFrom, p.blankTo - p.blankFrom});
     }
 }
 
+// The exchange fields of the record just read: a new run when they are not
+// those of the record before.
+void MergeRecords::hold(const AdifRecordStream& stream) {
+    const auto record = static_cast<quint32>(entries_.size() - 1);
+    const qsizetype from = held_.size();
+    for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
+        if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
+            MergeFields::keep(held_, static_cast<int>(k), v);
+    if (held_.size() > std::numeric_limits<quint32>::max())
+        throw Failure(QStringLiteral("record %1: the logbook's fields are too many to merge")
+                          .arg(stream.number()));
+    const qsizetype last = runs_.empty() ? 0 : runs_.back().from;
+    if (!runs_.empty() &&
+        QByteArrayView(held_).sliced(last, from - last) == QByteArrayView(held_).sliced(from)) {
+        held_.truncate(from);
+        return;
+    }
+    runs_.push_back({record, static_cast<quint32>(from)});
+}
+
 QByteArrayView MergeRecords::held(size_t record) const noexcept {
-    const auto it = std::lower_bound(holders_.begin(), holders_.end(), record);
-    if (it == holders_.end() || *it != record)
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), record,
+                                        [](size_t r, const Run& run) { return r < run.first; });
+    if (after == runs_.begin())
         return {};
-    const auto k = static_cast<size_t>(it - holders_.begin());
-    const qsizetype from = k == 0 ? 0 : heldEnds_[k - 1];
-    return QByteArrayView(held_).sliced(from, heldEnds_[k] - from);
+    const qsizetype from = (after - 1)->from;
+    const qsizetype to = after == runs_.end() ? held_.size() : after->from;
+    return QByteArrayView(held_).sliced(from, to - from);
 }
 
 QString MergeRecords::named(size_t record) const {
@@ -144,8 +158,7 @@ void MergeRecords::dropEntries() {
     entries_ = {};
     texts_ = QByteArray();
     held_ = QByteArray();
-    holders_ = {};
-    heldEnds_ = {};
+    runs_ = {};
     numbers_ = {};
 }
 

@@ -3,6 +3,7 @@
 
 #include "AdxRecordPlaces.h"
 #include "MergeEntry.h"
+#include "MergePlaces.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,18 +14,14 @@
 
 namespace ravenquay {
 
+class AdifRecordStream;
+
 // The logbook side of a merge: each record of an ADI or ADX logbook as the
 // entry it is matched by, the exchange fields it holds already, and the place
 // where fields go into it.
 class MergeRecords {
 public:
-    // Where a record takes fields, and the blanks it separates them by:
-    // [at - blankBack, at - blankBack + blankSize), in 16 bytes a record.
-    struct Place {
-        qsizetype at = -1;
-        quint32 blankBack = 0;
-        quint32 blankSize = 0;
-    };
+    using Place = MergePlaces::Place;
 
     // Reads the records of logbook, which must outlive this object. Throws
     // Failure when it cannot be read (the reader's message) or cannot take
@@ -43,20 +40,26 @@ public:
     void dropEntries();
 
     bool adx() const noexcept { return adx_; }
-    std::vector<Place>& places() noexcept { return places_; }
+    MergePlaces& places() noexcept { return places_; }
 
 private:
+    void hold(const AdifRecordStream& stream);
     void placeAdx(const std::vector<AdxRecordPlaces::Place>& adxPlaces);
 
     bool adx_ = false;
     std::vector<MergeEntry> entries_;
     QByteArray texts_;
-    std::vector<Place> places_;
-    // The records that hold exchange fields, with the end of each one's in
-    // held_: most logbooks a merge fills hold few.
+    MergePlaces places_;
+    // The exchange fields records hold, in runs of records that hold the
+    // same (a logbook's records often repeat MY_NAME and the like): run k
+    // covers the records from its first to the next run's first, and holds
+    // the bytes of held_ from its own to the next run's.
+    struct Run {
+        quint32 first = 0;
+        quint32 from = 0;
+    };
     QByteArray held_;
-    std::vector<quint32> holders_;
-    std::vector<qsizetype> heldEnds_;
+    std::vector<Run> runs_;
     // Records whose number is not their place in the file counted from 1.
     std::vector<std::pair<size_t, qsizetype>> numbers_;
 };

@@ -21,7 +21,7 @@ MergeWriter::MergeWriter(QByteArrayView logbook, bool mapped, bool adx, Plan pla
 // The fields record r gains, as they go into the logbook.
 void MergeWriter::appendInsertion(size_t r, QByteArrayView fields, QByteArray& out) const {
     const quint32 add = plan_.addMask[r];
-    const MergeRecords::Place& place = plan_.places[r];
+    const MergePlaces::Place place = plan_.places[r];
     const QByteArrayView blank = logbook_.sliced(place.at - place.blankBack, place.blankSize);
     const auto added = [add](const MergeFields::Kept& f) { return (add & (1u << f.field)) != 0; };
     const std::array<QByteArray, MergeFields::kCount>& names = MergeFields::namesLatin1();
@@ -107,7 +107,9 @@ std::vector<MergeWriter::Insertion> MergeWriter::insertions() const {
 // holds up the writing by one stretch, and only the stretches on the way
 // take memory.
 bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const {
-    constexpr size_t kRecordsAStretch = 8192;
+    constexpr size_t kRecordsAStretch = 4096;
+    constexpr size_t kReleaseEvery = 8;
+    constexpr qsizetype kBehind = 1 << 16;
     const size_t records = plan_.addMask.size();
     const size_t stretches = records / kRecordsAStretch + 1;
     // Stretch s runs from the place of its first record to that of the next
@@ -124,6 +126,9 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
     };
     size_t next = 0;
     bool written = true;
+    std::optional<MergeLineFields::Spares> spares;
+    if (lines_)
+        spares.emplace(*lines_);
     BlockPipeline::run<Stretch>(
         WorkPool(threads_),
         [&](Stretch& stretch, size_t) {
@@ -136,13 +141,13 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
             qsizetype from = boundary(s);
             const qsizetype to = boundary(s + 1);
             const size_t end = std::min(records, (s + 1) * kRecordsAStretch);
-            std::optional<MergeLineFields> fields;
+            std::unique_ptr<MergeLineFields> fields;
             for (size_t r = s * kRecordsAStretch; r < end; ++r) {
                 if (plan_.addMask[r] == 0)
                     continue;
                 if (out.isEmpty()) {
                     out.reserve(to - from + (to - from) / 2);
-                    fields.emplace(*lines_);
+                    fields = spares->take();
                 }
                 out.append(logbook_.sliced(from, plan_.places[r].at - from));
                 from = plan_.places[r].at;
@@ -150,6 +155,8 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
             }
             if (!out.isEmpty())
                 out.append(logbook_.sliced(from, to - from));
+            if (fields)
+                spares->give(std::move(fields));
         },
         [&](const Stretch& stretch) {
             const qsizetype from = boundary(stretch.index);
@@ -158,9 +165,11 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
                 stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
             if (!bytes.isEmpty() && !write(bytes))
                 return written = false;
+            // The logbook's pages behind the writing go as it moves on; the
+            // logs' from time to time, wherever their lines lay.
             if (mapped_)
-                MappedPages::release(logbook_, 0, to);
-            if (lines_)
+                MappedPages::release(logbook_, std::max<qsizetype>(0, from - kBehind), to);
+            if (lines_ && stretch.index % kReleaseEvery == kReleaseEvery - 1)
                 lines_->releasePages();
             return true;
         });

@@ -28,7 +28,7 @@ public:
     // outlive this. mapped: the logbook's pages are let go behind the
     // writing. threads: how many make the output.
     struct Plan {
-        std::vector<MergeRecords::Place> places;
+        MergePlaces places;
         std::vector<quint32> addMask;
         std::vector<qint32> matchedLine;
     };
