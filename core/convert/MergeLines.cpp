@@ -10,13 +10,9 @@
 #include "Failure.h"
 #include "LogSource.h"
 #include "MappedPages.h"
-#include "MergeFields.h"
-#include "MergeLineFields.h"
+#include "MergeLineBlock.h"
 #include "MergePairing.h"
-#include "MergeValues.h"
 #include "ModeTable.h"
-#include "RecordLine.h"
-#include "TextLineReader.h"
 #include "WorkPool.h"
 
 #include <QFile>
@@ -38,8 +34,8 @@ struct MergeLines::Log {
     // ICU decodes them.
     std::unique_ptr<QFile> file;
     QByteArrayView bytes;
-    std::vector<Converting> blocks; // its blocks, in order, while they are gathered
-    std::exception_ptr failure;     // why it could not be read
+    std::vector<MergeLineBlock> blocks; // its blocks, in order, while they are gathered
+    std::exception_ptr failure;         // why it could not be read
 };
 
 // A stretch of a log as it is gathered.
@@ -49,25 +45,6 @@ struct MergeLines::Block {
     qint64 sourceOffset = 0; // of its first byte in the log's bytes
     QByteArray fields;       // when it keeps its fields (MergeFields)
     std::vector<qsizetype> fieldEnds;
-};
-
-// The lines of a stretch of a log, converted on a thread of their own.
-struct MergeLines::Converting {
-    size_t log = 0;
-    qsizetype from = 0; // lines [from, to) of the log's LineList
-    qsizetype to = 0;
-    QByteArray bytes; // or whole lines of a log read in blocks
-    qint64 sourceOffset = 0;
-    bool endedText = false; // a NUL in bytes ended the text
-    qsizetype lines = 0;    // lines of every kind
-    std::vector<MergeEntry> entries;
-    std::vector<Where> wheres;
-    QByteArray texts;
-    QByteArray fields;
-    std::vector<qsizetype> fieldEnds;
-    QString failure;           // why the line failureLine (in the block) fails
-    qsizetype failureLine = 0; // 0: none
-    std::exception_ptr error;
 };
 
 MergeLines::MergeLines(const ModeTable& modes, const ContestTable& contests)
@@ -124,117 +101,21 @@ const TextEncoding& MergeLines::encoding(size_t log) const noexcept {
     return logs_[log].encoding;
 }
 
-namespace {
-
-// Calls f(line, number) for the lines [from, to) of lines, numbered from
-// from + 1, or, when lines is null, for the lines of bytes in encoding,
-// numbered from 1; f returns false to stop. Returns whether a NUL ended the
-// text of bytes.
-template <typename F>
-bool forEachLine(const LineList* lines, qsizetype from, qsizetype to, const TextEncoding& encoding,
-                 QByteArrayView bytes, F&& f) {
-    if (lines) {
-        for (qsizetype i = from; i < to; ++i)
-            if (!f(lines->at(i), i + 1))
-                break;
-        return false;
-    }
-    TextLineReader reader(encoding, bytes);
-    QStringView line;
-    for (qsizetype number = 1; reader.next(line); ++number)
-        if (!f(line, number))
-            break;
-    return reader.endedAtNul();
-}
-
-// Where each line of a block starts, when every line ends at an LF (a CR
-// only before one, or at the very end) and no NUL ends the text early; then
-// a line is found again from its first byte to its LF. Empty otherwise.
-std::vector<quint32> lineStarts(QByteArrayView bytes) {
-    std::vector<quint32> starts;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\0' || (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n'))
-            return {};
-        if (starts.empty() || bytes[i - 1] == '\n')
-            starts.push_back(static_cast<quint32>(i));
-    }
-    return starts;
-}
-
-} // namespace
-
 // A block of a log read in blocks finds its lines again in the log's bytes
-// when it can; otherwise, and when its lines do not come out as their LFs
-// say, it keeps their fields.
-void MergeLines::convertBlock(Converting& block) const {
+// when they can be had again.
+void MergeLines::convertBlock(MergeLineBlock& block) const {
     const Log& log = logs_[block.log];
-    const bool keep = !log.lines && log.bytes.isEmpty();
-    convertLines(block, keep);
-    block.bytes = QByteArray();
-}
-
-void MergeLines::convertLines(Converting& block, bool keep) const {
-    const Log& log = logs_[block.log];
-    const std::vector<quint32> starts =
-        log.lines || keep ? std::vector<quint32>() : lineStarts(block.bytes);
-    if (!log.lines && !keep && starts.empty() && !block.bytes.isEmpty())
-        return convertLines(block, true);
-    const ModeTable modes(modes_.modelist());
-    Adif3Conversion conversion(log.state, modes, contests_, {}, QDateTime());
-    RecordLine record;
-    const auto convert = [&](QStringView line, qsizetype number) {
-        const auto index = static_cast<size_t>(block.lines++);
-        record.clear();
-        try {
-            conversion.convertLine(line, record);
-        } catch (const Failure& failure) {
-            block.failure = failure.message();
-            block.failureLine = number;
-            return false;
-        }
-        if (record.isEmpty())
-            return true;
-        const MergeLineFields::Matched m =
-            MergeLineFields::take(record, keep ? &block.fields : nullptr);
-        Where where{static_cast<quint32>(number), 0, m.fields};
-        if (keep) {
-            where.at = static_cast<quint32>(block.fieldEnds.size());
-            block.fieldEnds.push_back(block.fields.size());
-        } else if (!log.lines) {
-            where.at = index < starts.size() ? starts[index] : 0;
-        }
-        block.wheres.push_back(where);
-        block.entries.push_back(MergeEntry::make(
-            m.call, m.band, MergeValues::modeGroup(m.mode), MergeValues::secondsOf(m.date, m.time),
-            block.texts, QStringLiteral("the log's calls are")));
-        return true;
-    };
-    block.endedText =
-        forEachLine(log.lines, block.from, block.to, log.encoding, block.bytes, convert);
-    if (!keep && !log.lines && block.failureLine == 0 &&
-        static_cast<size_t>(block.lines) != starts.size()) {
-        // Cannot happen with lines that end as lineStarts found them; if it
-        // does, the block keeps its fields rather than find wrong lines.
-        Converting again;
-        again.log = block.log;
-        again.from = block.from;
-        again.to = block.to;
-        again.bytes = std::move(block.bytes);
-        again.sourceOffset = block.sourceOffset;
-        block = std::move(again);
-        convertLines(block, true);
-    }
+    block.convert({log.lines, log.encoding, log.state, modes_, contests_, !log.bytes.isEmpty()});
 }
 
 // The logs held as lines, in stretches to convert on every core.
-std::vector<MergeLines::Converting> MergeLines::listBlocks() const {
+std::vector<MergeLineBlock> MergeLines::listBlocks() const {
     constexpr qsizetype kBlockLines = 32768;
-    std::vector<Converting> blocks;
+    std::vector<MergeLineBlock> blocks;
     for (size_t l = 0; l < logs_.size(); ++l)
         if (const LineList* lines = logs_[l].lines)
             for (qsizetype from = 0; from < lines->size(); from += kBlockLines) {
-                Converting& block = blocks.emplace_back();
+                MergeLineBlock& block = blocks.emplace_back();
                 block.log = l;
                 block.from = from;
                 block.to = std::min(lines->size(), from + kBlockLines);
@@ -249,17 +130,17 @@ void MergeLines::stream(size_t l, int threads) {
     Log& log = logs_[l];
     BlockReader reader(*log.source, log.markLength);
     qint64 offset = log.markLength;
-    BlockPipeline::run<Converting>(
+    BlockPipeline::run<MergeLineBlock>(
         WorkPool(threads),
-        [&](Converting& block, size_t) {
+        [&](MergeLineBlock& block, size_t) {
             block.log = l;
             block.sourceOffset = offset;
             const bool more = reader.next(block.bytes);
             offset += block.bytes.size();
             return more;
         },
-        [this](Converting& block) { convertBlock(block); },
-        [&log](Converting& block) {
+        [this](MergeLineBlock& block) { convertBlock(block); },
+        [&log](MergeLineBlock& block) {
             log.blocks.push_back(std::move(block));
             return !log.blocks.back().endedText && log.blocks.back().failureLine == 0;
         });
@@ -268,7 +149,7 @@ void MergeLines::stream(size_t l, int threads) {
 void MergeLines::convert(const WorkPool& pool, const std::function<void()>& alongside) {
     // The logs held as lines in stretches, those read in blocks each in a
     // pipeline, alongside() beside them.
-    std::vector<Converting> fromLists = listBlocks();
+    std::vector<MergeLineBlock> fromLists = listBlocks();
     std::vector<size_t> streamed;
     for (size_t l = 0; l < logs_.size(); ++l)
         if (logs_[l].source)
@@ -299,10 +180,10 @@ void MergeLines::convert(const WorkPool& pool, const std::function<void()>& alon
 
 // The blocks of every log, in order, into blocks_ and their lines into
 // entries_, numbered in their log.
-void MergeLines::gather(std::vector<Converting>& fromLists) {
+void MergeLines::gather(std::vector<MergeLineBlock>& fromLists) {
     size_t lines = 0;
     qsizetype texts = 0;
-    const auto count = [&](const Converting& block) {
+    const auto count = [&](const MergeLineBlock& block) {
         lines += block.entries.size();
         texts += block.texts.size();
     };
@@ -319,7 +200,7 @@ void MergeLines::gather(std::vector<Converting>& fromLists) {
             std::rethrow_exception(log.failure);
         spans_[l].first = entries_.size();
         qsizetype linesBefore = 0;
-        for (Converting& block : log.blocks)
+        for (MergeLineBlock& block : log.blocks)
             gatherBlock(block, l, linesBefore);
         log.blocks = {};
         for (; fromList != fromLists.end() && fromList->log == l; ++fromList)
@@ -329,7 +210,7 @@ void MergeLines::gather(std::vector<Converting>& fromLists) {
 }
 
 // Throws the block's failure, with the log and the line.
-void MergeLines::gatherBlock(Converting& block, size_t l, qsizetype& linesBefore) {
+void MergeLines::gatherBlock(MergeLineBlock& block, size_t l, qsizetype& linesBefore) {
     if (block.error)
         std::rethrow_exception(block.error);
     const Log& log = logs_[l];
@@ -357,7 +238,7 @@ void MergeLines::gatherBlock(Converting& block, size_t l, qsizetype& linesBefore
     }
     texts_.append(block.texts);
     linesBefore += block.lines;
-    block = Converting();
+    block = MergeLineBlock();
 }
 
 // The records worth naming lie in the contest's period, found from the

@@ -4,6 +4,7 @@
 #include "ConversionState.h"
 #include "LineList.h"
 #include "MergeEntry.h"
+#include "MergeLineBlock.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
@@ -93,19 +94,13 @@ public:
 private:
     struct Log;
     struct Block;
-    struct Converting;
-    struct Where {
-        quint32 number = 0; // the line's in its log (in its block while converted)
-        quint32 at = 0;     // its byte in its block, or its place among the kept fields
-        quint32 fields = 0; // MergeLineFields::Matched::fields
-    };
+    using Where = MergeLineBlock::Where;
 
-    std::vector<Converting> listBlocks() const;
+    std::vector<MergeLineBlock> listBlocks() const;
     void stream(size_t log, int threads);
-    void convertBlock(Converting& block) const;
-    void convertLines(Converting& block, bool keep) const;
-    void gather(std::vector<Converting>& fromLists);
-    void gatherBlock(Converting& block, size_t log, qsizetype& linesBefore);
+    void convertBlock(MergeLineBlock& block) const;
+    void gather(std::vector<MergeLineBlock>& fromLists);
+    void gatherBlock(MergeLineBlock& block, size_t log, qsizetype& linesBefore);
     void findPeriod(size_t log);
 
     const ModeTable& modes_;
