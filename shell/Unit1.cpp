@@ -7,6 +7,7 @@
 #include "Failure.h"
 #include "FileLocations.h"
 #include "FormLayout.h"
+#include "FreedMemory.h"
 #include "LineView.h"
 #include "LogProblem.h"
 #include "LogSave.h"
@@ -336,6 +337,10 @@ void TForm1::MergeIntoADIF1Click(QObject*) {
     const QString path = dialogs_.openFileName(this, MergeLogbook);
     if (path.isEmpty())
         return;
+    // The merge frees each stage's tables before it builds the next, and the
+    // logbook's bytes once it is done: the window, left open, keeps only what
+    // it shows if what is freed goes back.
+    FreedMemory::returnToSystem();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(TextFileReader::openFailureMessage(path, file.errorString()));
