@@ -17,6 +17,15 @@ QString counted(qint64 n, QLatin1StringView what) {
     return QStringLiteral("%1 %2%3").arg(n).arg(what).arg(n == 1 ? QString() : QStringLiteral("s"));
 }
 
+// The warnings a Cabrillo log was written despite, as the count gives them:
+// those of records, or the one of the whole log.
+qsizetype madeCount(const std::vector<CabrilloExport::Problem>& warnings) {
+    const qsizetype count = static_cast<qsizetype>(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [](const CabrilloExport::Problem& w) { return w.record > 0; }));
+    return count > 0 ? count : 1;
+}
+
 } // namespace
 
 ReportView::ReportView(QLabel& count, WarningList& list) : count_(count), list_(list) {}
@@ -43,10 +52,7 @@ void ReportView::showProblems(const CabrilloExport::Result& result) {
         // A log made: what it was written despite, if anything.
         if (result.warnings.empty())
             return;
-        const qsizetype count = static_cast<qsizetype>(
-            std::count_if(result.warnings.begin(), result.warnings.end(),
-                          [](const CabrilloExport::Problem& w) { return w.record > 0; }));
-        setCount(u"warnings", counted(count > 0 ? count : 1, QLatin1StringView("warning")),
+        setCount(u"warnings", counted(madeCount(result.warnings), QLatin1StringView("warning")),
                  QStringLiteral("What the Cabrillo log was written despite"));
         list_.setProblems(result.warnings, QStringLiteral("Warnings"));
         shown_ = Shown::Problems;
@@ -61,12 +67,12 @@ void ReportView::showProblems(const CabrilloExport::Result& result) {
     shown_ = Shown::Problems;
 }
 
-void ReportView::showFindings(const CheckReport& report, const QString& log,
-                              const LogScore& score) {
+void ReportView::showFindings(const CheckReport& report, const QString& log, const LogScore& score,
+                              const std::vector<CabrilloExport::Problem>& made) {
     // A log that passed says so: a bare "0 warnings" leaves the user guessing.
     // Beside Converting there is room for the claimed score or the count of
     // QSOs, not both: the score goes there, the whole verdict in the list.
-    const QString text =
+    const QString verdict =
         report.passed()
             ? (report.score
                    ? QStringLiteral("No errors, no warnings: claimed score %1").arg(*report.score)
@@ -75,11 +81,18 @@ void ReportView::showFindings(const CheckReport& report, const QString& log,
             ? counted(report.errors(), QLatin1StringView("error")) + QStringLiteral(", ") +
                   counted(report.warnings(), QLatin1StringView("warning"))
             : counted(report.warnings(), QLatin1StringView("warning"));
-    setCount(u"findings", text,
-             report.passed() && report.score
-                 ? report.verdict()
-                 : QStringLiteral("What a contest's robot would say of the log"));
-    list_.setFindings(report, log, score);
+    const QString toolTip = report.passed() && report.score
+                                ? report.verdict()
+                                : QStringLiteral("What a contest's robot would say of the log");
+    if (made.empty())
+        setCount(u"findings", verdict, toolTip);
+    else
+        setCount(u"findings",
+                 counted(madeCount(made), QLatin1StringView("warning")) +
+                     QStringLiteral("; check: ") + verdict,
+                 QStringLiteral("What the Cabrillo log was written despite, then what a "
+                                "contest's robot would say of it"));
+    list_.setFindings(report, log, score, made);
     shown_ = Shown::Findings;
 }
 

@@ -38,8 +38,11 @@ public:
     // The findings of a check of the file named log: the verdict of a log
     // that passed ("No errors, no warnings: claimed score 1234" where it has
     // a score), or the counts of errors and warnings. score: the log's, shown
-    // above the findings where it has one.
-    void showFindings(const CheckReport& report, const QString& log, const LogScore& score);
+    // above the findings where it has one. made: what the conversion that
+    // made the log wrote it despite, counted before the findings ("1 warning;
+    // check: 2 warnings") and listed above them.
+    void showFindings(const CheckReport& report, const QString& log, const LogScore& score,
+                      const std::vector<CabrilloExport::Problem>& made = {});
     // What the merge into the file named logbook did and found: how many of
     // the log's QSO lines matched, and the merge's messages.
     void showMerge(const LogbookMerge& merge, const QString& logbook);

@@ -73,6 +73,8 @@ TForm1::TForm1(QString programFolder, DialogSeam& dialogs, QWidget* parent)
                 WarningChosen(line);
         });
     });
+    connect(frmWarnings, &WarningList::sourceLineChosen, this,
+            [this](qint64 line) { runCommand([this, line] { ProblemChosen(line); }); });
     connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
         // The problems of a Cabrillo log have nothing to do with ADIF 3.
         if (!on && reports_->shown() != ReportView::Shown::Problems &&
@@ -251,13 +253,14 @@ void TForm1::convertToCabrillo() {
     const bool writtenDespite = !result.warnings.empty();
     setCabrillo(std::move(result));
     // The log made is checked, where the check's header table is to be had.
-    // A check that passes does not hide what the log was written despite.
+    // A check that passes does not hide what the log was written despite; the
+    // findings of one that does not follow it.
     if (files_.canCheck()) {
         CheckReport report = files_.check(contests, MCab->lines());
         const LogScore score = files_.score(contests, MCab->lines());
         report.addScore(score);
         if (!(report.passed() && writtenDespite))
-            reports_->showFindings(report, logName(), score);
+            reports_->showFindings(report, logName(), score, cabrillo_->warnings);
     }
 }
 
