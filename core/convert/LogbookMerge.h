@@ -1,3 +1,4 @@
+// LogbookMerge: a contest log's exchange merged into a logbook, the one driver of the merge.
 #pragma once
 
 #include "ConversionState.h"
@@ -40,6 +41,9 @@ class WorkPool;
 // is off is off for every QSO), as many as can be, then the nearest to the
 // middle of the line's minute; each record and each line is matched at most
 // once.
+//
+// The log side (MergeLines), the logbook side (MergeRecords), the pairing
+// (MergePairing) and the writing (MergeWriter) are its parts.
 class LogbookMerge {
 public:
     static constexpr qint64 kWindowSeconds = MergePairing::kWindowSeconds;
@@ -62,19 +66,21 @@ public:
     static constexpr qsizetype kKeptDifferences = 1000;
     static constexpr qsizetype kExamples = 5;
 
+    // modes and contests must outlive this object: the lines' fields are
+    // made again from them when they are written.
     LogbookMerge(const ModeTable& modes, const ContestTable& contests);
     ~LogbookMerge();
     LogbookMerge(const LogbookMerge&) = delete;
     LogbookMerge& operator=(const LogbookMerge&) = delete;
 
     // Takes a Cabrillo log, named as messages name it; log must outlive
-    // merge().
+    // this object (its lines are read again when the merge is written).
     void addLog(const LineList& log, const QString& name);
     // The same for a log that merge() reads a block at a time, so that its
     // text is never held whole: a text in an encoding that cuts after line
     // feeds (BlockConversion::suits), read past its mark of markLength
     // bytes, with the header values a first pass found (AdifExport::scan).
-    // log must outlive merge().
+    // log must outlive this object.
     void addLog(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                 const ConversionState& header, const QString& name);
 

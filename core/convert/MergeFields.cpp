@@ -1,3 +1,4 @@
+// MergeFields: the fields' names, their numbers found by name, a value kept in bytes.
 #include "MergeFields.h"
 
 #include "Text.h"
