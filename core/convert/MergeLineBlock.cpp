@@ -56,7 +56,6 @@ std::vector<quint32> lineStarts(QByteArrayView bytes) {
 
 void MergeLineBlock::convert(const Source& source) {
     convertLines(source, !source.lines && !source.foundAgain);
-    bytes = QByteArray();
 }
 
 void MergeLineBlock::convertLines(const Source& source, bool keep) {

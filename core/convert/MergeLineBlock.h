@@ -42,8 +42,8 @@ public:
     };
 
     // Converts the lines [from, to) of source.lines, or the lines of bytes;
-    // bytes go once converted. Stops at the first line that fails, saying
-    // why in failure.
+    // bytes stay, for the caller to free or to fill again. Stops at the
+    // first line that fails, saying why in failure.
     void convert(const Source& source);
 
     size_t log = 0;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <mutex>
 
 namespace ravenquay {
 
@@ -130,16 +131,32 @@ void MergeLines::stream(size_t l, int threads) {
     Log& log = logs_[l];
     BlockReader reader(*log.source, log.markLength);
     qint64 offset = log.markLength;
+    // The blocks' buffers go round: a fresh one for each block would be
+    // fresh pages for each, every one faulted in and unmapped again.
+    std::mutex buffersMutex;
+    std::vector<QByteArray> buffers;
     BlockPipeline::run<MergeLineBlock>(
         WorkPool(threads),
         [&](MergeLineBlock& block, size_t) {
             block.log = l;
             block.sourceOffset = offset;
+            {
+                const std::lock_guard lock(buffersMutex);
+                if (!buffers.empty()) {
+                    block.bytes = std::move(buffers.back());
+                    buffers.pop_back();
+                }
+            }
             const bool more = reader.next(block.bytes);
             offset += block.bytes.size();
             return more;
         },
-        [this](MergeLineBlock& block) { convertBlock(block); },
+        [&](MergeLineBlock& block) {
+            convertBlock(block);
+            block.bytes.resize(0);
+            const std::lock_guard lock(buffersMutex);
+            buffers.push_back(std::move(block.bytes));
+        },
         [&log](MergeLineBlock& block) {
             log.blocks.push_back(std::move(block));
             return !log.blocks.back().endedText && log.blocks.back().failureLine == 0;

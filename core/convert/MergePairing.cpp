@@ -49,6 +49,8 @@ struct MergePairing::Pairing {
     std::vector<char>& lineTaken;
     qsizetype& matched;
     std::vector<std::pair<qint32, qint64>> best;
+    std::vector<char> lineSame; // as the first line of a key, and its record
+    std::vector<char> recordSame;
 };
 
 // Pairs the lines and records of each key, in the window, as many as can be
@@ -104,7 +106,7 @@ MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(si
     pool.run(kTasks, [&](size_t task) {
         const size_t firstBucket = task * kBucketsATask;
         const size_t endBucket = firstBucket + kBucketsATask;
-        Pairing pairing{lineTaken_, matched[task], {}};
+        Pairing pairing{lineTaken_, matched[task], {}, {}, {}};
         pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
                                             lineStarts[endBucket] - lineStarts[firstBucket]),
                     std::span<const Sorted>(records.data() + recordStarts[firstBucket],
@@ -170,6 +172,27 @@ void MergePairing::pairInOrder(std::span<const Sorted> ls, std::span<const Sorte
                                Pairing& pairing) {
     const size_t n = ls.size();
     const size_t m = rs.size();
+    // Being the same QSO is being equal in call, band and mode group: the
+    // lines and records the same as the first line (nearly all of a key,
+    // whose hash rarely joins two) are the same as each other and as no
+    // other, known from n + m comparisons in place of one a cell.
+    std::vector<char>& lineSame = pairing.lineSame;
+    std::vector<char>& recordSame = pairing.recordSame;
+    lineSame.assign(n, 0);
+    recordSame.assign(m, 0);
+    size_t pivot = m;
+    for (size_t j = 0; j < m; ++j)
+        if ((recordSame[j] = sides_.same(ls[0].index(), rs[j].index())) && pivot == m)
+            pivot = j;
+    for (size_t i = 0; pivot < m && i < n; ++i)
+        lineSame[i] = i == 0 || sides_.same(ls[i].index(), rs[pivot].index());
+    const auto allowedAt = [&](size_t i, size_t j) {
+        if (!ls[i].near(rs[j]))
+            return false;
+        if (lineSame[i] || recordSame[j])
+            return lineSame[i] && recordSame[j];
+        return sides_.same(ls[i].index(), rs[j].index());
+    };
     std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
     best.assign((n + 1) * (m + 1), {0, 0});
     const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
@@ -181,7 +204,7 @@ void MergePairing::pairInOrder(std::span<const Sorted> ls, std::span<const Sorte
             std::pair<qint32, qint64> v = best[at(i - 1, j)];
             if (better(best[at(i, j - 1)], v))
                 v = best[at(i, j - 1)];
-            if (allowed(ls[i - 1], rs[j - 1])) {
+            if (allowedAt(i - 1, j - 1)) {
                 const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
                                                      best[at(i - 1, j - 1)].second +
                                                          ls[i - 1].distance(rs[j - 1])};

@@ -39,7 +39,8 @@ public:
         std::function<Entry(size_t)> line;
         std::function<Entry(size_t)> record;
         // Whether line and record of equal keys are the same QSO: the key is
-        // a hash.
+        // a hash. An equivalence across the sides: a line and a record that
+        // are the same as one line or record are the same as each other.
         std::function<bool(qint32 line, qint32 record)> same;
     };
 

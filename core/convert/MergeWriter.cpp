@@ -9,6 +9,7 @@
 #include "WorkPool.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace ravenquay {
@@ -126,6 +127,10 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
     };
     size_t next = 0;
     bool written = true;
+    // The stretches' buffers go round: a fresh one for each stretch would be
+    // fresh pages for each, every one of them faulted in and unmapped again.
+    std::mutex buffersMutex;
+    std::vector<QByteArray> buffers;
     std::optional<MergeLineFields::Spares> spares;
     if (lines_)
         spares.emplace(*lines_);
@@ -145,7 +150,14 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
             for (size_t r = s * kRecordsAStretch; r < end; ++r) {
                 if (plan_.addMask[r] == 0)
                     continue;
-                if (out.isEmpty()) {
+                if (!fields) {
+                    {
+                        const std::lock_guard lock(buffersMutex);
+                        if (!buffers.empty()) {
+                            out = std::move(buffers.back());
+                            buffers.pop_back();
+                        }
+                    }
                     out.reserve(to - from + (to - from) / 2);
                     fields = spares->take();
                 }
@@ -153,17 +165,23 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
                 from = plan_.places[r].at;
                 appendInsertion(r, fields->of(static_cast<size_t>(plan_.matchedLine[r])), out);
             }
-            if (!out.isEmpty())
+            if (fields)
                 out.append(logbook_.sliced(from, to - from));
             if (fields)
                 spares->give(std::move(fields));
         },
-        [&](const Stretch& stretch) {
+        [&](Stretch& stretch) {
             const qsizetype from = boundary(stretch.index);
             const qsizetype to = boundary(stretch.index + 1);
             const QByteArrayView bytes =
                 stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
-            if (!bytes.isEmpty() && !write(bytes))
+            const bool wrote = bytes.isEmpty() || write(bytes);
+            if (stretch.bytes.capacity() > 0) {
+                stretch.bytes.resize(0);
+                const std::lock_guard lock(buffersMutex);
+                buffers.push_back(std::move(stretch.bytes));
+            }
+            if (!wrote)
                 return written = false;
             // The logbook's pages behind the writing go as it moves on; the
             // logs' from time to time, wherever their lines lay.
