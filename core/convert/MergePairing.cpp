@@ -51,6 +51,9 @@ struct MergePairing::Pairing {
     std::vector<std::pair<qint32, qint64>> best;
     std::vector<char> lineSame; // as the first line of a key, and its record
     std::vector<char> recordSame;
+    // The keys of one line and one record near in time: checked in the
+    // order of the lines, not of the keys.
+    std::vector<std::pair<qint32, qint32>> single;
 };
 
 // Pairs the lines and records of each key, in the window, as many as can be
@@ -106,7 +109,7 @@ MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(si
     pool.run(kTasks, [&](size_t task) {
         const size_t firstBucket = task * kBucketsATask;
         const size_t endBucket = firstBucket + kBucketsATask;
-        Pairing pairing{lineTaken_, matched[task], {}, {}, {}};
+        Pairing pairing{lineTaken_, matched[task], {}, {}, {}, {}};
         pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
                                             lineStarts[endBucket] - lineStarts[firstBucket]),
                     std::span<const Sorted>(records.data() + recordStarts[firstBucket],
@@ -124,8 +127,12 @@ bool MergePairing::allowed(const Sorted& line, const Sorted& record) const {
 }
 
 void MergePairing::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
-    pairing.lineTaken[static_cast<size_t>(line.index())] = 1;
-    matchedLine_[static_cast<size_t>(record.index())] = line.index();
+    take(line.index(), record.index(), pairing);
+}
+
+void MergePairing::take(qint32 line, qint32 record, Pairing& pairing) {
+    pairing.lineTaken[static_cast<size_t>(line)] = 1;
+    matchedLine_[static_cast<size_t>(record)] = line;
     ++pairing.matched;
 }
 
@@ -150,8 +157,8 @@ void MergePairing::pairBuckets(std::span<const Sorted> lines, std::span<const So
         if (rs.empty())
             continue;
         if (ls.size() == 1 && rs.size() == 1) {
-            if (allowed(ls[0], rs[0]))
-                take(ls[0], rs[0], pairing);
+            if (ls[0].near(rs[0]))
+                pairing.single.emplace_back(ls[0].index(), rs[0].index());
             continue;
         }
         // QSOs with one station on one band and mode come in the same order
@@ -164,6 +171,15 @@ void MergePairing::pairBuckets(std::span<const Sorted> lines, std::span<const So
         else
             pairNearest(ls, rs, pairing);
     }
+    // Most keys are of one line and one record. Whether they are the same
+    // QSO is asked in the order of the lines, which is nearly that of the
+    // records: the entries and texts compared then lie near each other,
+    // not all over both sides.
+    std::sort(pairing.single.begin(), pairing.single.end());
+    for (const auto& [line, record] : pairing.single)
+        if (sides_.same(line, record))
+            take(line, record, pairing);
+    pairing.single.clear();
 }
 
 // The most pairs that keep the order of time of both, of those the nearest

@@ -66,6 +66,7 @@ private:
                      Pairing& pairing);
     bool allowed(const Sorted& line, const Sorted& record) const;
     void take(const Sorted& line, const Sorted& record, Pairing& pairing);
+    void take(qint32 line, qint32 record, Pairing& pairing);
 
     const Sides& sides_;
     std::vector<qint32> matchedLine_;
