@@ -1,4 +1,5 @@
-// Adif3Conversion: a QSO line's fields and exchange written as the ADIF 3 fields that hold them.
+// Adif3Conversion: a QSO line's own fields (call, date, time, band, frequency, mode) written as
+// ADIF 3 fields, then its exchange and the station's, and the file's header.
 #include "Adif3Conversion.h"
 
 #include "AdifBands.h"

@@ -20,7 +20,6 @@
 #include <QVarLengthArray>
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
