@@ -20,6 +20,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -28,7 +29,7 @@ using ravenquay::TForm1;
 
 // Answers every file dialog with a fixed path; a failure box ends the run.
 class ScriptedDialogs final : public ravenquay::DialogSeam {
-  public:
+public:
     QString openPath;
     QString savePath;
     QString failure;
@@ -106,6 +107,23 @@ void peakMemory(benchmark::State& state) {
 #endif
 }
 
+// What the process holds once a command is over, as the system counts it:
+// what the command freed and the C library kept is in it.
+void residentMemory(benchmark::State& state) {
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() > 1)
+        state.counters["resident_MB"] = static_cast<double>(fields[1].toLongLong()) *
+                                        static_cast<double>(sysconf(_SC_PAGESIZE)) /
+                                        (1024.0 * 1024.0);
+#else
+    (void)state;
+#endif
+}
+
 void LoadCabrillo(benchmark::State& state) {
     const std::int64_t qsos = state.range(0);
     session->logPath(qsos);
@@ -135,6 +153,30 @@ void SaveAdif(benchmark::State& state) {
         session->form->SaveADIF1->trigger();
     session->failed(state);
     peakMemory(state);
+}
+
+// The Cabrillo log merged into the ADIF logbook Save ADIF wrote of it: every
+// QSO line matches.
+void MergeIntoAdif(benchmark::State& state) {
+    const std::int64_t qsos = state.range(0);
+    const QString logbook = session->folder.filePath(QStringLiteral("logbook%1.adi").arg(qsos));
+    if (!QFile::exists(logbook)) {
+        session->ensureConverted(qsos);
+        session->dialogs.savePath = logbook;
+        session->form->SaveADIF1->trigger();
+    }
+    if (session->loaded != qsos)
+        session->load(qsos);
+    session->dialogs.openPath = logbook;
+    for (auto _ : state) {
+        session->form->MergeIntoADIF1->trigger();
+        session->form->repaint();
+    }
+    // Converting and the scroll steps start from a pane of their own.
+    session->converted = -1;
+    session->failed(state);
+    peakMemory(state);
+    residentMemory(state);
 }
 
 // One step: both panes jump to their last line (or back to the first) and are
@@ -171,6 +213,9 @@ void registerAll() {
                repetitions);
         common(benchmark::RegisterBenchmark("SaveAdif", SaveAdif)->Arg(qsos)->Iterations(1),
                repetitions);
+        common(
+            benchmark::RegisterBenchmark("MergeIntoAdif", MergeIntoAdif)->Arg(qsos)->Iterations(1),
+            repetitions);
         common(benchmark::RegisterBenchmark("ScrollStep", ScrollStep)->Arg(qsos)->Iterations(20),
                repetitions);
     }

@@ -1,7 +1,7 @@
 # Installed like a desktop program (`cmake --install`, and the Debian package):
-# both executables, the default mode table, the manual in HTML, a menu entry
-# with its icon, "Open with" for Cabrillo logs, metainfo for software centres
-# and manual pages.
+# both executables, the default mode table, the manual in HTML, sample files,
+# a menu entry with its icon, "Open with" for Cabrillo logs, metainfo for
+# software centres and manual pages.
 #
 # The programs find the installed MODE.txt as ../share/ravenquay from their own
 # folder, so an unpacked tree works wherever it lies. The country file cty.dat
@@ -91,7 +91,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/MODE.txt ${PROJECT_SOURCE_DIR}/res
 # systems may leave out /usr/share/doc, the program's own folder they keep.
 install(DIRECTORY ${RAVENQUAY_MANUAL_DIR}/ DESTINATION ${RAVENQUAY_DATA_DIR}/manual)
 install(FILES ${out}/copyright ${out}/changelog.gz DESTINATION ${RAVENQUAY_DOC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/sample.cbr DESTINATION ${RAVENQUAY_DOC_DIR}/examples)
+# The sample log, and the files the first steps of the README and the manual
+# try the recipes on.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/sample.cbr
+              ${PROJECT_SOURCE_DIR}/tests/fixtures/first-steps/contest.cbr
+              ${PROJECT_SOURCE_DIR}/tests/fixtures/first-steps/logbook.adi
+              ${PROJECT_SOURCE_DIR}/tests/fixtures/first-steps/header.txt
+        DESTINATION ${RAVENQUAY_DOC_DIR}/examples)
 if(RAVENQUAY_HELP2MAN)
   install(FILES ${out}/ravenquay-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

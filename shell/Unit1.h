@@ -1,12 +1,12 @@
+// TForm1: the main window, its controls by their layout names and its command handlers.
 #pragma once
 
 #include "CabrilloExport.h"
 #include "CabrilloHeader.h"
-#include "CheckReport.h"
+#include "ContestFiles.h"
 #include "ConversionState.h"
 #include "DialogSeam.h"
 #include "FormStorage.h"
-#include "LogScorer.h"
 #include "ModeTable.h"
 
 #include <QMainWindow>
@@ -30,7 +30,7 @@ class CabrilloHeaderDialog;
 class ContestTable;
 class ConversionReport;
 class LineView;
-class LogbookMerge;
+class ReportView;
 class WarningList;
 
 // The main window: the Cabrillo log on the left, its ADIF text on the right,
@@ -52,6 +52,13 @@ class WarningList;
 // would (CabrilloCheck); its findings, errors first, are counted and listed as
 // the warnings are and lead to their lines in the log. Converting in the ADIF
 // → Cabrillo direction checks the log it makes.
+//
+// FormLayout builds the controls and the menu, ReportView fills Label1 and
+// the list, ContestFiles reads the tables and checks and scores, LogSave
+// writes, LogProblem words a whole log's problem. What is left here is each
+// command's course, one short handler a command under the window's own names;
+// the class is longer than most because the window has that many commands,
+// and they share its panes and what the last one made.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -186,32 +193,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void createControls();
-    // "Converting" and the three options below the panes, in client.
-    void createOptionRow(QWidget* client);
-    // The count of warnings or problems and the direction, right of "Converting".
-    void createLabels(QWidget* client);
-    void createMenu();
-    // Label1 and the list (left open if it is) for report's warnings; none
-    // clears them.
-    void showWarnings(const ConversionReport& report);
-    // Hides Label1 and empties and hides the list.
-    void clearWarnings();
-    // Label1 and the list for the findings of a check.
-    // score: the log's, shown above the findings where it has one.
-    void showFindings(const CheckReport& report, const LogScore& score = {});
-    // The findings of a check of MCab's log against contests.
-    CheckReport checkLog(const ContestTable& contests) const;
-    // The Cabrillo pane's log scored (SCORING.txt, the country file the
-    // contests place stations by); its unscored says why where it has none.
-    LogScore scoreLog(const ContestTable& contests) const;
-    // The same for a Cabrillo log's bytes as this program writes them, of contest.
-    LogScore scoreText(const ContestTable& contests, const QByteArray& log,
-                       const QString& contest) const;
-    // count's score with the scoring tables where files live.
-    LogScore scoreWith(const ContestTable& contests,
-                       const std::function<LogScore(const LogScorer&)>& count) const;
-
     // Converting in the ADIF → Cabrillo direction: the Cabrillo log into
     // MCab, or its problems into Label1 and the list. When the log alone
     // cannot say the contest or the call, the Cabrillo Header window asks
@@ -221,19 +202,17 @@ private:
     // Shows the Cabrillo Header window with note above its fields; returns
     // whether its values were confirmed (and taken).
     bool editHeader(const ContestTable& contests, const QString& note);
-    void showProblems(const CabrilloExport::Result& result);
-    void showMergeReport(const LogbookMerge& merge, const QString& logbook);
-    // MCab no longer holds a Cabrillo log made here: nothing to save.
     // The log Save Cabrillo writes, or none: the action is enabled with it.
     void setCabrillo(std::optional<CabrilloExport::Result> log);
     void setDirection(Direction direction);
-    // The contest table from the files FileLocations gives, with the country
-    // file it finds (none: places by the ITU series); throws Failure for a
-    // table or country file that does not parse.
+    // The contest table where files live (ContestFiles::contests).
     ContestTable loadContests() const;
+    // The name of the log in MCab, as a check's list is titled with it.
+    QString logName() const;
 
     QString programFolder_;
     DialogSeam& dialogs_;
+    ContestFiles files_;
     Direction direction_ = Direction::CabrilloToAdif;
     QString adifPath_;                               // the ADIF log last loaded
     QString cabrilloName_;                           // the file name of the log in MCab
@@ -246,8 +225,8 @@ private:
         QString name;
     };
     std::optional<Merged> merged_;
-    bool showingProblems_ = false; // Label1 and the list hold problems, not warnings
-    bool showingFindings_ = false; // Label1 and the list hold a check's findings
+    // Label1 and the list; exists once the controls do.
+    std::unique_ptr<ReportView> reports_;
     QDialog* placeholderInfo_;
     QPointer<QDialog> infoWindow_;
 };

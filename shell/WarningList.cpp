@@ -16,6 +16,8 @@ namespace ravenquay {
 namespace {
 
 constexpr int kLineRole = Qt::UserRole;
+// Set on a row about a line of the log converted, not of the log checked.
+constexpr int kSourceRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -38,7 +40,11 @@ WarningList::WarningList(QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QVariant line = item ? item->data(kLineRole) : QVariant();
-        if (line.isValid())
+        if (!line.isValid())
+            return;
+        if (item->data(kSourceRole).toBool())
+            Q_EMIT sourceLineChosen(line.toLongLong());
+        else
             Q_EMIT lineChosen(line.toLongLong());
     });
 
@@ -87,18 +93,25 @@ void WarningList::setReport(const ConversionReport& report) {
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
+void WarningList::addProblems(const std::vector<CabrilloExport::Problem>& problems, bool ofSource) {
+    for (const CabrilloExport::Problem& p : problems) {
+        auto* item = new QListWidgetItem(rowText(p), list_);
+        item->setToolTip(item->text());
+        if (p.line > 0) {
+            item->setData(kLineRole, p.line);
+            if (ofSource)
+                item->setData(kSourceRole, true);
+        } else {
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+    }
+}
+
 void WarningList::setProblems(const std::vector<CabrilloExport::Problem>& problems,
                               const QString& title) {
     setWindowTitle(title);
     list_->clear();
-    for (const CabrilloExport::Problem& p : problems) {
-        auto* item = new QListWidgetItem(rowText(p), list_);
-        item->setToolTip(item->text());
-        if (p.line > 0)
-            item->setData(kLineRole, p.line);
-        else
-            item->setFlags(Qt::ItemIsEnabled);
-    }
+    addProblems(problems, false);
     if (list_->count() > 0)
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
@@ -109,10 +122,11 @@ QString WarningList::rowText(const CheckFinding& finding) {
         .arg(finding.error ? QStringLiteral("error") : QStringLiteral("warning"), finding.text);
 }
 
-void WarningList::setFindings(const CheckReport& report, const QString& log,
-                              const LogScore& score) {
+void WarningList::setFindings(const CheckReport& report, const QString& log, const LogScore& score,
+                              const std::vector<CabrilloExport::Problem>& made) {
     setWindowTitle(report.summaryLine(log));
     list_->clear();
+    addProblems(made, true);
     if (score.scored()) {
         const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         for (const QString& row : score.text(log).split(u'\n', Qt::SkipEmptyParts)) {
@@ -123,14 +137,17 @@ void WarningList::setFindings(const CheckReport& report, const QString& log,
     }
     if (report.passed())
         (new QListWidgetItem(report.verdict(), list_))->setFlags(Qt::ItemIsEnabled);
-    const int first = list_->count();
     for (const CheckFinding& f : report.findings()) {
         auto* item = new QListWidgetItem(rowText(f), list_);
         item->setData(kLineRole, f.line);
         item->setToolTip(item->text());
     }
-    // The first finding, below the score, is the one chosen.
-    if (list_->count() > first)
+    // The first row that leads to a line is the one chosen: a finding, below
+    // the score, unless a warning of the conversion stands above.
+    int first = 0;
+    while (first < list_->count() && !list_->item(first)->data(kLineRole).isValid())
+        ++first;
+    if (first < list_->count())
         list_->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
     else if (list_->count() > 0)
         list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

@@ -15,10 +15,10 @@ namespace ravenquay {
 
 // The warnings of the last ADIF 3 conversion, one a row ("line 12: no
 // received call"), the problems of the last conversion to Cabrillo, or the
-// findings of the last log check, in a
-// window beside the main one that does not hold it up. Choosing a row
-// (double-click or Enter) says which line of the log it is about; Ctrl+C and
-// the context menu copy the selected rows.
+// findings of the last log check (below the warnings of the conversion that
+// made the log), in a window beside the main one that does not hold it up.
+// Choosing a row (double-click or Enter) says which line of the log it is
+// about; Ctrl+C and the context menu copy the selected rows.
 class WarningList final : public QDialog {
     Q_OBJECT
 public:
@@ -37,8 +37,11 @@ public:
     // ("naqp.log: 0 errors, 0 warnings, 460 QSOs"). A log that passed gets
     // the verdict as its one row, which leads nowhere.
     // A log with a score has its breakdown (LogScore::text) above the
-    // findings, in a font whose columns line up.
-    void setFindings(const CheckReport& report, const QString& log, const LogScore& score = {});
+    // findings, in a font whose columns line up. made: the warnings of the
+    // conversion that made the log, above all that; their rows lead to lines
+    // of the log converted (sourceLineChosen).
+    void setFindings(const CheckReport& report, const QString& log, const LogScore& score = {},
+                     const std::vector<CabrilloExport::Problem>& made = {});
     // Empties the list and hides the window.
     void clear();
 
@@ -59,8 +62,13 @@ public:
 Q_SIGNALS:
     // line counts from 1, as in the report.
     void lineChosen(qint64 line);
+    // A row of the conversion's warnings above a check's findings: line of
+    // the log converted, from 1.
+    void sourceLineChosen(qint64 line);
 
 private:
+    // Rows for problems; ofSource: they lead to lines of the log converted.
+    void addProblems(const std::vector<CabrilloExport::Problem>& problems, bool ofSource);
     void copy();
 
     QListWidget* list_;

@@ -1,3 +1,5 @@
+// AdiParser: the one pass over an ADI file's tags and values, with its line count and
+// failures, for both builders.
 #include "AdiParser.h"
 
 #include "AdifLogBuilder.h"

@@ -1,3 +1,4 @@
+// AdiParser: the reader of ADIF's ADI form, handing what it finds to a builder.
 #pragma once
 
 #include "AdifValueDecoder.h"

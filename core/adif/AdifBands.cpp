@@ -1,3 +1,4 @@
+// AdifBands: ADIF's band edges and the Cabrillo designators, and the lookups between them.
 #include "AdifBands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// AdifBands: ADIF's bands, by frequency and by a Cabrillo log's band designator.
 #pragma once
 
 #include <QStringView>

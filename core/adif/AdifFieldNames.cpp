@@ -1,3 +1,4 @@
+// AdifFieldNames: the seeded hash table that numbers a log's field names.
 #include "AdifFieldNames.h"
 
 #include <QHashFunctions>

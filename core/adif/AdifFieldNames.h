@@ -1,3 +1,4 @@
+// AdifFieldNames: the field names of one log, each kept once and known by a number.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// AdifLog: an ADIF log as read, its header, user-defined fields and records in one buffer.
 #pragma once
 
 #include "AdifFieldNames.h"

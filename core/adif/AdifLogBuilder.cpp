@@ -1,3 +1,5 @@
+// AdifLogBuilder: fields written into the log's buffer, records and the header closed,
+// USERDEF definitions taken.
 #include "AdifLogBuilder.h"
 
 #include "Failure.h"

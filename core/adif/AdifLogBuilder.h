@@ -1,3 +1,4 @@
+// AdifLogBuilder: an AdifLog filled a field at a time as a reader finds them.
 #pragma once
 
 #include "AdifLog.h"

@@ -1,3 +1,4 @@
+// AdifModes: ADIF's modes and submodes as a sorted table, and the search in it.
 #include "AdifModes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// AdifModes: ADIF's modes and submodes, and a mode table's names in ADIF's spelling.
 #pragma once
 
 #include <QStringView>

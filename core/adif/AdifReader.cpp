@@ -1,3 +1,4 @@
+// AdifReader: ADI told from ADX, a file read mapped, the pages behind the reading let go.
 #include "AdifReader.h"
 
 #include "AdiParser.h"

@@ -1,3 +1,4 @@
+// AdifReader: an ADIF log read from bytes or a file, ADI or ADX, in its encoding.
 #pragma once
 
 #include "AdifLog.h"

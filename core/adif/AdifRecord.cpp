@@ -1,3 +1,4 @@
+// AdifRecord: a record's fields and values looked up in the log's buffer.
 #include "AdifRecord.h"
 
 #include "AdifLog.h"

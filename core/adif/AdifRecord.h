@@ -1,3 +1,4 @@
+// AdifRecord: one record of an ADIF log, a view into the log.
 #pragma once
 
 #include "AdifFieldNames.h"

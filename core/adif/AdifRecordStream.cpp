@@ -1,3 +1,4 @@
+// AdifRecordStream: the fields a consumer wants decoded, one record at a time.
 #include "AdifRecordStream.h"
 
 #include "AdifLog.h"

@@ -1,3 +1,4 @@
+// AdifRecordStream: an ADIF log read one record at a time, a few fields of each decoded.
 #pragma once
 
 #include "AdifFieldNames.h"

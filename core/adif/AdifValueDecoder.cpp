@@ -1,3 +1,4 @@
+// AdifValueDecoder: a value widened while it is ASCII, else decoded by Qt or ICU; the UTF-8 test.
 #include "AdifValueDecoder.h"
 
 #include <cstring>

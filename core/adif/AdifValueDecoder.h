@@ -1,3 +1,4 @@
+// AdifValueDecoder: the bytes of one ADI value at a time turned into UTF-16.
 #pragma once
 
 #include "IcuDecoder.h"

@@ -1,3 +1,4 @@
+// AdifValues: ADIF's lists of ARRL sections and subdivisions, and the checks against them.
 #include "AdifValues.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// AdifValues: the ranges and enumerations of ADIF's typed exchange fields.
 #pragma once
 
 #include <QStringView>

@@ -1,3 +1,5 @@
+// AdxParser: an ADX file's header, records, APP and USERDEF elements read with Qt's XML
+// stream reader.
 #include "AdxParser.h"
 
 #include "AdifLogBuilder.h"

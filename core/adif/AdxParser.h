@@ -1,3 +1,4 @@
+// AdxParser: the reader of ADIF's XML form, ADX.
 #pragma once
 
 #include "AdifLog.h"

@@ -1,3 +1,4 @@
+// AdxRecordPlaces: the end of each ADX record's last field found, in bytes, with its blanks.
 #include "AdxRecordPlaces.h"
 
 #include "AdifValueDecoder.h"

@@ -1,3 +1,4 @@
+// AdxRecordPlaces: where each record of an ADX file can take more fields unchanged.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// RavenquayFields: the names of this program's own application fields in ADIF 3 output.
 #pragma once
 
 #include <QStringView>

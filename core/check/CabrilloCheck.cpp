@@ -3,6 +3,7 @@
 #include "CabrilloCheck.h"
 
 #include "CheckRun.h"
+#include "LinePass.h"
 #include "TextLineReader.h"
 
 #include <memory>
@@ -13,27 +14,11 @@ CabrilloCheck::CabrilloCheck(const ContestTable& contests, const HeaderValues& h
     : contests_(contests), header_(header) {}
 
 CheckReport CabrilloCheck::check(const LineList& lines, QStringView contest) const {
-    return CheckRun::check(
-        contests_, header_,
-        [&lines]() -> CheckRun::Lines {
-            return [&lines, i = qsizetype{0}](QStringView& line) mutable {
-                if (i >= lines.size())
-                    return false;
-                line = lines.at(i++);
-                return true;
-            };
-        },
-        contest, lines.size() * 40);
+    return CheckRun::check(contests_, header_, LinePass::over(lines), contest, lines.size() * 40);
 }
 
 CheckReport CabrilloCheck::check(QByteArrayView bytes, QStringView contest) const {
-    return CheckRun::check(
-        contests_, header_,
-        [bytes]() -> CheckRun::Lines {
-            auto reader = std::make_shared<TextLineReader>(bytes);
-            return [reader](QStringView& line) { return reader->next(line); };
-        },
-        contest, bytes.size());
+    return CheckRun::check(contests_, header_, LinePass::over(bytes), contest, bytes.size());
 }
 
 CheckReport CabrilloCheck::check(const LogSource& log, const std::optional<TextEncoding>& markless,

@@ -1,3 +1,4 @@
+// BlockReader: a log read a block at a time, each cut after its last line feed.
 #include "BlockReader.h"
 
 #include "BlockConversion.h"

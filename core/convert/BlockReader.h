@@ -1,3 +1,4 @@
+// BlockReader: a log read a block of whole lines at a time.
 #pragma once
 
 #include "LogSource.h"

@@ -1,3 +1,4 @@
+// RecordLine: the record line of a QSO line's ADIF 3 output, its fields one by one.
 #pragma once
 
 #include "LineSink.h"

@@ -3,6 +3,7 @@
 #include "LogScorer.h"
 
 #include "BlockPipeline.h"
+#include "LinePass.h"
 #include "Text.h"
 #include "TextLineReader.h"
 #include "WorkPool.h"
@@ -213,27 +214,11 @@ LogScorer::LogScorer(const ContestTable& contests, const ScoringTable& scoring,
     : contests_(contests), scoring_(scoring), countries_(countries) {}
 
 LogScore LogScorer::score(const LineList& lines, QStringView contest) const {
-    return scoreLog(
-        *this,
-        [&lines]() -> LogScorer::Lines {
-            return [&lines, i = qsizetype{0}](QStringView& line) mutable {
-                if (i >= lines.size())
-                    return false;
-                line = lines.at(i++);
-                return true;
-            };
-        },
-        contest, lines.size() * 40);
+    return scoreLog(*this, LinePass::over(lines), contest, lines.size() * 40);
 }
 
 LogScore LogScorer::score(QByteArrayView bytes, QStringView contest) const {
-    return scoreLog(
-        *this,
-        [bytes]() -> LogScorer::Lines {
-            auto reader = std::make_shared<TextLineReader>(bytes);
-            return [reader](QStringView& line) { return reader->next(line); };
-        },
-        contest, bytes.size());
+    return scoreLog(*this, LinePass::over(bytes), contest, bytes.size());
 }
 
 LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding>& markless,

@@ -1,3 +1,4 @@
+// FreedMemory: the C library asked to hand freed big blocks straight back to the system.
 #pragma once
 
 namespace ravenquay {

@@ -3,7 +3,8 @@
 # dist/Ravenquay-<version>-win64/ and dist/Ravenquay-<version>-win64.zip.
 # The folder holds the two programs, MODE.txt, CONTESTS.txt, SCORING.txt, the
 # country file cty.dat (from Debian's hamradio-files), the manual in HTML
-# (manual/, made by the build on this machine), every DLL they load that is
+# (manual/, made by the build on this machine), the sample files the first
+# steps of the manual try its recipes on (examples/), every DLL they load that is
 # not part of Windows (Qt with its plugins, ICU and the MinGW runtime) and the
 # licences of all of them in LICENSES/.
 set -euo pipefail
@@ -28,6 +29,10 @@ cp "$build/bin/Ravenquay.exe" "$build/bin/ravenquay-convert.exe" "$build/bin/MOD
 [ -f "$build/bin/manual/index.html" ] ||
   { echo "package.sh: no manual in $build/bin/manual: the build did not make it" >&2; exit 1; }
 cp -r "$build/bin/manual" "$folder/manual"
+# The first steps' sample files, as the Debian package has them in its examples.
+mkdir -p "$folder/examples"
+cp "$root/tests/fixtures/first-steps/contest.cbr" "$root/tests/fixtures/first-steps/logbook.adi" \
+  "$root/tests/fixtures/first-steps/header.txt" "$folder/examples/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 # The look used when the program's own style cannot be applied.
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"

@@ -72,6 +72,10 @@ app=$(ls -d "$app"/Ravenquay-*-win64)
 check "zip: version record and manifest" bash "$here/check-resources.sh" "$app/Ravenquay.exe"
 # The manual Help > Manual opens: every page, link and picture, as on Linux.
 check "zip: the manual" bash "$root/tests/docs/manual.sh" "$app/manual" "$root"
+check "zip: the first steps' sample files" bash -c '
+  for f in contest.cbr logbook.adi header.txt; do
+    cmp "$1/examples/$f" "$2/$f" || exit 1
+  done' _ "$app" "$root/tests/fixtures/first-steps"
 check "zip: the country file and its notice" \
   test -s "$app/cty.dat" -a -s "$app/LICENSES/country-files.txt"
 sample=$wine_work/sample

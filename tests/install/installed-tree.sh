@@ -50,7 +50,8 @@ for f in \
   "share/mime/packages/$app_id.xml" \
   share/man/man1/Ravenquay.1.gz share/man/man1/ravenquay-convert.1.gz \
   share/doc/ravenquay/copyright share/doc/ravenquay/changelog.gz \
-  share/doc/ravenquay/examples/sample.cbr \
+  share/doc/ravenquay/examples/sample.cbr share/doc/ravenquay/examples/contest.cbr \
+  share/doc/ravenquay/examples/logbook.adi share/doc/ravenquay/examples/header.txt \
   share/ravenquay/manual/index.html share/ravenquay/manual/window.html \
   share/ravenquay/manual/images/main.png; do
   [ -f "$usr/$f" ] || fail "$f was not installed"

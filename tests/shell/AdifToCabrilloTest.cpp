@@ -673,3 +673,42 @@ TEST_F(AdifToCabrilloTest, CheckCabrilloListsFindingsAndConvertingChecksTheLogIt
     convert();
     EXPECT_TRUE(form->Label1->isHidden());
 }
+
+// A log written despite a record's mode that the check then faults: the
+// conversion's warnings stay, above the check's findings, each row leading
+// to its own pane.
+TEST_F(AdifToCabrilloTest, ConvertingListsWhatTheLogWasWrittenDespiteAboveItsFindings) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RAVENQUAY_HEADER_TABLE),
+                            programDir.filePath("CABRILLO-HEADER.txt")));
+    QByteArray phone = kRecord2;
+    phone.replace("<MODE:2>CW", "<MODE:3>SSB");
+    writeBytes(log(), kHead + kRecord1 + phone);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    loadAdif(log());
+    convert();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(form->Label1->text(),
+              QStringLiteral("<a href=\"findings\">1 warning; check: 3 warnings</a>"));
+    EXPECT_EQ(form->frmWarnings->windowTitle(),
+              QStringLiteral("DL1ABC-CQ-WW-CW.log: 0 errors, 3 warnings, 2 QSOs"));
+    QListWidget* list = form->frmWarnings->list();
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->item(i)->text());
+    ASSERT_EQ(rows.size(), 4) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows[0],
+              QStringLiteral(
+                  "line 4: record 2 (W1AW 20231125 0000): mode PH is not one of CQ-WW-CW (CW)"));
+    EXPECT_EQ(rows[3], QStringLiteral("line 5: warning: CQ-WW-CW is not held in mode PH"));
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // The conversion's warning is about the ADIF log's line, the finding
+    // about the Cabrillo log's.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MAdif->currentIndex().row(), 3);
+    list->setCurrentRow(3);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->MCab->currentIndex().row(), 4);
+    EXPECT_EQ(errors(), QStringList());
+}
