@@ -57,8 +57,9 @@ public:
     // <TAG:length:TYPE>VALUE, the value in ASCII with its letters in upper
     // case; nothing for an empty value.
     void putApplication(QStringView tag, char16_t type, QStringView value) {
-        QString ascii; // a copy only for text outside printable ASCII, which no
-                       // Cabrillo log should hold
+        // A copy only for text outside printable ASCII, which no Cabrillo log
+        // should hold.
+        QString ascii;
         if (!AsciiTransliterator::isPrintableAscii(value)) {
             ascii = ascii_.toAscii(value);
             value = text::trim(ascii);
