@@ -479,7 +479,7 @@ template <class Builder> void AdiParser<Builder>::parse() {
             // Nothing before the record's end is read again but to count
             // lines from the last stretch's end (a message shows only the
             // tag at hand).
-            constexpr qsizetype kReleaseStep = qsizetype{32} << 20;
+            constexpr qsizetype kReleaseStep = qsizetype{8} << 20;
             constexpr qsizetype kKept = qsizetype{256} << 10;
             if (release_ && pos - released_ >= kReleaseStep + kKept) {
                 released_ = pos - kKept;

@@ -8,6 +8,7 @@
 #include "AdxParser.h"
 #include "CharsetGuesser.h"
 #include "Failure.h"
+#include "MappedPages.h"
 #include "TextFileReader.h"
 
 #include <QFile>
@@ -15,13 +16,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
-
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace ravenquay {
 
@@ -78,38 +73,16 @@ struct Unmap {
 
 // Lets the pages of a mapped file before a position go: the log being built
 // then takes their place instead of adding to them (without, the 1M row
-// read mapped takes 1.75 times the memory). Linux only; the pages stay in
-// the page cache and come back if read. The pages ahead are mapped in one go
-// where the kernel can (5.14 on), which costs far less than a fault for each.
-// Positions count from start.
+// read mapped takes 1.75 times the memory). The pages stay in the system's
+// file cache and come back if read. The pages ahead are brought in at once
+// where the system can. Positions count from start.
 Release releaseMapped(QByteArrayView mapped, qsizetype start) {
-#if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
-    const long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0)
-        return {};
-    const auto mask = ~(static_cast<std::uintptr_t>(page) - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(mapped.data()) +
-                     static_cast<std::uintptr_t>(mapped.size());
-    const auto begin =
-        reinterpret_cast<std::uintptr_t>(mapped.data()) + static_cast<std::uintptr_t>(start);
-    return [begin, end, mask](qsizetype position) {
-        const std::uintptr_t at = begin + static_cast<std::uintptr_t>(position);
-        const std::uintptr_t first = (begin + ~mask) & mask;
-        const std::uintptr_t last = at & mask;
-        if (last > first)
-            (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-#if defined(MADV_POPULATE_READ)
-        constexpr std::uintptr_t kAhead = std::uintptr_t{64} << 20;
-        const std::uintptr_t to = std::min(end, (at & mask) + kAhead);
-        if (to > (at & mask))
-            (void)madvise(reinterpret_cast<void*>(at & mask), to - (at & mask), MADV_POPULATE_READ);
-#endif
+    return [mapped, start](qsizetype position) {
+        const qsizetype at = start + position;
+        MappedPages::release(mapped, start, at);
+        constexpr qsizetype kAhead = qsizetype{16} << 20;
+        MappedPages::prefetch(mapped, at, std::min(mapped.size(), at + kAhead));
     };
-#else
-    Q_UNUSED(mapped);
-    Q_UNUSED(start);
-    return {};
-#endif
 }
 
 // mapped: whether bytes are a mapped file's, whose pages may be let go.

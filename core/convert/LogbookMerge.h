@@ -1,25 +1,29 @@
+// LogbookMerge: a contest log's exchange merged into a logbook, the one driver of the merge.
 #pragma once
 
-#include "ContestPeriod.h"
 #include "ConversionState.h"
 #include "LineList.h"
+#include "MergeLines.h"
 #include "MergePairing.h"
+#include "MergeRecords.h"
+#include "MergeWriter.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace ravenquay {
 
 class ContestTable;
 class LogSource;
+class MergeLineFields;
 class ModeTable;
 class WorkPool;
 
@@ -37,6 +41,9 @@ class WorkPool;
 // is off is off for every QSO), as many as can be, then the nearest to the
 // middle of the line's minute; each record and each line is matched at most
 // once.
+//
+// The log side (MergeLines), the logbook side (MergeRecords), the pairing
+// (MergePairing) and the writing (MergeWriter) are its parts.
 class LogbookMerge {
 public:
     static constexpr qint64 kWindowSeconds = MergePairing::kWindowSeconds;
@@ -59,19 +66,21 @@ public:
     static constexpr qsizetype kKeptDifferences = 1000;
     static constexpr qsizetype kExamples = 5;
 
+    // modes and contests must outlive this object: the lines' fields are
+    // made again from them when they are written.
     LogbookMerge(const ModeTable& modes, const ContestTable& contests);
     ~LogbookMerge();
     LogbookMerge(const LogbookMerge&) = delete;
     LogbookMerge& operator=(const LogbookMerge&) = delete;
 
     // Takes a Cabrillo log, named as messages name it; log must outlive
-    // merge().
+    // this object (its lines are read again when the merge is written).
     void addLog(const LineList& log, const QString& name);
     // The same for a log that merge() reads a block at a time, so that its
     // text is never held whole: a text in an encoding that cuts after line
     // feeds (BlockConversion::suits), read past its mark of markLength
     // bytes, with the header values a first pass found (AdifExport::scan).
-    // log must outlive merge().
+    // log must outlive this object.
     void addLog(const LogSource& log, const TextEncoding& encoding, qsizetype markLength,
                 const ConversionState& header, const QString& name);
 
@@ -91,10 +100,7 @@ public:
     QByteArray merged() const;
     // What the merge puts into the logbook, in the order of the file: the
     // merged logbook is the logbook with each put in before its byte at.
-    struct Insertion {
-        qsizetype at = 0;
-        QByteArray bytes;
-    };
+    using Insertion = MergeWriter::Insertion;
     std::vector<Insertion> insertions() const;
 
     const Counts& counts() const noexcept { return counts_; }
@@ -106,58 +112,32 @@ public:
     static constexpr size_t kFieldCount = 28;
     static const std::array<QStringView, kFieldCount>& fieldNames();
 
-private:
-    struct Qso;
-    struct Log;
-    struct LineBlock;
+    // A merge of logs and a logbook smaller than this together works on the
+    // calling thread alone: threads cost more than they save.
+    static constexpr qint64 kParallelBytes = qint64{4} << 20;
 
-    void convertBlock(LineBlock& block) const;
-    std::vector<LineBlock> lineListBlocks() const;
-    void streamLog(size_t log);
-    void gatherLines(std::vector<LineBlock>& fromLists);
-    void readLogbook();
-    void findPeriod(Log& log) const;
+private:
+    struct Stretch;
+
     void match(const WorkPool& pool);
     void listUnmatched(const std::vector<char>& lineTaken);
-    void decide();
-    QString named(qsizetype record) const;
-    QString describe(const Qso& qso, QStringView call) const;
-    static quint64 keyOf(const Qso& qso, QStringView calls) noexcept;
-    QStringView lineCall(const Qso& line) const noexcept;
-    QByteArrayView lineFields(const Qso& line) const noexcept;
-    void appendInsertion(size_t record, QByteArray& out) const;
+    void decide(const WorkPool& pool);
+    void decideRecord(size_t record, MergeLineFields& fields, Stretch& stretch);
 
-    const ModeTable& modes_;
-    const ContestTable& contests_;
-    std::vector<Log> logs_;
-    std::vector<Qso> lines_;
-    std::vector<Qso> records_;
-    // The logs' lines in blocks, converted on every core; each keeps the
-    // calls and the fields of its lines (for field k, a byte k, two bytes of
-    // length, the value).
-    std::vector<LineBlock> blocks_;
-    // Each record's exchange fields as a block keeps them.
-    QByteArray recordFields_;
-    std::vector<qsizetype> recordFieldStart_;
-    // Every record's call, upper case, one after the other.
-    QString recordCalls_;
+    MergeLines lines_;
+    MergeRecords records_;
+    MergeWriter writer_;
     QByteArrayView logbook_;
     QString logbookName_;
-    bool adx_ = false;
-    bool mapped_ = false;
-    // Where each record takes fields, and the blanks it separates them by:
-    // [at - blankBack, at - blankBack + blankSize), in 16 bytes a record.
-    struct Place {
-        qsizetype at = -1;
-        quint32 blankBack = 0;
-        quint32 blankSize = 0;
-    };
-    std::vector<Place> places_;
+    int threads_ = 1;
     // For each record: the line it matched (-1: none) and the fields it gains.
     std::vector<qint32> matchedLine_;
     std::vector<quint32> addMask_;
     std::vector<Message> differences_;
     std::vector<Message> unmatchedLines_;
+    // For each log: the records in its period without a line, and a few.
+    std::vector<qsizetype> unmatchedRecords_;
+    std::vector<QStringList> recordExamples_;
     Counts counts_;
 };
 

@@ -1,8 +1,10 @@
+// MergeFields: the fields' names, their numbers found by name, a value kept in bytes.
 #include "MergeFields.h"
 
 #include "Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace ravenquay {
@@ -34,10 +36,23 @@ const std::array<QByteArray, MergeFields::kCount>& MergeFields::namesLatin1() {
 }
 
 int MergeFields::index(QStringView tag) noexcept {
-    for (size_t k = 0; k < kNames.size(); ++k)
-        if (kNames[k].size() == tag.size() && kNames[k][0] == tag[0] &&
-            text::equals(kNames[k], tag))
-            return static_cast<int>(k);
+    // Every tag of every line comes here: the names of its length and first
+    // letter are the only ones compared.
+    constexpr qsizetype kLongest = 15;
+    static const std::array<std::array<quint32, 26>, kLongest + 1> candidates = [] {
+        std::array<std::array<quint32, 26>, kLongest + 1> c{};
+        for (size_t k = 0; k < kNames.size(); ++k)
+            c[static_cast<size_t>(kNames[k].size())][kNames[k][0].unicode() - u'A'] |= 1u << k;
+        return c;
+    }();
+    if (tag.isEmpty() || tag.size() > kLongest || tag[0] < u'A' || tag[0] > u'Z')
+        return -1;
+    for (quint32 c = candidates[static_cast<size_t>(tag.size())][tag[0].unicode() - u'A']; c != 0;
+         c &= c - 1) {
+        const int k = std::countr_zero(c);
+        if (text::equals(kNames[static_cast<size_t>(k)], tag))
+            return k;
+    }
     return -1;
 }
 

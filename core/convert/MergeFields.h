@@ -1,3 +1,4 @@
+// MergeFields: the exchange fields a merge may add, and how their values are kept.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// MergePairing: a merge's QSO lines paired with a logbook's records.
 #pragma once
 
 #include <QtGlobal>

@@ -1,3 +1,5 @@
+// MergeValues: dates, times, bands and modes read as the merge matches by them; values
+// compared without blanks, letter case and leading zeros.
 #include "MergeValues.h"
 
 #include "AdifBands.h"

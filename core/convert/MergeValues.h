@@ -1,3 +1,4 @@
+// MergeValues: the time, band and mode group a QSO is matched by, and values compared.
 #pragma once
 
 #include <QString>

@@ -32,6 +32,8 @@ public:
     TextEncoding guessLegacy() const;
     // Its size in bytes; 0 when a file cannot be read.
     qint64 size() const;
+    // Standard input's bytes as read; null for a file.
+    const QByteArray* heldBytes() const noexcept { return bytes_.get(); }
 
 private:
     explicit LogSource(QString name) : name_(std::move(name)) {}

@@ -1,5 +1,8 @@
 // A log the merge reads a block at a time: the same merge as of the log held
-// as lines, with lines numbered in the whole log and the text ending at a NUL.
+// as lines, with lines numbered in the whole log and the text ending at a NUL,
+// whatever ends its lines, whatever its encoding, from a file or standard
+// input (each line's fields are made again from its bytes, or kept where they
+// cannot be).
 #include "LogbookMerge.h"
 
 #include "Adif3Conversion.h"
@@ -10,7 +13,11 @@
 #include "TestSupport.h"
 #include "TextFileReader.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -88,25 +95,36 @@ Merged result(const LogbookMerge& m) {
     return r;
 }
 
-// The log as a file the merge reads in blocks, with its header values as a
-// first pass finds them.
+// The log as a file (or standard input) the merge reads in blocks, with its
+// header values as a first pass finds them.
 class InBlocks {
 public:
-    explicit InBlocks(const QByteArray& log)
+    explicit InBlocks(const QByteArray& log, const TextEncoding& encoding = QStringConverter::Utf8,
+                      bool standardInput = false)
         : path_(dir_.filePath(QStringLiteral("log.cbr"))),
-          source_((testsupport::writeBytes(path_, log), LogSource::file(path_))) {
+          source_((testsupport::writeBytes(path_, log), open(path_, standardInput))),
+          encoding_(encoding) {
         for (const QString& line : QString::fromLatin1(kHeader).split(QStringLiteral("\r\n")))
             Adif3Conversion::scanHeaderLine(line, header_);
     }
     void addTo(LogbookMerge& m) const {
-        m.addLog(source_, TextEncoding(QStringConverter::Utf8), 0, header_,
-                 QStringLiteral("log.cbr"));
+        m.addLog(source_, encoding_, 0, header_, QStringLiteral("log.cbr"));
     }
 
 private:
+    static LogSource open(const QString& path, bool standardInput) {
+        if (!standardInput)
+            return LogSource::file(path);
+        std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
+        LogSource source = LogSource::standardInput(in);
+        std::fclose(in);
+        return source;
+    }
+
     QTemporaryDir dir_;
     QString path_;
     LogSource source_;
+    TextEncoding encoding_;
     ConversionState header_;
 };
 
@@ -115,19 +133,38 @@ private:
 TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
     struct Case {
         const char* name;
-        qsizetype nulAt; // a NUL put in there ends the text; -1: none
+        qsizetype nulAt = -1;         // a NUL put in there ends the text
+        const char* lineEnd = "\r\n"; // what ends every line
+        qsizetype loneCrAt = -1;      // the line end before there becomes a lone CR
+        const char* encoding = "UTF-8";
+        bool standardInput = false;
     };
-    for (const Case& c : {Case{"whole", -1}, Case{"ended by a NUL", 700000}}) {
+    const Case cases[] = {
+        {"whole"},
+        {"ended by a NUL", 700000},
+        {"lines ended by LF", -1, "\n"},
+        {"a lone CR in one block", -1, "\r\n", 400000},
+        {"lines ended by CR", -1, "\r"},
+        {"a code page ICU decodes", -1, "\r\n", -1, "windows-1251"},
+        {"from standard input", -1, "\n", -1, "UTF-8", true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Files files = makeFiles();
+        files.log.replace("\r\n", c.lineEnd);
         if (c.nulAt >= 0)
             files.log[c.nulAt] = '\0';
-        const LineList held = TextFileReader::decodeLines(files.log);
+        if (c.loneCrAt >= 0)
+            files.log.remove(files.log.indexOf('\n', c.loneCrAt), 1);
+        const std::optional<TextEncoding> encoding =
+            TextEncoding::fromName(QString::fromLatin1(c.encoding));
+        ASSERT_TRUE(encoding);
+        const LineList held = TextFileReader::decodeLines(files.log, *encoding);
         LogbookMerge asLines(modes(), contests());
         asLines.addLog(held, QStringLiteral("log.cbr"));
         asLines.merge(files.logbook, QStringLiteral("book.adi"));
 
-        const InBlocks log(files.log);
+        const InBlocks log(files.log, *encoding, c.standardInput);
         LogbookMerge inBlocks(modes(), contests());
         log.addTo(inBlocks);
         inBlocks.merge(files.logbook, QStringLiteral("book.adi"));
@@ -137,6 +174,7 @@ TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
         EXPECT_EQ(a.bytes, b.bytes);
         EXPECT_EQ(a.messages, b.messages);
         EXPECT_EQ(asLines.counts().lines, inBlocks.counts().lines);
+        EXPECT_EQ(asLines.counts().added, inBlocks.counts().added);
         EXPECT_GT(inBlocks.counts().matched, 0);
         EXPECT_GT(inBlocks.counts().differing, 0);
         // The lines without a record are named by their line in the whole log.
