@@ -38,6 +38,10 @@ namespace ravenquay {
 // band, a mode, or anything at all for a side's exchange gets a problem in
 // place of a line. Each message about a missing exchange says what settles
 // it.
+//
+// Its source runs a little over 300 lines: besides a record's steps it holds
+// the column helpers the check and the window call (modeCode, startOf,
+// timeKey, frequencyColumn), which belong to the columns it writes.
 class CabrilloConversion {
 public:
     // The fields a line is made of (CabrilloFields), and a record's values of them.
