@@ -13,6 +13,7 @@
 #include "MergeLineBlock.h"
 #include "MergePairing.h"
 #include "ModeTable.h"
+#include "SpareBuffers.h"
 #include "WorkPool.h"
 
 #include <QFile>
@@ -131,31 +132,21 @@ void MergeLines::stream(size_t l, int threads) {
     Log& log = logs_[l];
     BlockReader reader(*log.source, log.markLength);
     qint64 offset = log.markLength;
-    // The blocks' buffers go round: a fresh one for each block would be
-    // fresh pages for each, every one faulted in and unmapped again.
-    std::mutex buffersMutex;
-    std::vector<QByteArray> buffers;
+    // The blocks' buffers go round.
+    SpareBuffers buffers;
     BlockPipeline::run<MergeLineBlock>(
         WorkPool(threads),
         [&](MergeLineBlock& block, size_t) {
             block.log = l;
             block.sourceOffset = offset;
-            {
-                const std::lock_guard lock(buffersMutex);
-                if (!buffers.empty()) {
-                    block.bytes = std::move(buffers.back());
-                    buffers.pop_back();
-                }
-            }
+            block.bytes = buffers.take();
             const bool more = reader.next(block.bytes);
             offset += block.bytes.size();
             return more;
         },
         [&](MergeLineBlock& block) {
             convertBlock(block);
-            block.bytes.resize(0);
-            const std::lock_guard lock(buffersMutex);
-            buffers.push_back(std::move(block.bytes));
+            buffers.give(std::move(block.bytes));
         },
         [&](MergeLineBlock& block) {
             // The block's sets go into those of every block as it comes: a

@@ -6,10 +6,10 @@
 #include "MergeFields.h"
 #include "MergeLineFields.h"
 #include "MergeLines.h"
+#include "SpareBuffers.h"
 #include "WorkPool.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
 namespace ravenquay {
@@ -161,10 +161,8 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
     };
     size_t next = 0;
     bool written = true;
-    // The stretches' buffers go round: a fresh one for each stretch would be
-    // fresh pages for each, every one of them faulted in and unmapped again.
-    std::mutex buffersMutex;
-    std::vector<QByteArray> buffers;
+    // The stretches' buffers go round.
+    SpareBuffers buffers;
     std::optional<MergeLineFields::Spares> spares;
     if (lines_)
         spares.emplace(*lines_);
@@ -186,13 +184,7 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
                 if (plan_.addMask[r] == 0)
                     continue;
                 if (!fields) {
-                    {
-                        const std::lock_guard lock(buffersMutex);
-                        if (!buffers.empty()) {
-                            out = std::move(buffers.back());
-                            buffers.pop_back();
-                        }
-                    }
+                    out = buffers.take();
                     out.reserve(to - from + (to - from) / 2);
                     fields = spares->take();
                     made = std::make_unique<Made>();
@@ -216,11 +208,7 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
             const QByteArrayView bytes =
                 stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
             const bool wrote = bytes.isEmpty() || write(bytes);
-            if (stretch.bytes.capacity() > 0) {
-                stretch.bytes.resize(0);
-                const std::lock_guard lock(buffersMutex);
-                buffers.push_back(std::move(stretch.bytes));
-            }
+            buffers.give(std::move(stretch.bytes));
             if (!wrote)
                 return written = false;
             // The logbook's pages behind the writing go as it moves on; the
