@@ -42,8 +42,8 @@ public:
         quint32 fields = 0; // MergeLineFields::Matched::fields
         quint32 set = MergeFieldSets::kNone; // its fields' number in sets
     };
-    // The room for a block's field sets: a thousand or so.
-    static constexpr qsizetype kSetBytes = qsizetype{128} << 10;
+    // The room for a block's field sets: a few hundred.
+    static constexpr qsizetype kSetBytes = qsizetype{64} << 10;
 
     // Converts the lines [from, to) of source.lines, or the lines of bytes;
     // bytes stay, for the caller to free or to fill again. Stops at the

@@ -126,7 +126,7 @@ private:
     std::vector<Where> wheres_;
     // The lines' distinct field sets: enough for the exchanges of the
     // contests that repeat theirs, small beside a million lines.
-    static constexpr qsizetype kSetBytes = qsizetype{512} << 10;
+    static constexpr qsizetype kSetBytes = qsizetype{256} << 10;
     MergeFieldSets sets_{kSetBytes};
     std::mutex setsMutex_; // logs read in blocks number theirs side by side
     QByteArray texts_;
