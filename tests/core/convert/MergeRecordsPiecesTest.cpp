@@ -6,7 +6,9 @@
 #include "Failure.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +17,12 @@ using namespace ravenquay;
 namespace {
 
 // Everything a merge takes from the logbook's records, or the failure.
-QString readOf(const QByteArray& logbook, qsizetype pieceBytes, bool* inPieces = nullptr) {
+QString readOf(QByteArrayView logbook, qsizetype pieceBytes, bool* inPieces = nullptr,
+               bool mapped = false) {
     MergeRecords records;
     records.setPieceBytes(pieceBytes);
     try {
-        records.read(logbook, false);
+        records.read(logbook, mapped);
     } catch (const Failure& failure) {
         return QStringLiteral("failure: ") + failure.message();
     }
@@ -72,6 +75,9 @@ TEST(MergeRecordsPieces, ReadAsOneReadingReadsIt) {
         {"lower case", QByteArray(kHeader) + repeated("<call:4>G#<band:2>6M<mode:3>SSB<eor>\n", 6),
          true},
         {"CR LF", QByteArray(plain).replace("\n", "\r\n"), true},
+        {"one line", QByteArray(plain).replace("\n", ""), true},
+        {"<EOR:0>", QByteArray(plain).replace("<EOR>", "<EOR:0>"), false},
+        {"<EOR> in the header", "a header <EOR> of text\n<EOH>\n" + repeated(kRecord, 4), false},
         {"stray tag",
          kHeader + repeated(kRecord, 3) + "<CALL:4>F123<Seq (S):3>1 2<EOR>\n" +
              repeated(kRecord, 3),
@@ -102,4 +108,22 @@ TEST(MergeRecordsPieces, ReadAsOneReadingReadsIt) {
             }
         }
     }
+}
+
+// A mapped logbook's pages let go behind each piece and brought in ahead of
+// it (each piece long enough for both): still the records of one reading.
+TEST(MergeRecordsPieces, MappedLogbookReadAsOneReadingReadsIt) {
+    const QByteArray logbook = kHeader + repeated(kRecord, 20000);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("book.adi")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(logbook), logbook.size());
+    ASSERT_TRUE(file.flush());
+    const uchar* mapped = file.map(0, logbook.size());
+    ASSERT_NE(mapped, nullptr);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), logbook.size());
+    bool inPieces = false;
+    EXPECT_EQ(readOf(bytes, qsizetype{1} << 20, &inPieces, true), readOf(logbook, -1));
+    EXPECT_TRUE(inPieces);
+    file.unmap(const_cast<uchar*>(mapped));
 }
