@@ -21,6 +21,12 @@ namespace ravenquay {
 //
 // What it finds goes to a Builder: AdifLogBuilder keeps the whole log,
 // AdifRecordStream hands over one record at a time.
+//
+// At about 400 lines it is longer than the other classes: it is one loop over
+// the bytes, the hottest of every ADIF read, and its steps (a tag, its value,
+// the text up to the next tag, the end of a record) share the parser's state:
+// the position, the record's start and the line count. Kept as one class,
+// the reading of a field stays one inlined loop.
 template <class Builder> class AdiParser {
 public:
     // Told, when reading starts and now and then after, that the bytes before

@@ -1,8 +1,10 @@
 // Adif3Conversion: the ADIF 3.1.4 output of a Cabrillo log's QSO lines.
 #pragma once
 
+#include "Adif3Exchanges.h"
+#include "Adif3Record.h"
+#include "Adif3StationFields.h"
 #include "AdifModes.h"
-#include "AsciiTransliterator.h"
 #include "ContestTable.h"
 #include "ConversionReport.h"
 #include "ConversionRun.h"
@@ -18,7 +20,6 @@
 #include <QVarLengthArray>
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -76,35 +77,14 @@ public:
     static constexpr QStringView kAdifVersion = u"3.1.4";
 
 private:
-    // Appends <TAG:length>value to the record when value is not empty, made
-    // ASCII first when it is not.
-    void put(QStringView tag, QStringView value);
-    // The same for a value known to be printable ASCII.
-    // With type, the type indicator after the length: <TAG:n:T>.
-    void putPlain(QStringView tag, QStringView value, char16_t type = 0);
-    // Appends an application field with its type indicator,
-    // <TAG:length:TYPE>VALUE, the value in ASCII with its letters in upper
-    // case; nothing for an empty value.
-    void putApplication(QStringView tag, char16_t type, QStringView value);
-    char16_t* room(qsizetype size);
-    QString fixedFields(std::initializer_list<std::pair<QStringView, QStringView>> fields);
-    // Appends fields made by fixedFields (or any text) as they are.
-    void putFields(QStringView fields);
     const AdifModes::Entry& adifMode(QStringView code);
-    void putAscii(QStringView tag, QStringView value);
     // A QSO line's date without its first two dashes, as in the default
     // output; in dateBuffer_ when it had dashes.
     QStringView adifDate(QStringView date);
     // The record's fields after its mode: both exchanges, the station's fields,
     // the application fields, <EOR>.
     void putExchangesAndStation(bool xQso, bool unmappedMode);
-    void putExchanges();
-    void putContestExchanges();
-    void putTyped(const ExchangeTemplate& kinds, std::span<const QStringView> tokens, bool mine);
-    void putNumber(QStringView tag, int value);
-    void putUpper(QStringView tag, QStringView value);
     void warn(QString text);
-    void putJoined(QStringView tag, std::span<const QStringView> tokens, QString& buffer);
 
     const ConversionState& state_;
     const ModeTable& modes_;
@@ -116,23 +96,10 @@ private:
     QString notInTable_;
     qint64 lineNumber_ = 0;
     std::vector<QsoTokenLayout::SideCounts> counts_;
-    bool myNameWritten_ = false;
-    bool myGridWritten_ = false;
     QsoTokenLayout layout_;
-    AsciiTransliterator ascii_;
-    // The same fields of every record, as fixedFields made them.
-    QString myGridField_;
-    QString myNameField_;
-    QString stationFields_;
-    QString hamClosing_;
-    QString listenerFields_;
-    // Its first used_ characters are the record so far; a plain array, so
-    // that a field costs no check for sharing.
-    std::vector<char16_t> record_;
-    qsizetype used_ = 0;
-    QString listenerMessage_;
-    QString sentText_;
-    QString receivedText_;
+    Adif3Record record_;
+    Adif3Exchanges exchanges_;
+    Adif3StationFields stationFields_;
     QVarLengthArray<char16_t, 16> dateBuffer_;
     Frequency::Buffer freqBuffer_;
     // A log uses few mode codes, line after line: their answers are kept.

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 namespace ravenquay {
@@ -22,80 +21,12 @@ namespace ravenquay {
 namespace {
 
 using Field = CabrilloConversion::Field;
-
-constexpr QStringView kFieldNames[] = {
-    u"CALL",
-    u"QSO_DATE",
-    u"TIME_ON",
-    u"BAND",
-    u"FREQ",
-    u"MODE",
-    u"STATION_CALLSIGN",
-    u"OPERATOR",
-    u"RST_SENT",
-    u"RST_RCVD",
-    u"STX",
-    u"SRX",
-    u"STX_STRING",
-    u"SRX_STRING",
-    u"MY_CQ_ZONE",
-    u"CQZ",
-    u"MY_ITU_ZONE",
-    u"ITUZ",
-    u"MY_STATE",
-    u"STATE",
-    u"MY_ARRL_SECT",
-    u"ARRL_SECT",
-    u"PRECEDENCE",
-    u"CHECK",
-    u"CLASS",
-    u"MY_NAME",
-    u"NAME",
-    u"TX_PWR",
-    u"RX_PWR",
-    u"MY_GRIDSQUARE",
-    u"GRIDSQUARE",
-    u"MY_IOTA",
-    u"IOTA",
-    u"DARC_DOK",
-    u"AGE",
-    u"APP_N1MM_EXCHANGE1",
-    u"CONTEST_ID",
-    u"APP_RAVENQUAY_XQSO",
-    u"APP_RAVENQUAY_MODE",
-    u"APP_RAVENQUAY_TX",
-};
-static_assert(std::size(kFieldNames) == CabrilloConversion::kFieldCount);
-
-// The fields in which loggers keep the received exchange as copied, for a
-// contest ADIF (or the logger) has no field of: read where SRX_STRING is
-// empty, in this order. Only a received exchange's field belongs here.
-constexpr Field kLoggerReceivedFields[] = {
-    Field::N1mmExchange1, // N1MM Logger+: "Exchange 1" of its entry window
-};
-
-// What settles a side that a record does not hold, for the messages.
-constexpr QStringView kSentSettles = u"--sent or the Cabrillo Header window's Sent settles it";
-constexpr QStringView kReceivedSettles =
-    u"an export from the logger that holds the exchange settles it";
+using Keep = CabrilloExchange::Keep;
 
 } // namespace
 
-std::span<const QStringView> CabrilloConversion::fieldNames() {
-    return kFieldNames;
-}
-
-CabrilloConversion::Values CabrilloConversion::valuesOf(const AdifRecord& record) {
-    Values values;
-    for (size_t i = 0; i < kFieldCount; ++i)
-        values[i] = record.value(kFieldNames[i]);
-    return values;
-}
-
 CabrilloConversion::CabrilloConversion(const Contest& contest, QString sent, QString call)
-    : contest_(contest), call_(std::move(call)) {
-    sent_ = ascii(sent, sent_, Keep::ForLaterRecords).toString().simplified();
-}
+    : contest_(contest), exchange_(contest, std::move(sent)), call_(std::move(call)) {}
 
 namespace {
 
@@ -165,245 +96,6 @@ QString CabrilloConversion::frequencyColumn(QStringView freq, QStringView band) 
     return CabrilloColumns::frequencyText(freq, band, room).toString();
 }
 
-QStringView CabrilloConversion::ascii(QStringView value, QString& out, Keep keep) {
-    value = CabrilloColumns::trim(value);
-    const qsizetype n = value.size();
-    const char16_t* const in = value.utf16();
-    // Printable ASCII in upper case, as nearly every value is, stands as it is
-    // unless it must outlive the record.
-    bool printable = true;
-    bool upper = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        printable &= static_cast<char16_t>(u - 32) <= 94;
-        upper &= !(u >= u'a' && u <= u'z');
-    }
-    if (!printable) {
-        // Anything else goes to the transliteration.
-        out = transliterator_.toAscii(value).trimmed().toUpper();
-        return out;
-    }
-    if (upper && keep == Keep::ForThisRecord)
-        return value;
-    out.resize(n);
-    char16_t* const o = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        o[i] = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 32) : u;
-    }
-    return out;
-}
-
-// The value of a template token from the record's typed fields into out;
-// empty when it has none. The sent side has no field for precedence, check,
-// class, DOK or age.
-QStringView CabrilloConversion::typedValue(TokenKind kind, Record record, bool mine, QString& out) {
-    // The sent side's values stand for later records too.
-    const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
-    const auto field = [record, mine](Field myField, Field theirField) {
-        return record[static_cast<size_t>(mine ? myField : theirField)];
-    };
-    const auto theirs = [record, mine](Field f) {
-        return mine ? QStringView() : record[static_cast<size_t>(f)];
-    };
-    switch (kind) {
-    case TokenKind::Report:
-        return ascii(field(Field::RstSent, Field::RstRcvd), out, keep);
-    case TokenKind::Serial:
-        return ascii(field(Field::Stx, Field::Srx), out, keep);
-    case TokenKind::CqZone:
-        return ascii(field(Field::MyCqZone, Field::Cqz), out, keep);
-    case TokenKind::ItuZone:
-        return ascii(field(Field::MyItuZone, Field::Ituz), out, keep);
-    case TokenKind::State:
-    case TokenKind::District:
-        return ascii(field(Field::MyState, Field::State), out, keep);
-    case TokenKind::Section:
-        return ascii(field(Field::MyArrlSect, Field::ArrlSect), out, keep);
-    case TokenKind::Name: {
-        // A logbook keeps the whole name; the exchange is one word of it.
-        const QStringView name = ascii(field(Field::MyName, Field::Name), out, keep);
-        const qsizetype blank = name.indexOf(u' ');
-        return blank >= 0 ? name.first(blank) : name;
-    }
-    case TokenKind::Power:
-        return ascii(field(Field::TxPwr, Field::RxPwr), out, keep);
-    case TokenKind::Locator: {
-        // Contests exchange the four-character square.
-        const QStringView grid =
-            CabrilloColumns::trim(field(Field::MyGridsquare, Field::Gridsquare));
-        return ascii(grid.first(std::min<qsizetype>(4, grid.size())), out, keep);
-    }
-    case TokenKind::Iota:
-        return ascii(field(Field::MyIota, Field::Iota), out, keep);
-    case TokenKind::Precedence:
-        return ascii(theirs(Field::Precedence), out, keep);
-    case TokenKind::Check:
-        return ascii(theirs(Field::Check), out, keep);
-    case TokenKind::Class:
-        return ascii(theirs(Field::Class), out, keep);
-    case TokenKind::Dok:
-        return ascii(theirs(Field::DarcDok), out, keep);
-    case TokenKind::Age:
-        return ascii(theirs(Field::Age), out, keep);
-    case TokenKind::Text:
-        break;
-    }
-    return {};
-}
-
-bool CabrilloConversion::fill(const std::vector<ExchangeTemplate>& side,
-                              const std::vector<QStringList>& places, QStringView place,
-                              Record record, bool mine, std::span<const QStringView> candidates,
-                              Side& out, QString& problem) {
-    const bool byPlace = ExchangeFit::someFor(places, place);
-    const auto take = [&out](const ExchangeTemplate& kinds) {
-        out.kinds.clear();
-        for (const ExchangeToken& k : kinds)
-            out.kinds.push_back(k.kind);
-        return true;
-    };
-    QString firstProblem;
-    bool firstMissing = false; // the first problem is a token the record lacks
-    Tokens given;
-    for (const QStringView candidate : candidates) {
-        CabrilloColumns::split(
-            ascii(candidate, out.given, mine ? Keep::ForLaterRecords : Keep::ForThisRecord), given);
-        if (!given.isEmpty() && given.size() <= kMaxTokens) {
-            const ExchangeFit::Fit whole =
-                ExchangeFit::fit(side, given, places, place, contest_.codes.get());
-            if (whole.alternative >= 0) {
-                std::copy(given.begin(), given.end(), out.tokens.begin());
-                return take(side[static_cast<size_t>(whole.alternative)]);
-            }
-            if (firstProblem.isEmpty())
-                firstProblem = whole.problem;
-        }
-        // The typed fields, the given tokens filling what they leave open.
-        for (size_t a = 0; a < side.size(); ++a) {
-            const ExchangeTemplate& kinds = side[a];
-            if (kinds.size() > static_cast<size_t>(kMaxTokens) ||
-                (byPlace && !ExchangeFit::isFor(places, a, place)))
-                continue;
-            qsizetype next = 0;
-            bool fits = true;
-            for (size_t i = 0; i < kinds.size() && fits; ++i) {
-                QStringView t = typedValue(kinds[i].kind, record, mine, out.typed[i]);
-                if (t.isEmpty() && next < given.size())
-                    t = given[next++];
-                out.tokens[i] = t;
-                fits = !t.isEmpty() && ExchangeFit::fits(kinds[i], t, contest_.codes.get());
-                if (!fits && firstProblem.isEmpty()) {
-                    const QStringView kind = TokenKinds::name(kinds[i].kind);
-                    firstMissing = t.isEmpty();
-                    firstProblem = t.isEmpty() ? QStringLiteral("no %1").arg(kind)
-                                               : QStringLiteral("'%1' is no %2").arg(t, kind);
-                }
-            }
-            if (fits)
-                return take(kinds);
-        }
-    }
-    problem = QStringLiteral("the %1 exchange does not fit %2: %3")
-                  .arg(mine ? u"sent" : u"received", contest_.names.front(), firstProblem);
-    // The station's own exchange is settled by giving it; one the other
-    // station sent only by the log that holds it. A value logged wrong is
-    // as the operator logged it.
-    if (mine)
-        problem += QStringLiteral(" (%1)").arg(kSentSettles);
-    else if (firstMissing)
-        problem += QStringLiteral(" (%1)").arg(kReceivedSettles);
-    return false;
-}
-
-bool CabrilloConversion::asLogged(const std::vector<ExchangeTemplate>& side,
-                                  const std::vector<QStringList>& places, QStringView place,
-                                  Record record, bool mine, Side& out, QString& problem) {
-    const bool byPlace = ExchangeFit::someFor(places, place);
-    const Keep keep = mine ? Keep::ForLaterRecords : Keep::ForThisRecord;
-    const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
-    Tokens tokens;
-    CabrilloColumns::split(
-        ascii(mine ? value(Field::StxString) : receivedString(record), out.given, keep), tokens);
-    if (!tokens.isEmpty()) {
-        const QStringView report =
-            ascii(value(mine ? Field::RstSent : Field::RstRcvd), out.typed[0], keep);
-        if (!report.isEmpty() && tokens.front() != report)
-            tokens.insert(tokens.cbegin(), report);
-    } else if (side.empty()) {
-        for (const auto& [i, f] : {std::pair{0, mine ? Field::RstSent : Field::RstRcvd},
-                                   std::pair{1, mine ? Field::Stx : Field::Srx}}) {
-            const QStringView t = ascii(value(f), out.typed[static_cast<size_t>(i)], keep);
-            if (!t.isEmpty())
-                tokens.push_back(t);
-        }
-    } else {
-        // The alternative whose typed fields hold the most.
-        const ExchangeTemplate* most = nullptr;
-        qsizetype held = 0;
-        for (size_t a = 0; a < side.size(); ++a) {
-            const ExchangeTemplate& kinds = side[a];
-            if (byPlace && !ExchangeFit::isFor(places, a, place))
-                continue;
-            qsizetype n = 0;
-            QString scratch;
-            for (const ExchangeToken& k : kinds)
-                n += typedValue(k.kind, record, mine, scratch).isEmpty() ? 0 : 1;
-            if (n > held) {
-                held = n;
-                most = &kinds;
-            }
-        }
-        if (most && most->size() <= static_cast<size_t>(kMaxTokens)) {
-            for (size_t i = 0; i < most->size(); ++i) {
-                const QStringView t = typedValue((*most)[i].kind, record, mine, out.typed[i]);
-                if (!t.isEmpty())
-                    tokens.push_back(t);
-            }
-        }
-    }
-    if (tokens.isEmpty() && mine && !sent_.isEmpty())
-        CabrilloColumns::split(ascii(sent_, out.given, keep), tokens);
-    if (tokens.isEmpty()) {
-        problem = mine ? QStringLiteral("no sent exchange: give it with --sent (the Cabrillo "
-                                        "Header window's Sent)")
-                       : QStringLiteral("no received exchange (%1)").arg(kReceivedSettles);
-        return false;
-    }
-    if (tokens.size() > kMaxTokens) {
-        problem = QStringLiteral("the %1 exchange has more than %2 tokens")
-                      .arg(mine ? u"sent" : u"received")
-                      .arg(kMaxTokens);
-        return false;
-    }
-    std::copy(tokens.begin(), tokens.end(), out.tokens.begin());
-    // The columns of an alternative of that length, else a report's and text's.
-    out.kinds.clear();
-    for (const ExchangeTemplate& kinds : side) {
-        if (kinds.size() == static_cast<size_t>(tokens.size())) {
-            for (const ExchangeToken& k : kinds)
-                out.kinds.push_back(k.kind);
-            return true;
-        }
-    }
-    for (qsizetype i = 0; i < tokens.size(); ++i)
-        out.kinds.push_back(i == 0 && TokenKinds::hasShape(TokenKind::Report, tokens[i])
-                                ? TokenKind::Report
-                                : TokenKind::Text);
-    return true;
-}
-
-QStringView CabrilloConversion::receivedString(Record record) {
-    const QStringView srx = record[static_cast<size_t>(Field::SrxString)];
-    if (!CabrilloColumns::trim(srx).isEmpty())
-        return srx;
-    for (const Field f : kLoggerReceivedFields)
-        if (const QStringView v = record[static_cast<size_t>(f)];
-            !CabrilloColumns::trim(v).isEmpty())
-            return v;
-    return srx;
-}
-
 QString CabrilloConversion::named() const {
     return named_;
 }
@@ -423,44 +115,6 @@ bool CabrilloConversion::allowedBand(Record record, QString& problem) const {
     return false;
 }
 
-namespace {
-
-// The fields a sent exchange is made of.
-constexpr Field kSentFields[] = {
-    Field::StxString, Field::RstSent,         Field::Stx,      Field::MyCqZone, Field::MyItuZone,
-    Field::MyState,   Field::MyArrlSect,      Field::MyName,   Field::TxPwr,    Field::MyGridsquare,
-    Field::MyIota,    Field::StationCallsign, Field::Operator,
-};
-
-} // namespace
-
-bool CabrilloConversion::SentExchange::madeOf(Record record) const noexcept {
-    if (!kept)
-        return false;
-    qsizetype at = 0;
-    for (size_t i = 0; i < std::size(kSentFields); ++i) {
-        const QStringView v = record[static_cast<size_t>(kSentFields[i])];
-        if (v.size() != lengths[i])
-            return false;
-        if (!text::sameUnits(reinterpret_cast<const char16_t*>(fields.constData()) + at, v.utf16(),
-                             v.size()))
-            return false;
-        at += v.size();
-    }
-    return true;
-}
-
-void CabrilloConversion::SentExchange::keep(Record record) {
-    static_assert(std::size(kSentFields) == std::tuple_size_v<decltype(lengths)>);
-    fields.truncate(0);
-    for (size_t i = 0; i < std::size(kSentFields); ++i) {
-        const QStringView v = record[static_cast<size_t>(kSentFields[i])];
-        lengths[i] = v.size();
-        fields.append(v);
-    }
-    kept = true;
-}
-
 bool CabrilloConversion::convert(Record record, qsizetype number, QString& line, QString& problem) {
     if (!prepare(record, number, problem))
         return false;
@@ -478,7 +132,7 @@ QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
     if (!adifMode.isEmpty()) {
         mode = modeCode(adifMode);
     } else if (!kept.isEmpty()) {
-        mode = ascii(kept, mode_, Keep::ForThisRecord);
+        mode = exchange_.ascii(kept, mode_, Keep::ForThisRecord);
         if (!ContestTable::isModeCode(mode)) {
             // A code no list knows ("CW/Digital") is the log's to answer
             // for: written as logged, letter case and all; the check calls
@@ -486,7 +140,7 @@ QStringView CabrilloConversion::modeOf(Record record, QStringList& problems) {
             if (AsciiTransliterator::isPrintableAscii(kept)) {
                 mode = kept;
             } else {
-                mode_ = transliterator_.toAscii(kept).trimmed();
+                mode_ = exchange_.transliterator().toAscii(kept).trimmed();
                 mode = mode_;
             }
             if (CabrilloColumns::holdsBlank(mode)) {
@@ -529,7 +183,7 @@ void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, 
     const QStringView sentCall = station.isEmpty() ? value(Field::Operator) : station;
     if (!lastSentCall_.holds(sentCall)) {
         lastSentCall_.keep(sentCall);
-        ascii(sentCall, sentCall_, Keep::ForLaterRecords);
+        exchange_.ascii(sentCall, sentCall_, Keep::ForLaterRecords);
         usedGivenCall_ = sentCall_.isEmpty();
         if (usedGivenCall_)
             sentCall_ = call_;
@@ -539,7 +193,7 @@ void CabrilloConversion::takeDateAndCalls(Record record, QStringList& problems, 
         problems.append(QStringLiteral("no STATION_CALLSIGN"));
     else if (CabrilloColumns::holdsBlank(sentCall_))
         problems.append(QStringLiteral("the sent call '%1' holds a blank").arg(sentCall_));
-    receivedCall = ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
+    receivedCall = exchange_.ascii(value(Field::Call), receivedCall_, Keep::ForThisRecord);
     if (receivedCall.isEmpty())
         problems.append(QStringLiteral("no CALL"));
     else if (CabrilloColumns::holdsBlank(receivedCall))
@@ -550,55 +204,49 @@ void CabrilloConversion::takeSent(Record record, QStringList& problems) {
     const auto value = [record](Field f) { return record[static_cast<size_t>(f)]; };
     // A station mostly sends one of a few exchanges: the tokens of one of the
     // last two stand when the fields it came from are the same.
-    const size_t other = 1 - lastSent_;
-    if (sentExchanges_[lastSent_].madeOf(record)) {
-        // As the last line's.
-    } else if (sentExchanges_[other].madeOf(record)) {
-        lastSent_ = other;
-    } else {
+    if (!sentExchanges_.find(record)) {
         // The one used less recently makes way.
-        SentExchange& made = sentExchanges_[other];
-        made.kept = false;
-        const QStringView sentCandidates[] = {value(Field::StxString), sent_};
-        const std::span<const QStringView> sentFrom(sentCandidates, sent_.isEmpty() ? 1 : 2);
+        CabrilloSentExchanges::Exchange& made = sentExchanges_.makeWay();
+        const QStringView sentCandidates[] = {value(Field::StxString), exchange_.sent()};
+        const std::span<const QStringView> sentFrom(sentCandidates,
+                                                    exchange_.sent().isEmpty() ? 1 : 2);
         made.warning.clear();
-        bool fits =
-            !contest_.outsideTable() && fill(contest_.sent, contest_.sentPlaces, sentPlace_, record,
-                                             true, sentFrom, made.side, made.warning);
+        bool fits = !contest_.outsideTable() &&
+                    exchange_.fill(contest_.sent, contest_.sentPlaces, sentPlace_, record, true,
+                                   sentFrom, made.side, made.warning);
         if (!fits) {
             QString nothing;
-            fits = asLogged(contest_.sent, contest_.sentPlaces, sentPlace_, record, true, made.side,
-                            nothing);
+            fits = exchange_.asLogged(contest_.sent, contest_.sentPlaces, sentPlace_, record, true,
+                                      made.side, nothing);
             if (!fits)
                 problems.append(nothing);
         }
-        if (fits) {
-            made.keep(record);
-            lastSent_ = other;
-        }
+        if (fits)
+            sentExchanges_.keep(record);
     }
-    if (!sentExchanges_[lastSent_].warning.isEmpty())
-        warnings_.append(sentExchanges_[lastSent_].warning);
+    if (!sentExchanges_.last().warning.isEmpty())
+        warnings_.append(sentExchanges_.last().warning);
 }
 
 void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
                                       QStringList& problems) {
     QString why;
-    const QStringView receivedCandidates[] = {receivedString(record)};
+    const QStringView receivedCandidates[] = {CabrilloExchange::receivedString(record)};
     const QStringView receivedPlace =
         contest_.receivedPlaces.empty() ? QStringView() : contest_.placeOf(receivedCall);
-    if (contest_.outsideTable() || !fill(contest_.received, contest_.receivedPlaces, receivedPlace,
-                                         record, false, receivedCandidates, receivedSide_, why)) {
+    if (contest_.outsideTable() ||
+        !exchange_.fill(contest_.received, contest_.receivedPlaces, receivedPlace, record, false,
+                        receivedCandidates, receivedSide_, why)) {
         if (!contest_.outsideTable())
             warnings_.append(why);
-        if (!asLogged(contest_.received, contest_.receivedPlaces, receivedPlace, record, false,
-                      receivedSide_, why))
+        if (!exchange_.asLogged(contest_.received, contest_.receivedPlaces, receivedPlace, record,
+                                false, receivedSide_, why))
             problems.append(why);
     }
     // Without a row the table cannot tell a short side; two sides of unequal
     // length mostly mean one lacks what the other station sent or received.
     if (contest_.outsideTable() && problems.isEmpty()) {
-        const size_t sent = sentExchanges_[lastSent_].side.kinds.size();
+        const size_t sent = sentExchanges_.last().side.kinds.size();
         const size_t received = receivedSide_.kinds.size();
         if (sent != received)
             warnings_.append(QStringLiteral("the sent exchange has %1 token%2, the received %3: "
@@ -607,7 +255,7 @@ void CabrilloConversion::takeReceived(Record record, QStringView receivedCall,
                                  .arg(sent)
                                  .arg(sent == 1 ? QString() : QStringLiteral("s"))
                                  .arg(received)
-                                 .arg(kReceivedSettles, contest_.names.front()));
+                                 .arg(CabrilloExchange::kReceivedSettles, contest_.names.front()));
     }
 }
 
@@ -622,7 +270,7 @@ void CabrilloConversion::fillQso(Record record, QStringView frequency, QStringVi
     qso.date = date_;
     qso.time = time;
     qso.sentCall = sentCall_;
-    const Side& sentSide = sentExchanges_[lastSent_].side;
+    const Side& sentSide = sentExchanges_.last().side;
     qso.sentKinds = sentSide.kinds;
     qso.sent = std::span<const QStringView>(sentSide.tokens).first(sentSide.kinds.size());
     qso.receivedCall = receivedCall;

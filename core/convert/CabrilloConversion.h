@@ -3,8 +3,10 @@
 
 #include "AdifLog.h"
 #include "AdifRecord.h"
-#include "AsciiTransliterator.h"
 #include "CabrilloColumns.h"
+#include "CabrilloExchange.h"
+#include "CabrilloFields.h"
+#include "CabrilloSentExchanges.h"
 #include "ContestTable.h"
 
 #include "QsoLineWriter.h"
@@ -14,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QVarLengthArray>
 
 #include <array>
 #include <span>
@@ -28,68 +29,28 @@ namespace ravenquay {
 // written, the template's tokens from the typed fields (RST_SENT, STX, MY_CQ_ZONE
 // ..., RST_RCVD, SRX, CQZ ...) with the string's tokens filling the gaps, then
 // for the sent side the same two with the --sent text. Where SRX_STRING is
-// empty, a logger's own field of the received exchange (kLoggerReceivedFields)
-// stands in for it. A side that fits none is written as logged (asLogged)
-// with a warning, as is a record of a mode or band the contest does not allow
+// empty, a logger's own field of the received exchange stands in for it
+// (CabrilloExchange fits both sides). A side that fits none is written as
+// logged with a warning, as is a record of a mode or band the contest does not allow
 // or of a mode code Cabrillo does not know; a contest outside the table takes
 // both sides as logged, with a warning when they differ in length. Nothing is
 // invented: a record without a call, a real date and time, a frequency or
 // band, a mode, or anything at all for a side's exchange gets a problem in
 // place of a line. Each message about a missing exchange says what settles
 // it.
+//
+// Its source runs a little over 300 lines: besides a record's steps it holds
+// the column helpers the check and the window call (modeCode, startOf,
+// timeKey, frequencyColumn), which belong to the columns it writes.
 class CabrilloConversion {
 public:
-    // The fields a line is made of; fieldNames() gives their ADIF names.
-    enum class Field {
-        Call,
-        QsoDate,
-        TimeOn,
-        Band,
-        Freq,
-        Mode,
-        StationCallsign,
-        Operator,
-        RstSent,
-        RstRcvd,
-        Stx,
-        Srx,
-        StxString,
-        SrxString,
-        MyCqZone,
-        Cqz,
-        MyItuZone,
-        Ituz,
-        MyState,
-        State,
-        MyArrlSect,
-        ArrlSect,
-        Precedence,
-        Check,
-        Class,
-        MyName,
-        Name,
-        TxPwr,
-        RxPwr,
-        MyGridsquare,
-        Gridsquare,
-        MyIota,
-        Iota,
-        DarcDok,
-        Age,
-        N1mmExchange1, // N1MM Logger+'s received exchange, for contests it has no field of
-        ContestId,
-        XQso,         // this program's mark of an X-QSO line
-        CabrilloMode, // the Cabrillo mode of a line whose mode ADIF has not
-        Transmitter,  // a multi-transmitter log's transmitter number
-        Count
-    };
-    static constexpr size_t kFieldCount = static_cast<size_t>(Field::Count);
-    // A record's values by Field: null where it has none.
-    using Values = std::array<QStringView, kFieldCount>;
-    // The same as a view: a reader's own array of them will do.
-    using Record = std::span<const QStringView, kFieldCount>;
-    static std::span<const QStringView> fieldNames();
-    static Values valuesOf(const AdifRecord& record);
+    // The fields a line is made of (CabrilloFields), and a record's values of them.
+    using Field = CabrilloFields::Field;
+    static constexpr size_t kFieldCount = CabrilloFields::kFieldCount;
+    using Values = CabrilloFields::Values;
+    using Record = CabrilloFields::Record;
+    static std::span<const QStringView> fieldNames() { return CabrilloFields::names(); }
+    static Values valuesOf(const AdifRecord& record) { return CabrilloFields::valuesOf(record); }
 
     struct Line {
         QString text;
@@ -152,37 +113,8 @@ public:
     using FrequencyRoom = CabrilloColumns::FrequencyRoom;
 
 private:
-    static constexpr qsizetype kMaxTokens = 16;
-    using Tokens = QVarLengthArray<QStringView, kMaxTokens>;
-    struct Side {
-        QString given;                         // a candidate made ASCII
-        std::array<QString, kMaxTokens> typed; // values of typed fields made ASCII
-        // Into given, typed or, for the received side, the record's values.
-        std::array<QStringView, kMaxTokens> tokens;
-        std::vector<TokenKind> kinds;
-    };
+    using Side = CabrilloExchange::Side;
 
-    // For a row whose alternatives depend on where a station is, only those
-    // for place (Contest::placeOf the side's call) are made from typed fields.
-    bool fill(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
-              QStringView place, Record record, bool mine, std::span<const QStringView> candidates,
-              Side& out, QString& problem);
-    // The received exchange as a string: SRX_STRING, else the first logger's
-    // field that holds one; null when none does.
-    static QStringView receivedString(Record record);
-    // A side as logged: STX_STRING/SRX_STRING's tokens, upper case, after the
-    // report when the string does not start with it; else the typed fields of
-    // the alternative they fill most (for a contest outside the table, the
-    // report and STX/SRX); else, sent, the --sent text. False with problem set
-    // when there is nothing.
-    bool asLogged(const std::vector<ExchangeTemplate>& side, const std::vector<QStringList>& places,
-                  QStringView place, Record record, bool mine, Side& out, QString& problem);
-    // How long a value made of a record's must last.
-    enum class Keep { ForThisRecord, ForLaterRecords };
-    QStringView typedValue(TokenKind kind, Record record, bool mine, QString& out);
-    // value trimmed, in printable ASCII, upper case.
-    // ForThisRecord: the value itself when it is so already, else in out.
-    QStringView ascii(QStringView value, QString& out, Keep keep);
     bool allowedBand(Record record, QString& problem) const;
     // The parts of prepare(), in its order: each adds what keeps the record
     // from a line to problems and what it is written despite to warnings_.
@@ -191,7 +123,7 @@ private:
     // receivedCall set, empty when the record has none.
     void takeDateAndCalls(Record record, QStringList& problems, QStringView& time,
                           QStringView& receivedCall);
-    // The sent side into sentExchanges_[lastSent_].
+    // The sent side into sentExchanges_.last().
     void takeSent(Record record, QStringList& problems);
     void takeReceived(Record record, QStringView receivedCall, QStringList& problems);
     // qso_ and when_ from a record without problems.
@@ -199,11 +131,10 @@ private:
                  QStringView receivedCall);
 
     const Contest& contest_;
-    QString sent_;
+    CabrilloExchange exchange_;
     QString call_;
     qint64 when_ = 0;
     bool usedGivenCall_ = false;
-    AsciiTransliterator transliterator_;
     FrequencyRoom frequencyRoom_;
     QString date_, sentCall_, receivedCall_, mode_;
     QStringView sentPlace_; // contest_.placeOf(sentCall_), for a row with places
@@ -228,20 +159,7 @@ private:
     LastValue lastDate_, lastSentCall_;
     bool dateIsReal_ = false;
     Side receivedSide_;
-    // The last two sent exchanges that fitted, with the fields each was made
-    // of: a station mostly sends one of a few (599 or 59 by mode). A record
-    // whose exchange does not fit leaves them as they were.
-    struct SentExchange {
-        Side side;
-        QString warning; // for one written as logged
-        QString fields;
-        std::array<qsizetype, 13> lengths{};
-        bool kept = false;
-        bool madeOf(Record record) const noexcept;
-        void keep(Record record);
-    };
-    std::array<SentExchange, 2> sentExchanges_;
-    size_t lastSent_ = 0; // the one the last line used
+    CabrilloSentExchanges sentExchanges_;
     CabrilloQso qso_;
     QStringList warnings_;
     QString named_;

@@ -97,6 +97,7 @@ public:
 
     private:
         friend class CabrilloExport;
+        friend class CabrilloCollector;
         QByteArray head_;
         std::shared_ptr<const QsoLineStore> lines_;
         QByteArray tail_;
@@ -124,7 +125,6 @@ public:
     static void readHeader(const LineList& lines, Settings& settings);
 
 private:
-    class Collector;
     // read(stream) hands the log's records to stream; bytes: the log's size,
     // for the room its lines take.
     template <typename Read> Result run(const Read& read, qsizetype bytes) const;
