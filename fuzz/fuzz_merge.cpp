@@ -4,12 +4,15 @@
 // gives the logbook back byte for byte, every insertion lies at a record's
 // end, the merged logbook reads back with the ADIF reader to as many records
 // as the logbook had, each with its own fields and values unchanged, and the
-// first of every name it gained holding what the merge wrote.
+// first of every name it gained holding what the merge wrote. The logbook
+// read in tiny pieces side by side gives the records one reading gives, or
+// the same failure.
 #include "AdifReader.h"
 #include "ContestTable.h"
 #include "Failure.h"
 #include "LineList.h"
 #include "LogbookMerge.h"
+#include "MergeRecords.h"
 #include "ModeTable.h"
 #include "TextFileReader.h"
 
@@ -53,6 +56,28 @@ bool readable(QByteArrayView bytes, AdifLog& log) {
     }
 }
 
+// What the merge takes from the logbook's records, read in pieces of
+// pieceBytes (-1: one reading), or the failure.
+QByteArray recordsOf(QByteArrayView logbook, qsizetype pieceBytes) {
+    MergeRecords records;
+    records.setPieceBytes(pieceBytes);
+    try {
+        records.read(logbook, false);
+    } catch (const Failure& failure) {
+        return failure.message().toUtf8();
+    }
+    QByteArray all = records.texts().toByteArray();
+    for (size_t r = 0; r < records.entries().size(); ++r) {
+        const MergeEntry& e = records.entries()[r];
+        const MergePlaces::Place p = records.places()[r];
+        all += records.named(r).toUtf8() + ' ' + QByteArray::number(e.text) + ' ' +
+               QByteArray::number(e.seconds) + ' ' + QByteArray::number(e.group) + ' ' +
+               QByteArray::number(p.at) + ' ' + QByteArray::number(p.blankBack) + ' ' +
+               QByteArray::number(p.blankSize) + ' ' + records.held(r).toByteArray().toHex() + '\n';
+    }
+    return all;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype split = bytes.indexOf('\x01');
     const QByteArrayView logbook = split < 0 ? bytes : bytes.first(split);
     const QByteArrayView cabrillo = split < 0 ? QByteArrayView() : bytes.sliced(split + 1);
+    const qsizetype pieceBytes =
+        logbook.isEmpty() ? 1 : 1 + static_cast<unsigned char>(logbook[0]) % 64;
+    if (recordsOf(logbook, pieceBytes) != recordsOf(logbook, -1))
+        mismatch("the logbook read in pieces is not the logbook read whole");
     static const ModeTable modes(
         TextFileReader::splitLines(QStringLiteral("CW=CW\nPH=SSB\nFM=FM\nRY=RTTY")));
     const LineList log = TextFileReader::decodeLines(cabrillo);
