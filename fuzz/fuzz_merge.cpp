@@ -2,9 +2,10 @@
 // log merged into the logbook. Whatever the bytes, the merge succeeds or
 // throws the program's Failure. When it succeeds: taking out what it put in
 // gives the logbook back byte for byte, every insertion lies at a record's
-// end, the merged logbook reads back with the ADIF reader to as many records
-// as the logbook had, each with its own fields and values unchanged, and the
-// first of every name it gained holding what the merge wrote. The logbook
+// end, the merged logbook reads back with the ADIF reader, in the encoding the
+// logbook was read in, to as many records as the logbook had, each with its
+// own fields and values unchanged, and the first of every name it gained
+// holding what the merge wrote. The logbook
 // read in tiny pieces side by side gives the records one reading gives, or
 // the same failure.
 #include "AdifReader.h"
@@ -14,12 +15,14 @@
 #include "LogbookMerge.h"
 #include "MergeRecords.h"
 #include "ModeTable.h"
+#include "TextEncoding.h"
 #include "TextFileReader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace ravenquay;
 
@@ -47,9 +50,9 @@ QStringList fieldsOf(const AdifRecord& r) {
     return all;
 }
 
-bool readable(QByteArrayView bytes, AdifLog& log) {
+bool readable(QByteArrayView bytes, AdifLog& log, const TextEncoding& markless = {}) {
     try {
-        log = AdifReader::read(bytes);
+        log = AdifReader::read(bytes, markless);
         return true;
     } catch (const Failure&) {
         return false;
@@ -135,7 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AdifLog after;
     if (!readable(logbook, before))
         mismatch("the merge read a logbook the reader refuses");
-    if (!readable(merged, after))
+    // In the logbook's own encoding: the merge keeps its bytes, but a code
+    // page guessed from the letters a file holds may be guessed otherwise
+    // once the file holds more of them.
+    const std::optional<TextEncoding> encoding = TextEncoding::fromName(before.encodingName());
+    if (!readable(merged, after, encoding.value_or(TextEncoding())))
         mismatch("the merged logbook does not read back");
     if (after.size() != before.size())
         mismatch("the merged logbook has another number of records");
