@@ -2,21 +2,27 @@
 // log merged into the logbook. Whatever the bytes, the merge succeeds or
 // throws the program's Failure. When it succeeds: taking out what it put in
 // gives the logbook back byte for byte, every insertion lies at a record's
-// end, the merged logbook reads back with the ADIF reader to as many records
-// as the logbook had, each with its own fields and values unchanged, and the
-// first of every name it gained holding what the merge wrote.
+// end, the merged logbook reads back with the ADIF reader, in the encoding the
+// logbook was read in, to as many records as the logbook had, each with its
+// own fields and values unchanged, and the first of every name it gained
+// holding what the merge wrote. The logbook
+// read in tiny pieces side by side gives the records one reading gives, or
+// the same failure.
 #include "AdifReader.h"
 #include "ContestTable.h"
 #include "Failure.h"
 #include "LineList.h"
 #include "LogbookMerge.h"
+#include "MergeRecords.h"
 #include "ModeTable.h"
+#include "TextEncoding.h"
 #include "TextFileReader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace ravenquay;
 
@@ -44,13 +50,35 @@ QStringList fieldsOf(const AdifRecord& r) {
     return all;
 }
 
-bool readable(QByteArrayView bytes, AdifLog& log) {
+bool readable(QByteArrayView bytes, AdifLog& log, const TextEncoding& markless = {}) {
     try {
-        log = AdifReader::read(bytes);
+        log = AdifReader::read(bytes, markless);
         return true;
     } catch (const Failure&) {
         return false;
     }
+}
+
+// What the merge takes from the logbook's records, read in pieces of
+// pieceBytes (-1: one reading), or the failure.
+QByteArray recordsOf(QByteArrayView logbook, qsizetype pieceBytes) {
+    MergeRecords records;
+    records.setPieceBytes(pieceBytes);
+    try {
+        records.read(logbook, false);
+    } catch (const Failure& failure) {
+        return failure.message().toUtf8();
+    }
+    QByteArray all = records.texts().toByteArray();
+    for (size_t r = 0; r < records.entries().size(); ++r) {
+        const MergeEntry& e = records.entries()[r];
+        const MergePlaces::Place p = records.places()[r];
+        all += records.named(r).toUtf8() + ' ' + QByteArray::number(e.text) + ' ' +
+               QByteArray::number(e.seconds) + ' ' + QByteArray::number(e.group) + ' ' +
+               QByteArray::number(p.at) + ' ' + QByteArray::number(p.blankBack) + ' ' +
+               QByteArray::number(p.blankSize) + ' ' + records.held(r).toByteArray().toHex() + '\n';
+    }
+    return all;
 }
 
 } // namespace
@@ -60,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype split = bytes.indexOf('\x01');
     const QByteArrayView logbook = split < 0 ? bytes : bytes.first(split);
     const QByteArrayView cabrillo = split < 0 ? QByteArrayView() : bytes.sliced(split + 1);
+    const qsizetype pieceBytes =
+        logbook.isEmpty() ? 1 : 1 + static_cast<unsigned char>(logbook[0]) % 64;
+    if (recordsOf(logbook, pieceBytes) != recordsOf(logbook, -1))
+        mismatch("the logbook read in pieces is not the logbook read whole");
     static const ModeTable modes(
         TextFileReader::splitLines(QStringLiteral("CW=CW\nPH=SSB\nFM=FM\nRY=RTTY")));
     const LineList log = TextFileReader::decodeLines(cabrillo);
@@ -106,7 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AdifLog after;
     if (!readable(logbook, before))
         mismatch("the merge read a logbook the reader refuses");
-    if (!readable(merged, after))
+    // In the logbook's own encoding: the merge keeps its bytes, but a code
+    // page guessed from the letters a file holds may be guessed otherwise
+    // once the file holds more of them.
+    const std::optional<TextEncoding> encoding = TextEncoding::fromName(before.encodingName());
+    if (!readable(merged, after, encoding.value_or(TextEncoding())))
         mismatch("the merged logbook does not read back");
     if (after.size() != before.size())
         mismatch("the merged logbook has another number of records");

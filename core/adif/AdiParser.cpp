@@ -479,14 +479,18 @@ template <class Builder> void AdiParser<Builder>::parse() {
             // Nothing before the record's end is read again but to count
             // lines from the last stretch's end (a message shows only the
             // tag at hand).
-            constexpr qsizetype kReleaseStep = qsizetype{8} << 20;
             constexpr qsizetype kKept = qsizetype{256} << 10;
-            if (release_ && pos - released_ >= kReleaseStep + kKept) {
+            if (release_ && pos - released_ >= releaseStep_ + kKept) {
                 released_ = pos - kKept;
                 release_(released_);
             }
+            if (stop_ >= 0 && pos >= stop_) {
+                ended_ = pos;
+                return;
+            }
         }
     }
+    ended_ = size_;
     if (!seenAdif_)
         throw Failure(size_ == 0 ? QStringLiteral("Not an ADIF file: it is empty")
                                  : QStringLiteral("Not an ADIF file: it holds no ADIF field"));

@@ -49,6 +49,17 @@ public:
     // record goes on.
     void parse();
 
+    // The reading of a piece of a log that another reader reads on from:
+    // parse() then ends just past the first record's end tag at or after
+    // from (a position in the bytes), or at their end when none comes; the
+    // bytes after it are still looked at as the whole reading looks at them.
+    void stopAtRecordEnd(qsizetype from) noexcept { stop_ = from; }
+    // Where parse() ended: the bytes' size unless it stopped at a record end.
+    qsizetype ended() const noexcept { return ended_; }
+    // The pages behind the reading are let go in steps of this many bytes
+    // (8 MiB unless set): readers side by side each keep a smaller stretch.
+    void setReleaseStep(qsizetype bytes) noexcept { releaseStep_ = bytes; }
+
 private:
     struct Tag {
         qsizetype start; // the '<'
@@ -117,6 +128,9 @@ private:
     void startRecord(qsizetype start);
     Release release_;
     qsizetype released_ = 0;
+    qsizetype releaseStep_ = qsizetype{8} << 20;
+    qsizetype stop_ = -1; // -1: the reading goes to the end
+    qsizetype ended_ = -1;
 
     // The name that came after each name last time (and first in a record):
     // records of one log mostly repeat their fields in the same order, a

@@ -20,6 +20,13 @@ void MergePlaces::push(const Place& place) {
         wide_.emplace_back(packed_.size() - 1, place);
 }
 
+void MergePlaces::append(const MergePlaces& other) {
+    const size_t base = packed_.size();
+    packed_.insert(packed_.end(), other.packed_.begin(), other.packed_.end());
+    for (const auto& [record, place] : other.wide_)
+        wide_.emplace_back(record + base, place);
+}
+
 MergePlaces::Place MergePlaces::operator[](size_t record) const noexcept {
     const quint64 p = packed_[record];
     if ((p & 0xFFFFFF) == (kWide << 12 | kWide)) {

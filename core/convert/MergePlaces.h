@@ -22,6 +22,8 @@ public:
 
     void reserve(size_t records) { packed_.reserve(records); }
     void push(const Place& place);
+    // Those of other after these, as though pushed one by one.
+    void append(const MergePlaces& other);
     Place operator[](size_t record) const noexcept;
     size_t size() const noexcept { return packed_.size(); }
 

@@ -1,37 +1,41 @@
 // MergeRecords: an ADI or ADX logbook streamed a record at a time into entries, held
-// fields and places.
+// fields and places, a big ADI logbook in pieces side by side.
 #include "MergeRecords.h"
 
+#include "AdiPieces.h"
+#include "AdifFieldNames.h"
 #include "AdifReader.h"
 #include "AdifRecordStream.h"
+#include "AdifValueDecoder.h"
 #include "AdxRecordPlaces.h"
 #include "Failure.h"
 #include "MappedPages.h"
-#include "MergeFields.h"
 #include "MergeValues.h"
-#include "Text.h"
 #include "TextFileReader.h"
+#include "WorkPool.h"
+
+#include <QStringConverter>
 
 #include <algorithm>
-#include <functional>
+#include <atomic>
 #include <limits>
+#include <optional>
 
 namespace ravenquay {
 
 namespace {
 
-// The fields a record is matched by, read before the exchange fields.
-enum Wanted { kCall, kDate, kTime, kBand, kFreq, kMode, kMatchFields };
+// From this size on a logbook is read in pieces: below it one reading takes
+// a few milliseconds.
+constexpr qsizetype kPiecesFrom = qsizetype{8} << 20;
+constexpr qsizetype kLeastPiece = qsizetype{1} << 20;
 
-bool isBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Gathers the records of an ADI or ADX logbook as the merge wants them.
-class RecordTaker final : public AdifRecordStream::Consumer {
-public:
-    std::function<void(const AdifRecordStream&)> take;
-    void record(const AdifRecordStream& stream) override { take(stream); }
+// A piece's reading: its records, and where it ended (-1: it failed or was
+// not read).
+struct PieceRead {
+    std::optional<MergeRecordPiece> records;
+    qsizetype ended = -1;
+    qsizetype names = 0;
 };
 
 } // namespace
@@ -42,124 +46,124 @@ void MergeRecords::read(QByteArrayView logbook, bool mapped) {
         throw Failure(
             QStringLiteral("the logbook is in UTF-16: save it in UTF-8 to merge into it"));
     adx_ = AdifReader::isAdx(logbook);
-    std::vector<AdxRecordPlaces::Place> adxPlaces;
-    if (adx_)
-        adxPlaces = AdxRecordPlaces::find(logbook);
-    std::vector<QStringView> wanted = {u"CALL", u"QSO_DATE", u"TIME_ON", u"BAND", u"FREQ", u"MODE"};
-    wanted.insert(wanted.end(), MergeFields::names().begin(), MergeFields::names().end());
-    const QString tooMany = QStringLiteral("the logbook's calls are");
-    RecordTaker taker;
-    taker.take = [&](const AdifRecordStream& stream) {
-        QStringView band = stream.value(kBand);
-        if (text::trim(band).isEmpty())
-            band = MergeValues::bandOfFrequency(stream.value(kFreq));
-        if (const qsizetype number = stream.number();
-            number != static_cast<qsizetype>(entries_.size()) + 1)
-            numbers_.emplace_back(entries_.size(), number);
-        try {
-            entries_.push_back(MergeEntry::make(
-                text::trim(stream.value(kCall)), band, MergeValues::modeGroup(stream.value(kMode)),
-                MergeValues::secondsOf(stream.value(kDate), stream.value(kTime)), texts_, tooMany));
-        } catch (const Failure& failure) {
-            throw Failure(
-                QStringLiteral("record %1: %2").arg(stream.number()).arg(failure.message()));
-        }
-        hold(stream);
-        if (!adx_) {
-            // Before <EOR>, after the blanks that stand there.
-            Place place;
-            place.at = mark.length + stream.recordEnd();
-            constexpr qsizetype kMaxBlanks = 16;
-            while (place.at - place.blankBack > 0 && place.blankBack < kMaxBlanks &&
-                   isBlank(logbook[place.at - place.blankBack - 1]))
-                ++place.blankBack;
-            place.blankSize = place.blankBack;
-            places_.push(place);
-        }
-    };
-    // Room for as many records as the logbook could hold: memory the records
-    // never reach is never touched.
-    const auto most = static_cast<size_t>(logbook.size() / 48 + 16);
-    entries_.reserve(most);
-    places_.reserve(most);
-    texts_.reserve(logbook.size() / 16 + 16);
-    AdifRecordStream stream(wanted, taker);
-    if (mapped)
-        AdifReader::streamMapped(logbook, stream);
-    else
-        AdifReader::stream(logbook, stream);
+    inPieces_ = false;
+    qsizetype pieceBytes = pieceBytes_;
+    if (pieceBytes == 0 && logbook.size() >= kPiecesFrom)
+        pieceBytes = std::max(kLeastPiece, logbook.size() / (2 * WorkPool::processors()));
+    if (!adx_ && pieceBytes > 0 && (mark.length == 0 || mark.encoding == QStringConverter::Utf8))
+        inPieces_ = readPieces(logbook, mark.length, mapped, pieceBytes);
+    if (!inPieces_) {
+        std::vector<AdxRecordPlaces::Place> adxPlaces;
+        if (adx_)
+            adxPlaces = AdxRecordPlaces::find(logbook);
+        records_ = MergeRecordPiece(logbook, mark.length, adx_, logbook.size());
+        const std::vector<QStringView> wanted = MergeRecordPiece::wanted();
+        AdifRecordStream stream(wanted, records_);
+        if (mapped)
+            AdifReader::streamMapped(logbook, stream);
+        else
+            AdifReader::stream(logbook, stream);
+        if (adx_)
+            placeAdx(adxPlaces);
+    }
     // Read again only when the merged logbook is written.
     if (mapped)
         MappedPages::release(logbook, 0, logbook.size());
-    if (entries_.size() > std::numeric_limits<quint32>::max())
+    if (records_.entries.size() > std::numeric_limits<quint32>::max())
         throw Failure(QStringLiteral("the logbook's records are too many to merge"));
-    if (adx_)
-        placeAdx(adxPlaces);
+}
+
+// The pieces read side by side, then taken in order as long as each began
+// where the one before really ended, read no header and numbered its records
+// as their count does: false at the first doubt, for one reading to decide.
+bool MergeRecords::readPieces(QByteArrayView logbook, qsizetype markLength, bool mapped,
+                              qsizetype pieceBytes) {
+    const QByteArrayView body = logbook.sliced(markLength);
+    std::vector<qsizetype> starts = AdiPieces::cut(body, pieceBytes);
+    if (starts.size() < 2)
+        return false;
+    starts.push_back(body.size());
+    const size_t count = starts.size() - 1;
+    std::vector<PieceRead> pieces(count);
+    const std::vector<QStringView> wanted = MergeRecordPiece::wanted();
+    std::atomic<bool> doubt = false;
+    const WorkPool pool(WorkPool::processors());
+    pool.run(count, [&](size_t i) {
+        const qsizetype from = starts[i];
+        const qsizetype until = starts[i + 1];
+        // Text in a code page is read as one, by the code page of it all.
+        if (doubt ||
+            (markLength == 0 && !AdifValueDecoder::isValidUtf8(body.sliced(from, until - from)))) {
+            doubt = true;
+            return;
+        }
+        try {
+            PieceRead& piece = pieces[i];
+            // The first piece makes room for all: the others go on after it.
+            piece.records.emplace(logbook, markLength + from, false,
+                                  i == 0 ? logbook.size() : until - from);
+            AdifRecordStream stream(wanted, *piece.records);
+            piece.ended = AdiPieces::read(body, from, until, stream,
+                                          mapped ? logbook : QByteArrayView(), markLength);
+            piece.names = stream.names().size();
+        } catch (...) {
+            // A failure, or memory short: one reading says which.
+            doubt = true;
+        }
+    });
+    if (doubt)
+        return false;
+    const auto fields = static_cast<qsizetype>(wanted.size());
+    qsizetype names = fields;
+    for (size_t i = 0; i < count; ++i) {
+        const PieceRead& p = pieces[i];
+        names += p.names - fields;
+        if (p.ended != starts[i + 1] || p.records->entries.empty() || !p.records->numbers.empty() ||
+            names > qsizetype{AdifFieldNames::kMaxId} + 1)
+            return false;
+    }
+    records_ = std::move(*pieces[0].records);
+    for (size_t i = 1; i < count; ++i) {
+        if (!records_.append(std::move(*pieces[i].records)))
+            return false;
+        pieces[i].records.reset();
+    }
+    return true;
 }
 
 void MergeRecords::placeAdx(const std::vector<AdxRecordPlaces::Place>& adxPlaces) {
-    if (adxPlaces.size() != entries_.size())
+    if (adxPlaces.size() != records_.entries.size())
         throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-    places_.reserve(adxPlaces.size());
+    MergePlaces& places = records_.places;
+    places.reserve(adxPlaces.size());
     for (size_t i = 0; i < adxPlaces.size(); ++i) {
         const AdxRecordPlaces::Place& p = adxPlaces[i];
         // Only a last field of gigabytes puts its blanks that far back.
         constexpr qsizetype kMost = std::numeric_limits<quint32>::max();
         if (p.at - p.blankFrom > kMost || p.blankTo - p.blankFrom > kMost)
             throw Failure(QStringLiteral("the ADX file's records could not be placed"));
-        places_.push({p.at, p.at - p.blankFrom, p.blankTo - p.blankFrom});
+        places.push({p.at, p.at - p.blankFrom, p.blankTo - p.blankFrom});
     }
-}
-
-// The exchange fields of the record just read: a new run when they are not
-// those of the record before.
-void MergeRecords::hold(const AdifRecordStream& stream) {
-    const auto record = static_cast<quint32>(entries_.size() - 1);
-    const qsizetype from = held_.size();
-    for (qsizetype k = 0; k < static_cast<qsizetype>(MergeFields::names().size()); ++k)
-        if (const QStringView v = stream.value(kMatchFields + k); !v.isNull())
-            MergeFields::keep(held_, static_cast<int>(k), v);
-    if (held_.size() > std::numeric_limits<quint32>::max())
-        throw Failure(QStringLiteral("record %1: the logbook's fields are too many to merge")
-                          .arg(stream.number()));
-    const qsizetype last = runs_.empty() ? 0 : runs_.back().from;
-    if (!runs_.empty() &&
-        QByteArrayView(held_).sliced(last, from - last) == QByteArrayView(held_).sliced(from)) {
-        held_.truncate(from);
-        return;
-    }
-    runs_.push_back({record, static_cast<quint32>(from)});
-}
-
-QByteArrayView MergeRecords::held(size_t record) const noexcept {
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), record,
-                                        [](size_t r, const Run& run) { return r < run.first; });
-    if (after == runs_.begin())
-        return {};
-    const qsizetype from = (after - 1)->from;
-    const qsizetype to = after == runs_.end() ? held_.size() : after->from;
-    return QByteArrayView(held_).sliced(from, to - from);
 }
 
 QString MergeRecords::named(size_t record) const {
     qsizetype number = static_cast<qsizetype>(record) + 1;
+    const auto& numbers = records_.numbers;
     const auto it =
-        std::lower_bound(numbers_.begin(), numbers_.end(), std::pair<size_t, qsizetype>(record, 0));
-    if (it != numbers_.end() && it->first == record)
+        std::lower_bound(numbers.begin(), numbers.end(), std::pair<size_t, qsizetype>(record, 0));
+    if (it != numbers.end() && it->first == record)
         number = it->second;
-    const MergeEntry& e = entries_[record];
+    const MergeEntry& e = records_.entries[record];
     return QStringLiteral("record %1 (%2%3)")
         .arg(number)
-        .arg(e.call(texts_),
+        .arg(e.call(records_.texts),
              e.seconds >= 0 ? u' ' + MergeValues::dateAndTime(e.seconds) : QString());
 }
 
 void MergeRecords::dropEntries() {
-    entries_ = {};
-    texts_ = QByteArray();
-    held_ = QByteArray();
-    runs_ = {};
-    numbers_ = {};
+    MergePlaces places = std::move(records_.places);
+    records_ = MergeRecordPiece();
+    records_.places = std::move(places);
 }
 
 } // namespace ravenquay

@@ -4,21 +4,19 @@
 #include "AdxRecordPlaces.h"
 #include "MergeEntry.h"
 #include "MergePlaces.h"
+#include "MergeRecordPiece.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 namespace ravenquay {
 
-class AdifRecordStream;
-
 // The logbook side of a merge: each record of an ADI or ADX logbook as the
 // entry it is matched by, the exchange fields it holds already, and the place
-// where fields go into it.
+// where fields go into it. A big ADI logbook is read in pieces side by side,
+// to the same records as one reading makes, or else by one reading.
 class MergeRecords {
 public:
     using Place = MergePlaces::Place;
@@ -30,38 +28,36 @@ public:
     // it and all of them at its end.
     void read(QByteArrayView logbook, bool mapped);
 
-    const std::vector<MergeEntry>& entries() const noexcept { return entries_; }
-    QByteArrayView texts() const noexcept { return texts_; }
+    // The pieces read() cuts an ADI logbook into, of about this many bytes
+    // each whatever its size (tiny pieces show the cuts at work); 0, as
+    // unless set: pieces for a logbook of some megabytes on, one for each
+    // processor twice; -1: one reading always.
+    void setPieceBytes(qsizetype bytes) noexcept { pieceBytes_ = bytes; }
+    // Whether the last read() took the pieces' records, one reading's not
+    // needed.
+    bool readInPieces() const noexcept { return inPieces_; }
+
+    const std::vector<MergeEntry>& entries() const noexcept { return records_.entries; }
+    QByteArrayView texts() const noexcept { return records_.texts; }
     // The exchange fields record holds, as MergeFields keeps them.
-    QByteArrayView held(size_t record) const noexcept;
+    QByteArrayView held(size_t record) const noexcept { return records_.held(record); }
     // "record 17 (K1ABC 20250111 1806)", by its number in the logbook.
     QString named(size_t record) const;
     // Lets go all but the places: the writing needs no more.
     void dropEntries();
 
     bool adx() const noexcept { return adx_; }
-    MergePlaces& places() noexcept { return places_; }
+    MergePlaces& places() noexcept { return records_.places; }
 
 private:
-    void hold(const AdifRecordStream& stream);
+    bool readPieces(QByteArrayView logbook, qsizetype markLength, bool mapped,
+                    qsizetype pieceBytes);
     void placeAdx(const std::vector<AdxRecordPlaces::Place>& adxPlaces);
 
     bool adx_ = false;
-    std::vector<MergeEntry> entries_;
-    QByteArray texts_;
-    MergePlaces places_;
-    // The exchange fields records hold, in runs of records that hold the
-    // same (a logbook's records often repeat MY_NAME and the like): run k
-    // covers the records from its first to the next run's first, and holds
-    // the bytes of held_ from its own to the next run's.
-    struct Run {
-        quint32 first = 0;
-        quint32 from = 0;
-    };
-    QByteArray held_;
-    std::vector<Run> runs_;
-    // Records whose number is not their place in the file counted from 1.
-    std::vector<std::pair<size_t, qsizetype>> numbers_;
+    bool inPieces_ = false;
+    qsizetype pieceBytes_ = 0;
+    MergeRecordPiece records_;
 };
 
 } // namespace ravenquay
