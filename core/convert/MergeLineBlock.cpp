@@ -56,7 +56,6 @@ std::vector<quint32> lineStarts(QByteArrayView bytes) {
 
 void MergeLineBlock::convert(const Source& source) {
     convertLines(source, !source.lines && !source.foundAgain);
-    bytes = QByteArray();
 }
 
 void MergeLineBlock::convertLines(const Source& source, bool keep) {
@@ -67,6 +66,7 @@ void MergeLineBlock::convertLines(const Source& source, bool keep) {
     const ModeTable modes(source.modes.modelist());
     Adif3Conversion conversion(source.state, modes, source.contests, {}, QDateTime());
     RecordLine record;
+    QByteArray lineFields;
     const auto convert = [&](QStringView line, qsizetype number) {
         const auto index = static_cast<size_t>(lines++);
         record.clear();
@@ -79,8 +79,14 @@ void MergeLineBlock::convertLines(const Source& source, bool keep) {
         }
         if (record.isEmpty())
             return true;
-        const MergeLineFields::Matched m = MergeLineFields::take(record, keep ? &fields : nullptr);
+        lineFields.truncate(0);
+        const MergeLineFields::Matched m =
+            MergeLineFields::take(record, keep          ? &fields
+                                          : sets.full() ? nullptr
+                                                        : &lineFields);
         Where where{static_cast<quint32>(number), 0, m.fields};
+        if (!keep && !sets.full())
+            where.set = sets.add(lineFields);
         if (keep) {
             where.at = static_cast<quint32>(fieldEnds.size());
             fieldEnds.push_back(fields.size());
@@ -101,6 +107,7 @@ void MergeLineBlock::convertLines(const Source& source, bool keep) {
         entries.clear();
         wheres.clear();
         texts.clear();
+        sets = MergeFieldSets(kSetBytes);
         convertLines(source, true);
     }
 }

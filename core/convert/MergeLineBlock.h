@@ -4,6 +4,7 @@
 #include "ConversionState.h"
 #include "LineList.h"
 #include "MergeEntry.h"
+#include "MergeFieldSets.h"
 #include "TextEncoding.h"
 
 #include <QByteArray>
@@ -39,11 +40,14 @@ public:
         quint32 number = 0; // the line's in its block (lines of every kind), or its log
         quint32 at = 0;     // its byte in the block, or its place among the kept fields
         quint32 fields = 0; // MergeLineFields::Matched::fields
+        quint32 set = MergeFieldSets::kNone; // its fields' number in sets
     };
+    // The room for a block's field sets: a few hundred.
+    static constexpr qsizetype kSetBytes = qsizetype{64} << 10;
 
     // Converts the lines [from, to) of source.lines, or the lines of bytes;
-    // bytes go once converted. Stops at the first line that fails, saying
-    // why in failure.
+    // bytes stay, for the caller to free or to fill again. Stops at the
+    // first line that fails, saying why in failure.
     void convert(const Source& source);
 
     size_t log = 0;
@@ -56,7 +60,8 @@ public:
     std::vector<MergeEntry> entries;
     std::vector<Where> wheres;
     QByteArray texts;
-    QByteArray fields; // when it keeps them (MergeFields)
+    QByteArray fields;              // when it keeps them (MergeFields)
+    MergeFieldSets sets{kSetBytes}; // otherwise, the distinct ones
     std::vector<qsizetype> fieldEnds;
     QString failure;           // why the line failureLine (in the block) fails
     qsizetype failureLine = 0; // 0: none

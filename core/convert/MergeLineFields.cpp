@@ -84,6 +84,8 @@ MergeLineFields::Conversion& MergeLineFields::conversion(size_t log) {
 }
 
 QByteArrayView MergeLineFields::of(size_t line) {
+    if (const std::optional<QByteArrayView> known = lines_.knownFields(line))
+        return *known;
     const MergeLines::Origin origin = lines_.origin(line);
     if (origin.kept)
         return origin.fields;

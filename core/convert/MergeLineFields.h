@@ -16,8 +16,9 @@ namespace ravenquay {
 class MergeLines;
 
 // A QSO line's exchange fields as the merge compares and writes them
-// (MergeFields), made again from the line where it stands in its log: the
-// ADIF 3 conversion of one line depends on the line and its log's header
+// (MergeFields): their set as the first conversion kept it (MergeLines::
+// knownFields), or else made again from the line where it stands in its log:
+// the ADIF 3 conversion of one line depends on the line and its log's header
 // alone, so that it comes out as it did the first time. One for each thread.
 class MergeLineFields {
 public:

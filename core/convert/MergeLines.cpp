@@ -13,6 +13,7 @@
 #include "MergeLineBlock.h"
 #include "MergePairing.h"
 #include "ModeTable.h"
+#include "SpareBuffers.h"
 #include "WorkPool.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <mutex>
 
 namespace ravenquay {
 
@@ -130,17 +132,26 @@ void MergeLines::stream(size_t l, int threads) {
     Log& log = logs_[l];
     BlockReader reader(*log.source, log.markLength);
     qint64 offset = log.markLength;
+    // The blocks' buffers go round.
+    SpareBuffers buffers;
     BlockPipeline::run<MergeLineBlock>(
         WorkPool(threads),
         [&](MergeLineBlock& block, size_t) {
             block.log = l;
             block.sourceOffset = offset;
+            block.bytes = buffers.take();
             const bool more = reader.next(block.bytes);
             offset += block.bytes.size();
             return more;
         },
-        [this](MergeLineBlock& block) { convertBlock(block); },
-        [&log](MergeLineBlock& block) {
+        [&](MergeLineBlock& block) {
+            convertBlock(block);
+            buffers.give(std::move(block.bytes));
+        },
+        [&](MergeLineBlock& block) {
+            // The block's sets go into those of every block as it comes: a
+            // log's blocks wait for the end of its reading.
+            numberSets(block);
             log.blocks.push_back(std::move(block));
             return !log.blocks.back().endedText && log.blocks.back().failureLine == 0;
         });
@@ -232,6 +243,8 @@ void MergeLines::gatherBlock(MergeLineBlock& block, size_t l, qsizetype& linesBe
         e.text += base;
         entries_.push_back(e);
     }
+    if (log.lines)
+        numberSets(block);
     for (Where w : block.wheres) {
         w.number += static_cast<quint32>(offset);
         wheres_.push_back(w);
@@ -239,6 +252,20 @@ void MergeLines::gatherBlock(MergeLineBlock& block, size_t l, qsizetype& linesBe
     texts_.append(block.texts);
     linesBefore += block.lines;
     block = MergeLineBlock();
+}
+
+// The block's field sets numbered among those of every block, and let go.
+void MergeLines::numberSets(MergeLineBlock& block) {
+    std::vector<quint32> sets(block.sets.count());
+    {
+        const std::lock_guard lock(setsMutex_);
+        for (quint32 s = 0; s < block.sets.count(); ++s)
+            sets[s] = sets_.add(block.sets.at(s));
+    }
+    for (Where& w : block.wheres)
+        if (w.set != MergeFieldSets::kNone)
+            w.set = sets[w.set];
+    block.sets = MergeFieldSets(MergeLineBlock::kSetBytes);
 }
 
 // The records worth naming lie in the contest's period, found from the

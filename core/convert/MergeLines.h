@@ -4,6 +4,7 @@
 #include "ConversionState.h"
 #include "LineList.h"
 #include "MergeEntry.h"
+#include "MergeFieldSets.h"
 #include "MergeLineBlock.h"
 #include "TextEncoding.h"
 
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ravenquay {
@@ -24,12 +27,14 @@ class ModeTable;
 class WorkPool;
 
 // The log side of a merge: the QSO lines of its Cabrillo logs converted to
-// ADIF 3 on every core, each kept as the entry it is matched by and the place
-// its fields are found again (MergeLineFields) when they are compared and
-// written. A log read in blocks from a file or standard input is found again
-// in its bytes, so that the fields of a million lines are never held; only a
-// log in an encoding ICU decodes, or a block with a NUL or a lone CR, keeps
-// its fields as converted.
+// ADIF 3 on every core, each kept as the entry it is matched by, the number
+// of its fields among the distinct sets of the logs' lines (MergeFieldSets)
+// while those are few, and the place its fields are found again
+// (MergeLineFields) when they are compared and written. A log read in blocks
+// from a file or standard input is found again in its bytes, so that the
+// fields of a million lines are never held one by one; only a log in an
+// encoding ICU decodes, or a block with a NUL or a lone CR, keeps its fields
+// as converted.
 class MergeLines {
 public:
     // A log as messages name it, and where its lines lie in entries().
@@ -79,6 +84,14 @@ public:
     qsizetype number(size_t line) const noexcept { return wheres_[line].number; }
     // The exchange fields it has (MergeLineFields::Matched::fields).
     quint32 fieldMask(size_t line) const noexcept { return wheres_[line].fields; }
+    // Its exchange fields (MergeFields) when their set is kept; none when
+    // they are to be found again from origin().
+    std::optional<QByteArrayView> knownFields(size_t line) const noexcept {
+        const quint32 set = wheres_[line].set;
+        if (set == MergeFieldSets::kNone)
+            return std::nullopt;
+        return sets_.at(set);
+    }
     const std::vector<Span>& spans() const noexcept { return spans_; }
     // Lets the entries and texts go: origin() needs neither.
     void dropEntries();
@@ -101,6 +114,7 @@ private:
     void convertBlock(MergeLineBlock& block) const;
     void gather(std::vector<MergeLineBlock>& fromLists);
     void gatherBlock(MergeLineBlock& block, size_t log, qsizetype& linesBefore);
+    void numberSets(MergeLineBlock& block);
     void findPeriod(size_t log);
 
     const ModeTable& modes_;
@@ -110,6 +124,11 @@ private:
     std::vector<Block> blocks_;
     std::vector<MergeEntry> entries_;
     std::vector<Where> wheres_;
+    // The lines' distinct field sets: enough for the exchanges of the
+    // contests that repeat theirs, small beside a million lines.
+    static constexpr qsizetype kSetBytes = qsizetype{256} << 10;
+    MergeFieldSets sets_{kSetBytes};
+    std::mutex setsMutex_; // logs read in blocks number theirs side by side
     QByteArray texts_;
     qint64 bytes_ = 0;
 };

@@ -49,6 +49,11 @@ struct MergePairing::Pairing {
     std::vector<char>& lineTaken;
     qsizetype& matched;
     std::vector<std::pair<qint32, qint64>> best;
+    std::vector<char> lineSame; // as the first line of a key, and its record
+    std::vector<char> recordSame;
+    // The keys of one line and one record near in time: checked in the
+    // order of the lines, not of the keys.
+    std::vector<std::pair<qint32, qint32>> single;
 };
 
 // Pairs the lines and records of each key, in the window, as many as can be
@@ -104,7 +109,7 @@ MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(si
     pool.run(kTasks, [&](size_t task) {
         const size_t firstBucket = task * kBucketsATask;
         const size_t endBucket = firstBucket + kBucketsATask;
-        Pairing pairing{lineTaken_, matched[task], {}};
+        Pairing pairing{lineTaken_, matched[task], {}, {}, {}, {}};
         pairBuckets(std::span<const Sorted>(lines.data() + lineStarts[firstBucket],
                                             lineStarts[endBucket] - lineStarts[firstBucket]),
                     std::span<const Sorted>(records.data() + recordStarts[firstBucket],
@@ -122,8 +127,12 @@ bool MergePairing::allowed(const Sorted& line, const Sorted& record) const {
 }
 
 void MergePairing::take(const Sorted& line, const Sorted& record, Pairing& pairing) {
-    pairing.lineTaken[static_cast<size_t>(line.index())] = 1;
-    matchedLine_[static_cast<size_t>(record.index())] = line.index();
+    take(line.index(), record.index(), pairing);
+}
+
+void MergePairing::take(qint32 line, qint32 record, Pairing& pairing) {
+    pairing.lineTaken[static_cast<size_t>(line)] = 1;
+    matchedLine_[static_cast<size_t>(record)] = line;
     ++pairing.matched;
 }
 
@@ -148,8 +157,8 @@ void MergePairing::pairBuckets(std::span<const Sorted> lines, std::span<const So
         if (rs.empty())
             continue;
         if (ls.size() == 1 && rs.size() == 1) {
-            if (allowed(ls[0], rs[0]))
-                take(ls[0], rs[0], pairing);
+            if (ls[0].near(rs[0]))
+                pairing.single.emplace_back(ls[0].index(), rs[0].index());
             continue;
         }
         // QSOs with one station on one band and mode come in the same order
@@ -162,6 +171,15 @@ void MergePairing::pairBuckets(std::span<const Sorted> lines, std::span<const So
         else
             pairNearest(ls, rs, pairing);
     }
+    // Most keys are of one line and one record. Whether they are the same
+    // QSO is asked in the order of the lines, which is nearly that of the
+    // records: the entries and texts compared then lie near each other,
+    // not all over both sides.
+    std::sort(pairing.single.begin(), pairing.single.end());
+    for (const auto& [line, record] : pairing.single)
+        if (sides_.same(line, record))
+            take(line, record, pairing);
+    pairing.single.clear();
 }
 
 // The most pairs that keep the order of time of both, of those the nearest
@@ -170,6 +188,27 @@ void MergePairing::pairInOrder(std::span<const Sorted> ls, std::span<const Sorte
                                Pairing& pairing) {
     const size_t n = ls.size();
     const size_t m = rs.size();
+    // Being the same QSO is being equal in call, band and mode group: the
+    // lines and records the same as the first line (nearly all of a key,
+    // whose hash rarely joins two) are the same as each other and as no
+    // other, known from n + m comparisons in place of one a cell.
+    std::vector<char>& lineSame = pairing.lineSame;
+    std::vector<char>& recordSame = pairing.recordSame;
+    lineSame.assign(n, 0);
+    recordSame.assign(m, 0);
+    size_t pivot = m;
+    for (size_t j = 0; j < m; ++j)
+        if ((recordSame[j] = sides_.same(ls[0].index(), rs[j].index())) && pivot == m)
+            pivot = j;
+    for (size_t i = 0; pivot < m && i < n; ++i)
+        lineSame[i] = i == 0 || sides_.same(ls[i].index(), rs[pivot].index());
+    const auto allowedAt = [&](size_t i, size_t j) {
+        if (!ls[i].near(rs[j]))
+            return false;
+        if (lineSame[i] || recordSame[j])
+            return lineSame[i] && recordSame[j];
+        return sides_.same(ls[i].index(), rs[j].index());
+    };
     std::vector<std::pair<qint32, qint64>>& best = pairing.best; // matches and their distance
     best.assign((n + 1) * (m + 1), {0, 0});
     const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
@@ -181,7 +220,7 @@ void MergePairing::pairInOrder(std::span<const Sorted> ls, std::span<const Sorte
             std::pair<qint32, qint64> v = best[at(i - 1, j)];
             if (better(best[at(i, j - 1)], v))
                 v = best[at(i, j - 1)];
-            if (allowed(ls[i - 1], rs[j - 1])) {
+            if (allowedAt(i - 1, j - 1)) {
                 const std::pair<qint32, qint64> p = {best[at(i - 1, j - 1)].first + 1,
                                                      best[at(i - 1, j - 1)].second +
                                                          ls[i - 1].distance(rs[j - 1])};

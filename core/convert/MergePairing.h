@@ -39,7 +39,8 @@ public:
         std::function<Entry(size_t)> line;
         std::function<Entry(size_t)> record;
         // Whether line and record of equal keys are the same QSO: the key is
-        // a hash.
+        // a hash. An equivalence across the sides: a line and a record that
+        // are the same as one line or record are the same as each other.
         std::function<bool(qint32 line, qint32 record)> same;
     };
 
@@ -65,6 +66,7 @@ private:
                      Pairing& pairing);
     bool allowed(const Sorted& line, const Sorted& record) const;
     void take(const Sorted& line, const Sorted& record, Pairing& pairing);
+    void take(qint32 line, qint32 record, Pairing& pairing);
 
     const Sides& sides_;
     std::vector<qint32> matchedLine_;

@@ -6,6 +6,7 @@
 #include "MergeFields.h"
 #include "MergeLineFields.h"
 #include "MergeLines.h"
+#include "SpareBuffers.h"
 #include "WorkPool.h"
 
 #include <algorithm>
@@ -17,6 +18,40 @@ MergeWriter::MergeWriter(QByteArrayView logbook, bool mapped, bool adx, Plan pla
                          const MergeLines& lines, int threads)
     : logbook_(logbook), mapped_(mapped), adx_(adx), plan_(std::move(plan)), lines_(&lines),
       threads_(threads) {}
+
+// The insertions a stretch made of kept field sets (MergeLines::knownFields),
+// by the set, the fields added and the blank: the records of a contest gain
+// the same few over and over.
+struct MergeWriter::Made {
+    struct Slot {
+        const char* fields = nullptr; // the set's bytes, which stay put
+        qsizetype size = 0;
+        quint32 add = 0;
+        QByteArray blank;
+        QByteArray bytes;
+    };
+    static constexpr int kSlotBits = 8;
+    std::array<Slot, size_t{1} << kSlotBits> slots;
+};
+
+void MergeWriter::appendKnown(size_t r, QByteArrayView fields, Made& made, QByteArray& out) const {
+    const quint32 add = plan_.addMask[r];
+    const MergePlaces::Place place = plan_.places[r];
+    const QByteArrayView blank = logbook_.sliced(place.at - place.blankBack, place.blankSize);
+    const auto at = reinterpret_cast<quintptr>(fields.data());
+    Made::Slot& slot =
+        made.slots[((at ^ quint64{add} << 40) * 0x9E3779B97F4A7C15ull) >> (64 - Made::kSlotBits)];
+    if (slot.fields != fields.data() || slot.size != fields.size() || slot.add != add ||
+        slot.blank != blank) {
+        slot.fields = fields.data();
+        slot.size = fields.size();
+        slot.add = add;
+        slot.blank = blank.toByteArray();
+        slot.bytes.resize(0);
+        appendInsertion(r, fields, slot.bytes);
+    }
+    out.append(slot.bytes);
+}
 
 // The fields record r gains, as they go into the logbook.
 void MergeWriter::appendInsertion(size_t r, QByteArrayView fields, QByteArray& out) const {
@@ -126,6 +161,8 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
     };
     size_t next = 0;
     bool written = true;
+    // The stretches' buffers go round.
+    SpareBuffers buffers;
     std::optional<MergeLineFields::Spares> spares;
     if (lines_)
         spares.emplace(*lines_);
@@ -142,28 +179,37 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
             const qsizetype to = boundary(s + 1);
             const size_t end = std::min(records, (s + 1) * kRecordsAStretch);
             std::unique_ptr<MergeLineFields> fields;
+            std::unique_ptr<Made> made;
             for (size_t r = s * kRecordsAStretch; r < end; ++r) {
                 if (plan_.addMask[r] == 0)
                     continue;
-                if (out.isEmpty()) {
+                if (!fields) {
+                    out = buffers.take();
                     out.reserve(to - from + (to - from) / 2);
                     fields = spares->take();
+                    made = std::make_unique<Made>();
                 }
                 out.append(logbook_.sliced(from, plan_.places[r].at - from));
                 from = plan_.places[r].at;
-                appendInsertion(r, fields->of(static_cast<size_t>(plan_.matchedLine[r])), out);
+                const auto line = static_cast<size_t>(plan_.matchedLine[r]);
+                if (const std::optional<QByteArrayView> known = lines_->knownFields(line))
+                    appendKnown(r, *known, *made, out);
+                else
+                    appendInsertion(r, fields->of(line), out);
             }
-            if (!out.isEmpty())
+            if (fields)
                 out.append(logbook_.sliced(from, to - from));
             if (fields)
                 spares->give(std::move(fields));
         },
-        [&](const Stretch& stretch) {
+        [&](Stretch& stretch) {
             const qsizetype from = boundary(stretch.index);
             const qsizetype to = boundary(stretch.index + 1);
             const QByteArrayView bytes =
                 stretch.bytes.isEmpty() ? logbook_.sliced(from, to - from) : stretch.bytes;
-            if (!bytes.isEmpty() && !write(bytes))
+            const bool wrote = bytes.isEmpty() || write(bytes);
+            buffers.give(std::move(stretch.bytes));
+            if (!wrote)
                 return written = false;
             // The logbook's pages behind the writing go as it moves on; the
             // logs' from time to time, wherever their lines lay.

@@ -41,7 +41,9 @@ public:
     std::vector<Insertion> insertions() const;
 
 private:
+    struct Made;
     void appendInsertion(size_t record, QByteArrayView fields, QByteArray& out) const;
+    void appendKnown(size_t record, QByteArrayView fields, Made& made, QByteArray& out) const;
 
     QByteArrayView logbook_;
     bool mapped_ = false;

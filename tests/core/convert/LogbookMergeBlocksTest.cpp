@@ -42,7 +42,10 @@ constexpr qsizetype kHeaderLines = 3;
 // A log of a QSO a minute, some 900 kB (blocks of at least 256 kB), and the
 // logbook of its QSOs: a few missing past the first block, a few holding
 // another zone, a call worked again two minutes later. The QSO at line bad
-// (counted from 1) has a frequency that is no number.
+// (counted from 1) has a frequency that is no number. With newExchanges each
+// QSO's zone is its own, too many to keep each line's fields as a set: most
+// are made again from the line, and the records that hold another hold
+// another SRX_STRING.
 struct Files {
     QByteArray log;
     QByteArray logbook;
@@ -52,7 +55,7 @@ bool missing(int qso) {
     return qso >= 5000 && qso % 13 == 5;
 }
 
-Files makeFiles(qsizetype bad = -1) {
+Files makeFiles(qsizetype bad = -1, bool newExchanges = false) {
     constexpr int kQsos = 12000;
     Files f;
     f.log = kHeader;
@@ -63,7 +66,7 @@ Files makeFiles(qsizetype bad = -1) {
         const int station = i % 50 == 2 ? i - 2 : i;
         const QByteArray call =
             "K" + QByteArray::number(station % 10) + "A" + QByteArray::number(station / 10);
-        const QByteArray zone = QByteArray::number(1 + i % 40);
+        const QByteArray zone = QByteArray::number(newExchanges ? 100 + i : 1 + i % 40);
         const QByteArray date =
             QStringLiteral("2025-01-%1").arg(day, 2, 10, QLatin1Char('0')).toLatin1();
         const QByteArray time = QStringLiteral("%1").arg(hhmm, 4, 10, QLatin1Char('0')).toLatin1();
@@ -76,7 +79,7 @@ Files makeFiles(qsizetype bad = -1) {
                      date.left(4) + date.mid(5, 2) + date.right(2) + "<TIME_ON:6>" + time +
                      "30<BAND:3>20m<MODE:2>CW";
         if (i % 7 == 3)
-            f.logbook += "<CQZ:2>99";
+            f.logbook += newExchanges ? "<SRX_STRING:6>599 99" : "<CQZ:2>99";
         f.logbook += "\n<EOR>\n";
     }
     f.log += "END-OF-LOG:\r\n";
@@ -138,6 +141,7 @@ TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
         qsizetype loneCrAt = -1;      // the line end before there becomes a lone CR
         const char* encoding = "UTF-8";
         bool standardInput = false;
+        bool newExchanges = false;
     };
     const Case cases[] = {
         {"whole"},
@@ -147,10 +151,11 @@ TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
         {"lines ended by CR", -1, "\r"},
         {"a code page ICU decodes", -1, "\r\n", -1, "windows-1251"},
         {"from standard input", -1, "\n", -1, "UTF-8", true},
+        {"an exchange new on every line", -1, "\r\n", -1, "UTF-8", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Files files = makeFiles();
+        Files files = makeFiles(-1, c.newExchanges);
         files.log.replace("\r\n", c.lineEnd);
         if (c.nulAt >= 0)
             files.log[c.nulAt] = '\0';
@@ -177,6 +182,9 @@ TEST(LogbookMergeInBlocks, MergesAsTheLogHeldAsLines) {
         EXPECT_EQ(asLines.counts().added, inBlocks.counts().added);
         EXPECT_GT(inBlocks.counts().matched, 0);
         EXPECT_GT(inBlocks.counts().differing, 0);
+        // The last QSO's exchange, whichever way its fields were had.
+        EXPECT_TRUE(
+            b.bytes.contains(c.newExchanges ? "<SRX_STRING:9>599 12099" : "<SRX_STRING:6>599 40"));
         // The lines without a record are named by their line in the whole log.
         int first = 0;
         while (!missing(first))
