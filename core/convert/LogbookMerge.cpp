@@ -19,6 +19,10 @@ static_assert(MergeFields::kCount <= 32, "a record's fields are a 32-bit mask");
 
 namespace {
 
+// Every handover of the decisions' pipeline wakes each of its threads: beyond
+// this many, more threads slow the decisions down.
+constexpr int kDecidingThreads = 8;
+
 QString plural(qsizetype n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1StringView(n == 1 ? one : many));
 }
@@ -61,7 +65,7 @@ void LogbookMerge::merge(QByteArrayView logbook, const QString& name, bool mappe
     counts_.records = static_cast<qsizetype>(records_.entries().size());
     counts_.lines = static_cast<qsizetype>(lines_.entries().size());
     match(pool);
-    decide(pool);
+    decide(WorkPool(std::min(threads_, kDecidingThreads)));
     // The writing wants the insertions alone: what the records and lines
     // were matched and compared by goes.
     records_.dropEntries();
@@ -184,7 +188,7 @@ void LogbookMerge::decideRecord(size_t r, MergeLineFields& fields, Stretch& stre
     addMask_[r] = add;
 }
 
-// For each matched record, the fields it gains, in stretches on every core,
+// For each matched record, the fields it gains, in stretches on a few cores,
 // each line's fields made again from the line; the differences in the order
 // of the records.
 void LogbookMerge::decide(const WorkPool& pool) {

@@ -19,6 +19,10 @@ struct MergePairing::Sorted {
     static constexpr int kTaskBits = 6;
     quint64 high;
     quint64 low;
+    // Left unset: a side's entries are made room for, then each is set by
+    // the chunk that spreads it, on its own core.
+    Sorted() noexcept {} // NOLINT(cppcoreguidelines-pro-type-member-init)
+    Sorted(quint64 h, quint64 l) noexcept : high(h), low(l) {}
     static Sorted of(quint64 key, qint64 seconds, qint32 index) noexcept {
         Q_ASSERT(seconds >= 0 && seconds < qint64{1} << 38 && index >= 0);
         const auto s = static_cast<quint64>(seconds);
@@ -62,33 +66,12 @@ struct MergePairing::Pairing {
 MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(sides) {
     // Keys are hashes: spread by their top bits into buckets, each bucket
     // sorted on its own, on every core.
-    constexpr int kBucketBits = 12;
-    constexpr size_t kBuckets = size_t{1} << kBucketBits;
-    const auto spread = [](size_t count, const std::function<Entry(size_t)>& entry,
-                           std::vector<Sorted>& sorted, std::vector<size_t>& starts) {
-        starts.assign(kBuckets + 1, 0);
-        for (size_t i = 0; i < count; ++i)
-            if (const Entry e = entry(i); e.matchable)
-                ++starts[(e.key >> (64 - kBucketBits)) + 1];
-        for (size_t b = 1; b <= kBuckets; ++b)
-            starts[b] += starts[b - 1];
-        sorted.resize(starts[kBuckets]);
-        std::vector<size_t> next(starts.begin(), starts.end() - 1);
-        for (size_t i = 0; i < count; ++i)
-            if (const Entry e = entry(i); e.matchable)
-                sorted[next[e.key >> (64 - kBucketBits)]++] =
-                    Sorted::of(e.key, e.seconds, static_cast<qint32>(i));
-    };
     std::vector<Sorted> lines;
     std::vector<Sorted> records;
     std::vector<size_t> lineStarts;
     std::vector<size_t> recordStarts;
-    pool.run(2, [&](size_t i) {
-        if (i == 0)
-            spread(sides.lines, sides.line, lines, lineStarts);
-        else
-            spread(sides.records, sides.record, records, recordStarts);
-    });
+    spread(sides.lines, sides.line, pool, lines, lineStarts);
+    spread(sides.records, sides.record, pool, records, recordStarts);
     constexpr size_t kBucketsATask = size_t{1} << Sorted::kTaskBits;
     pool.run(2 * kBuckets / kBucketsATask, [&](size_t task) {
         const bool isLine = task < kBuckets / kBucketsATask;
@@ -118,6 +101,43 @@ MergePairing::MergePairing(const Sides& sides, const WorkPool& pool) : sides_(si
     });
     for (const qsizetype m : matched)
         matched_ += m;
+}
+
+// Each chunk counts its entries of each bucket, then puts them in its own
+// room of the bucket, after those of the chunks before it: a bucket holds
+// its entries in the order of their index, as though spread by one thread.
+void MergePairing::spread(size_t count, const std::function<Entry(size_t)>& entry,
+                          const WorkPool& pool, std::vector<Sorted>& sorted,
+                          std::vector<size_t>& starts) {
+    constexpr size_t kEntriesAChunk = size_t{1} << 16;
+    const size_t chunks = std::max<size_t>(1, (count + kEntriesAChunk - 1) / kEntriesAChunk);
+    const auto bucketOf = [](quint64 key) {
+        return static_cast<size_t>(key >> (64 - kBucketBits));
+    };
+    // For each chunk and bucket, its count, then where its entries go.
+    std::vector<size_t> next(chunks * kBuckets, 0);
+    pool.run(chunks, [&](size_t c) {
+        size_t* counts = next.data() + c * kBuckets;
+        for (size_t i = c * kEntriesAChunk; i < std::min(count, (c + 1) * kEntriesAChunk); ++i)
+            if (const Entry e = entry(i); e.matchable)
+                ++counts[bucketOf(e.key)];
+    });
+    starts.assign(kBuckets + 1, 0);
+    size_t at = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        starts[b] = at;
+        for (size_t c = 0; c < chunks; ++c)
+            at += std::exchange(next[c * kBuckets + b], at);
+    }
+    starts[kBuckets] = at;
+    sorted.resize(at);
+    pool.run(chunks, [&](size_t c) {
+        size_t* places = next.data() + c * kBuckets;
+        for (size_t i = c * kEntriesAChunk; i < std::min(count, (c + 1) * kEntriesAChunk); ++i)
+            if (const Entry e = entry(i); e.matchable)
+                sorted[places[bucketOf(e.key)]++] =
+                    Sorted::of(e.key, e.seconds, static_cast<qint32>(i));
+    });
 }
 
 bool MergePairing::allowed(const Sorted& line, const Sorted& record) const {

@@ -58,6 +58,14 @@ public:
 private:
     struct Sorted;
     struct Pairing;
+    // Keys are spread into 2^kBucketBits buckets by their top bits.
+    static constexpr int kBucketBits = 12;
+    static constexpr size_t kBuckets = size_t{1} << kBucketBits;
+    // The matchable entries of one side, by bucket (starts: where each
+    // bucket begins, and the end), on the cores of pool.
+    static void spread(size_t count, const std::function<Entry(size_t)>& entry,
+                       const WorkPool& pool, std::vector<Sorted>& sorted,
+                       std::vector<size_t>& starts);
     void pairBuckets(std::span<const Sorted> lines, std::span<const Sorted> records,
                      Pairing& pairing);
     void pairInOrder(std::span<const Sorted> lines, std::span<const Sorted> records,

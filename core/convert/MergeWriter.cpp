@@ -1,4 +1,4 @@
-// MergeWriter: the insertions made in ADI or ADX form, the output in stretches on every core.
+// MergeWriter: the insertions made in ADI or ADX form, the output in stretches on a few cores.
 #include "MergeWriter.h"
 
 #include "BlockPipeline.h"
@@ -137,11 +137,14 @@ std::vector<MergeWriter::Insertion> MergeWriter::insertions() const {
     return all;
 }
 
-// The output goes in stretches of the logbook's records, made on every core
+// The output goes in stretches of the logbook's records, made on a few cores
 // and written in order as each is ready (BlockPipeline): a thread held up
 // holds up the writing by one stretch, and only the stretches on the way
-// take memory.
+// take memory. Writing a stretch takes longer than making one, and every
+// handover wakes each thread of the pipeline: beyond two making while a
+// third writes, more threads only slow the writing down.
 bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const {
+    constexpr int kThreads = 3;
     constexpr size_t kRecordsAStretch = 4096;
     constexpr size_t kReleaseEvery = 8;
     constexpr qsizetype kBehind = 1 << 16;
@@ -167,7 +170,7 @@ bool MergeWriter::write(const std::function<bool(QByteArrayView)>& write) const 
     if (lines_)
         spares.emplace(*lines_);
     BlockPipeline::run<Stretch>(
-        WorkPool(threads_),
+        WorkPool(std::min(threads_, kThreads)),
         [&](Stretch& stretch, size_t) {
             stretch.index = next++;
             return stretch.index < stretches;

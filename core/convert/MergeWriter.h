@@ -26,7 +26,7 @@ public:
     // For each record: its place, the fields it gains (a bit for each of
     // MergeFields), the line it matched (-1: none). logbook and lines must
     // outlive this. mapped: the logbook's pages are let go behind the
-    // writing. threads: how many make the output.
+    // writing. threads: how many may make the output (a few at most).
     struct Plan {
         MergePlaces places;
         std::vector<quint32> addMask;
