@@ -70,6 +70,16 @@ bool AtomicFile::write(QByteArrayView bytes) {
         p += n;
         left -= n;
     }
+    written_ += bytes.size();
+#if defined(Q_OS_LINUX) && defined(SYNC_FILE_RANGE_WRITE)
+    // Advice only, in parallel with whatever makes the next bytes; errors
+    // show at commit.
+    if (written_ - writebackStart_ >= kWritebackBytes) {
+        (void)::sync_file_range(fd_, writebackStart_, written_ - writebackStart_,
+                                SYNC_FILE_RANGE_WRITE);
+        writebackStart_ = written_;
+    }
+#endif
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     // Each returns false on failure, with the reason in errorString(); the
     // temporary file is then gone.
     bool open();
+    // On Linux the disk is asked to start on each few megabytes as they are
+    // written, so that commit() waits only for the last of them.
     bool write(QByteArrayView bytes);
     // Waits until the bytes are on disk, then puts the file in place.
     bool commit();
@@ -50,6 +52,9 @@ private:
     QString temporary_;
     int fd_ = -1;
     bool finished_ = false;
+    qint64 written_ = 0;
+    qint64 writebackStart_ = 0;
+    static constexpr qint64 kWritebackBytes = qint64{2} << 20;
 #else
     std::unique_ptr<QSaveFile> file_;
 #endif

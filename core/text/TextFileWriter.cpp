@@ -6,10 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if defined(Q_OS_LINUX)
-#include <fcntl.h>
-#endif
-
 namespace ravenquay {
 
 QString TextFileWriter::createFailureMessage(const QString& path, const QString& reason) {
@@ -36,17 +32,6 @@ void TextFileWriter::addLine(QStringView line) {
 void TextFileWriter::write(QByteArrayView bytes) {
     if (!file_.write(bytes))
         throw Failure(createFailureMessage(path_, file_.errorString()));
-    written_ += bytes.size();
-#if defined(Q_OS_LINUX) && defined(SYNC_FILE_RANGE_WRITE)
-    // commit() waits until the whole file is on disk: the disk starts on each
-    // few megabytes at once, in parallel with the conversion, and the wait at
-    // the end shrinks to the last piece. Advice only: errors show at commit.
-    if (written_ - writebackStart_ >= kWritebackBytes) {
-        (void)sync_file_range(file_.handle(), writebackStart_, written_ - writebackStart_,
-                              SYNC_FILE_RANGE_WRITE);
-        writebackStart_ = written_;
-    }
-#endif
 }
 
 void TextFileWriter::addEncoded(QByteArrayView bytes) {

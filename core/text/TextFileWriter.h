@@ -54,9 +54,6 @@ private:
     QString path_;
     AtomicFile file_;
     TextEncoder encoder_;
-    qint64 written_ = 0;
-    qint64 writebackStart_ = 0;
-    static constexpr qint64 kWritebackBytes = qint64{2} << 20;
 };
 
 } // namespace ravenquay
