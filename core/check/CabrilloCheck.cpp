@@ -4,7 +4,6 @@
 
 #include "CheckRun.h"
 #include "LinePass.h"
-#include "TextLineReader.h"
 
 #include <memory>
 
@@ -38,15 +37,7 @@ CheckReport CabrilloCheck::checkSource(const LogSource& log,
                                        LogScore* score) const {
     TextEncoding encoding = markless.value_or(TextEncoding());
     bool malformed = false;
-    const auto pass = [&log, &encoding, &malformed]() -> CheckRun::Lines {
-        std::shared_ptr<TextLineReader> reader = log.lines(encoding);
-        return [reader, &malformed](QStringView& line) {
-            if (reader->next(line))
-                return true;
-            malformed = reader->malformed();
-            return false;
-        };
-    };
+    const LinePass::Pass pass = LinePass::over(log, encoding, malformed);
     CheckReport report =
         CheckRun::check(contests_, header_, pass, contest, log.size(), scorer, score);
     // A log that is not the UTF-8 it was read as was written in a legacy code

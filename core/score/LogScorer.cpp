@@ -5,7 +5,6 @@
 #include "BlockPipeline.h"
 #include "LinePass.h"
 #include "Text.h"
-#include "TextLineReader.h"
 #include "WorkPool.h"
 
 #include <algorithm>
@@ -225,15 +224,7 @@ LogScore LogScorer::score(const LogSource& log, const std::optional<TextEncoding
                           QStringView contest) const {
     TextEncoding encoding = markless.value_or(TextEncoding());
     bool malformed = false;
-    const auto pass = [&log, &encoding, &malformed]() -> LogScorer::Lines {
-        std::shared_ptr<TextLineReader> reader = log.lines(encoding);
-        return [reader, &malformed](QStringView& line) {
-            if (reader->next(line))
-                return true;
-            malformed = reader->malformed();
-            return false;
-        };
-    };
+    const LinePass::Pass pass = LinePass::over(log, encoding, malformed);
     bool malformedHeader = false;
     LogScore score = scoreLog(*this, pass, contest, log.size(), &malformedHeader);
     // A log that is not the UTF-8 it was read as was written in a legacy code

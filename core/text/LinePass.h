@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LineList.h"
+#include "TextEncoding.h"
 
 #include <QByteArrayView>
 #include <QStringView>
@@ -9,6 +10,8 @@
 #include <functional>
 
 namespace ravenquay {
+
+class LogSource;
 
 // What a reader that goes over a log more than once (the check, the scorer)
 // takes: a Pass starts a pass over the log's lines, and the Lines it gives
@@ -24,6 +27,10 @@ public:
     // Each pass reads the lines of bytes afresh (TextLineReader); bytes must
     // outlive the pass.
     static Pass over(QByteArrayView bytes);
+    // Each pass reads log afresh in encoding as it is when the pass starts;
+    // at a pass's end malformed says whether the text was not the encoding.
+    // log, encoding and malformed must outlive the pass.
+    static Pass over(const LogSource& log, const TextEncoding& encoding, bool& malformed);
 };
 
 } // namespace ravenquay
